@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds everything: the native tree (tools, tests, benchmarks, the desktop
+# host) into build/native, and the web client into dist/.
+#   scripts/build.sh            both
+#   scripts/build.sh native     native only
+#   scripts/build.sh web        web only (builds the native document compiler first)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+what=${1:-all}
+jobs=${JOBS:-$(nproc)}
+type=${BUILD_TYPE:-Release}
+
+native() {
+  cmake -S . -B build/native -DCMAKE_BUILD_TYPE="$type" >/dev/null
+  cmake --build build/native -j "$jobs"
+}
+
+web() {
+  # The web build runs the native document compiler to turn KDL into ready trees.
+  cmake -S . -B build/native -DCMAKE_BUILD_TYPE="$type" >/dev/null
+  cmake --build build/native -j "$jobs" --target kdlc
+  export NODE_PATH=/usr/share/nodejs
+  emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE="$type" \
+    -DJAMBOREE_KDLC="$PWD/build/native/tools/kdlc/kdlc" \
+    -DJAMBOREE_DIST_DIR="$PWD/dist" >/dev/null
+  cmake --build build/web -j "$jobs"
+}
+
+case "$what" in
+  all) native; web ;;
+  native) native ;;
+  web) web ;;
+  *) echo "usage: scripts/build.sh [all|native|web]" >&2; exit 2 ;;
+esac
