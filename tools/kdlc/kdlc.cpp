@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
   if (index == 0) out += "    {nullptr, nullptr, 0},\n";
   out += "};\n}  // namespace\n\n";
   out += "std::span<const jamboree::content::EmbeddedDocument> jamboree::content::embeddedDocuments() {\n";
-  out += "  return {kDocuments, " + std::to_string(index) + "};\n}\n";
+  out += "  return {kDocuments, std::size_t{" + std::to_string(index) + "}};\n}\n";
 
   std::ofstream o(outPath, std::ios::binary);
   o << out;
