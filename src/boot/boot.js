@@ -289,7 +289,7 @@ async function startGame(handle) {
   throw new Error(`the game module ${GAME_MODULE} has no start`);
 }
 
-function boot() {
+async function boot() {
   document.addEventListener('contextmenu', (event) => event.preventDefault());
   watchInstallOffer();
   const handle = makeBootHandle({ withAudio: isDesktop() || isStandalone() });
