@@ -28,12 +28,13 @@ PracticeSpin buildSpin(Fields& f, const IdCheck& isSymbol) {
   const std::string lineText = f.string("line");
 
   if (f.children().empty()) f.issue("children", "a spin needs its rows: row \"...\" inside its braces");
-  bool unequal = false;
+  bool unequal = false, rowsBroken = false;
   for (size_t i = 0; i < f.children().size(); ++i) {
     const ChildDescriptor& c = f.children()[i];
     const std::string path = "children." + std::to_string(i);
     if (c.name != "row" || c.args.size() != 1 || !c.args[0].isString() || !c.props.empty()) {
       f.issue(path, "a spin's children are rows, each row \"...\" with one string and no properties");
+      rowsBroken = true;
       continue;
     }
     std::vector<PracticeCell> row;
@@ -53,8 +54,10 @@ PracticeSpin buildSpin(Fields& f, const IdCheck& isSymbol) {
     if (!spin.rows.empty() && row.size() != spin.rows.front().size()) unequal = true;
     spin.rows.push_back(std::move(row));
   }
-  if (unequal || (!spin.rows.empty() && spin.rows.front().empty()))
+  if (unequal || (!spin.rows.empty() && spin.rows.front().empty())) {
     f.issue("", "every row needs a symbol (or -) for every reel");
+    rowsBroken = true;
+  }
 
   // The line: one row number per reel, each within one row of the last.
   const size_t reels = spin.rows.empty() ? 0 : spin.rows.front().size();
@@ -71,7 +74,8 @@ PracticeSpin buildSpin(Fields& f, const IdCheck& isSymbol) {
     if (!spin.line.empty() && std::abs(row - spin.line.back()) > 1) lineOk = false;
     spin.line.push_back(row);
   }
-  if (!lineOk && f.has("line"))
+  // The line is judged against sound rows only.
+  if (!lineOk && f.has("line") && !rowsBroken && !spin.rows.empty())
     f.issue("", "line= is a row (from 1) per reel, each a row up, down or level with the last");
   return spin;
 }

@@ -1,5 +1,6 @@
 #include "content/registry.hpp"
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -71,10 +72,12 @@ std::string documentKey(std::string_view sourcePath) {
   return key;
 }
 
-void registerDocumentFile(const std::string& root, const std::string& relativePath) {
-  const std::string path = root.empty() ? relativePath : root + "/" + relativePath;
+void registerDocumentFile(const std::string& path, std::string_view sourcePath) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) throw ContentError(path + ": no such document");
+  if (!std::filesystem::is_regular_file(path, ec)) throw ContentError(path + ": not a document file");
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw ContentError(path + ": cannot read the document (missing or unreadable)");
+  if (!in) throw ContentError(path + ": cannot read the document");
   std::ostringstream text;
   text << in.rdbuf();
   if (in.bad()) throw ContentError(path + ": cannot read the document");
@@ -82,7 +85,7 @@ void registerDocumentFile(const std::string& root, const std::string& relativePa
   if (body.find('\0') != std::string::npos)
     throw ContentError(path + ": not a KDL text document (it holds binary data)");
   kdl::Document doc = kdl::parse(body);
-  registerDocument(documentKey(relativePath), {std::move(doc.output), std::move(doc.errors)});
+  registerDocument(documentKey(sourcePath), {std::move(doc.output), std::move(doc.errors)});
 }
 
 void clearRegistry() {

@@ -31,12 +31,11 @@ void registerDocument(std::string key, DocumentEntry entry);
 // Safe to call more than once.
 void registerEmbeddedDocuments();
 
-// Reads documents from files under `root`, each registered under the key of
-// its path relative to root ("content/symbols.kdl" -> kdl:content\symbols.kdl).
-// A file that does not parse is registered with its errors, so the loader
-// reports it; a missing, unreadable or binary file raises a ContentError
-// naming it.
-void registerDocumentFile(const std::string& root, const std::string& relativePath);
+// Reads the file at `filePath` and registers it under the key of
+// `sourcePath` ("content/symbols.kdl" -> kdl:content\symbols.kdl). A file
+// that does not parse is registered with its errors, so the loader reports
+// it; a missing, unreadable or binary file raises a ContentError naming it.
+void registerDocumentFile(const std::string& filePath, std::string_view sourcePath);
 
 // Forgets every document and any run-time parser (for tests and tools).
 void clearRegistry();
