@@ -19,7 +19,7 @@ inline std::string sourceDir() { return JAMBOREE_SOURCE_DIR; }
 inline void registerFolder(const std::string& root) {
   clearRegistry();
   for (const auto& entry : std::filesystem::directory_iterator(root + "/content"))
-    if (entry.path().extension() == ".kdl") registerDocumentFile(root, "content/" + entry.path().filename().string());
+    if (entry.path().extension() == ".kdl") registerDocumentFile(entry.path().string(), "content/" + entry.path().filename().string());
 }
 
 // Loads just the named documents (in load order) from the shipped folder,
