@@ -1,6 +1,7 @@
 #include "content/catalog.hpp"
 
 #include "content/registry.hpp"
+#include "rules/tuning.hpp"
 
 namespace jamboree::content {
 
@@ -12,6 +13,15 @@ const std::vector<ContentDocument>& contentDocuments() {
   // adds its documents here as it is built.
   static const std::vector<ContentDocument> documents = [] {
     std::vector<ContentDocument> d;
+    d.push_back({"content/suits.kdl", [](const Content&) { return std::vector<KindSchema>{suitKind(), rarityKind()}; },
+                 [](const LoadedRecords& r, Content& c) {
+                   c.suits = r.table<Suit>("suit");
+                   c.rarities = r.table<Rarity>("rarity");
+                 }});
+    d.push_back({"content/symbols.kdl", [](const Content&) { return std::vector<KindSchema>{symbolKind()}; },
+                 [](const LoadedRecords& r, Content& c) { c.symbols = r.table<Symbol>("symbol"); }});
+    d.push_back({"content/charms.kdl", [](const Content&) { return std::vector<KindSchema>{charmKind()}; },
+                 [](const LoadedRecords& r, Content& c) { c.charms = r.table<Charm>("charm"); }});
     return d;
   }();
   return documents;
@@ -45,6 +55,16 @@ const Content& gameContent() {
 
 CrossCheckInput crossCheckInput(const Content& content) {
   CrossCheckInput in;
+  in.suits = content.suits.ids();
+  in.rarities = content.rarities.ids();
+  for (const auto& [id, s] : content.symbols) in.symbols.push_back({id, s->suit, s->rarity, s->fires, s->start});
+  for (const auto& [id, c] : content.charms) {
+    CrossCheckInput::Charm charm{id, std::nullopt, c->rarity, c->symbol, c->pair, {}};
+    charm.suit = c->suit;
+    for (const CharmWord& w : c->words) charm.wordTexts.push_back(w.text);
+    in.charms.push_back(std::move(charm));
+  }
+  in.forkSize = rules::tuning.FORK_SIZE;
   return in;
 }
 
