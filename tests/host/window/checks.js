@@ -42,6 +42,7 @@ return {
   pageType: page.headers.get('content-type'),
   pagePolicy: page.headers.get('content-security-policy'),
   wasmType: wasm.headers.get('content-type'),
+  facts: await boot.diagnosticFacts(),
   audioContext: boot.handle.context ? boot.handle.context.state : null,
   contextMenuBlocked: !document.body.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true })),
 };
