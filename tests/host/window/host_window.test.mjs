@@ -103,6 +103,7 @@ test('the host serves its page, answers the bridge and quits with status 0', asy
     assert.equal(page.pageType, 'text/html');
     assert.match(page.pagePolicy ?? '', /^default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline' 'nonce-[A-Za-z0-9+/=]{24}'; font-src 'self'; media-src 'self' blob: data:; script-src 'self' 'unsafe-eval' 'wasm-unsafe-eval' 'sha256-[A-Za-z0-9+/=]{44}'; worker-src 'self' blob:; connect-src 'self' data: ipc: ipc:\/\/localhost$/);
     assert.equal(page.wasmType, 'application/wasm');
+    assert.deepEqual(page.wasmCompiles, { ok: true, value: 'compiled' }, 'WebAssembly compiles under the policy');
     assert.equal(page.contextMenuBlocked, true);
 
     // Only the invite reached the opener, as its one argument.
