@@ -105,6 +105,7 @@ test('the host serves its page, answers the bridge and quits with status 0', asy
     assert.equal(page.wasmType, 'application/wasm');
     assert.deepEqual(page.wasmCompiles, { ok: true, value: 'compiled' }, 'WebAssembly compiles under the policy');
     assert.equal(page.contextMenuBlocked, true);
+    assert.equal(page.audioContext, 'running', 'sound may start without a gesture');
 
     // Only the invite reached the opener, as its one argument.
     await new Promise((resolve) => setTimeout(resolve, 200));
