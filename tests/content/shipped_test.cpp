@@ -246,6 +246,8 @@ TEST(BrokenContent, DocumentProblemsStopTheLoad) {
       {"content/trophies.kdl", "hold 1 text", "grip 1 text",
        "trophy \"hitching-post\": children.0: unknown trophy or charm word \"grip\""},
       {"content/barks.kdl", "say \"Clink.\"", "say", "barks \"tin-cans\": children.0: expected say \"...\""},
+      {"content/barks.kdl", "barks \"greed-down\"", "barks \"grid-down\"",
+       "barks \"grid-down\": id: not an outlaw, \"{outlaw}-down\" or \"devil-fury\""},
       {"content/links.kdl", "url=\"\"", "url=\"https://example.com/join\"", "link \"discord\": url: empty, or "},
       {"content/credits.kdl", "line what=\"Yoga\"", "line who=\"Yoga\"", "section \"code\": children.0: expected line what="},
       {"content/scene-art.kdl", "width=390 piece-height=680", "width=0 piece-height=680", "scene \"map\": width: "},

@@ -121,6 +121,18 @@ TEST_F(SymbolsTest, UpgradePreviewMarksTheGrowingNumbers) {
   EXPECT_EQ(parts[1].text, " (12)");
 }
 
+TEST_F(SymbolsTest, RarityWeightsClimbAndRank) {
+  const Table<Rarity>& r = content_->rarities;
+  EXPECT_DOUBLE_EQ(offerWeight(*r.find("rare"), 2, 0), 93.5);
+  EXPECT_DOUBLE_EQ(offerWeight(*r.find("rare"), 2, 50), 140.25);
+  EXPECT_DOUBLE_EQ(offerWeight(*r.find("common"), 5, 50), 100);  // no climb, no luck
+  EXPECT_DOUBLE_EQ(offerWeight(*r.find("cursed"), 5, 50), 0);
+  EXPECT_EQ(nextRarity(r, "common")->id, "rare");
+  EXPECT_EQ(nextRarity(r, "epic")->id, "legendary");
+  EXPECT_EQ(nextRarity(r, "legendary"), nullptr);
+  EXPECT_EQ(nextRarity(r, "blank"), nullptr);
+}
+
 TEST_F(SymbolsTest, StatsAndSpecialSymbols) {
   EXPECT_EQ(symbolStat(symbol("prickly-pear"), content_->suits), "guard");
   EXPECT_EQ(symbolStat(symbol("pickaxe"), content_->suits), std::nullopt);
