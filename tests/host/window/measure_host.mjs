@@ -4,7 +4,7 @@
 // painted frame (median of the runs, on an Xvfb display started beforehand),
 // and the resident memory at rest of the host and its web view processes.
 import { spawn, execFileSync } from 'node:child_process';
-import { statSync, mkdtempSync, rmSync } from 'node:fs';
+import { statSync, mkdtempSync, rmSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -49,6 +49,7 @@ function residentKiB(pid) {
 
 try {
   console.log(`executable: ${(statSync(host).size / 1e6).toFixed(2)} MB (${statSync(host).size} bytes)`);
+  await firstFrame(); // the first launch in a fresh home builds caches; players pay it once
   const times = [];
   for (let i = 0; i < runs; i++) times.push(await firstFrame());
   times.sort((a, b) => a - b);
@@ -59,6 +60,17 @@ try {
   const processes = residentKiB(child.pid);
   const total = processes.reduce((sum, p) => sum + p.rss, 0);
   console.log(`resident at rest: ${(total / 1024).toFixed(1)} MiB in all (${processes.map((p) => `${p.comm} ${(p.rss / 1024).toFixed(1)}`).join(', ')} MiB)`);
+  // Shared libraries count in full in every process's resident size; the
+  // proportional size splits them between the processes that map them.
+  const pss = processes.map((p) => {
+    try {
+      const line = readFileSync(`/proc/${p.pid}/smaps_rollup`, 'utf8').split('\n').find((l) => l.startsWith('Pss:'));
+      return Number(line.split(/\s+/)[1]);
+    } catch {
+      return NaN;
+    }
+  });
+  console.log(`proportional at rest: ${(pss.reduce((a, b) => a + b, 0) / 1024).toFixed(1)} MiB in all (host ${(pss[0] / 1024).toFixed(1)} MiB)`);
   child.kill('SIGTERM');
   await new Promise((resolve) => child.on('close', resolve));
 } finally {
