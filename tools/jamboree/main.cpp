@@ -14,6 +14,7 @@ struct Command {
 
 const Command kCommands[] = {
     {"check", "check [--content DIR]   load and check every content document", jamboree::cli::checkCommand},
+    {"play", "play [--seed N]         drive the machine from commands on standard input", jamboree::cli::playCommand},
 };
 
 int usage() {
