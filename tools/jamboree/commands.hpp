@@ -12,6 +12,9 @@ using Args = std::vector<std::string>;
 // jamboree check [--content DIR]
 int checkCommand(const Args& args);
 
+// jamboree card KEY [--content DIR]
+int cardCommand(const Args& args);
+
 // jamboree play [--seed N] [--content DIR] < commands
 int playCommand(const Args& args);
 
