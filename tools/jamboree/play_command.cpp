@@ -29,15 +29,16 @@ using namespace jamboree::rules;
 
 Json actJson(const Act& act) {
   Json o{{"slot", act.slot},     {"uid", act.uid},       {"kind", act.kind},     {"chain", act.chain},
-         {"mult", act.mult},     {"lucky", act.lucky},   {"hex", act.hex},       {"next", act.next},
+         {"mult", stored::numberJson(act.mult)},     {"lucky", act.lucky},   {"hex", act.hex},       {"next", act.next},
          {"respin", act.respin}, {"grows", act.grows},   {"burnt", act.burnt},   {"broke", act.broke},
          {"back", act.back},     {"gored", act.gored},
-         {"amounts", {{"shoot", act.amounts.shoot}, {"guard", act.amounts.guard}, {"pays", act.amounts.pays}}}};
+         {"amounts", {{"shoot", stored::numberJson(act.amounts.shoot)}, {"guard", stored::numberJson(act.amounts.guard)},
+                      {"pays", stored::numberJson(act.amounts.pays)}}}};
   if (act.why) {
     Json why = Json::object();
     for (const auto& [amount, entries] : *act.why) {
       Json list = Json::array();
-      for (const auto& e : entries) list.push_back({{"id", e.id}, {"op", std::string(1, e.op)}, {"n", e.n}});
+      for (const auto& e : entries) list.push_back({{"id", e.id}, {"op", std::string(1, e.op)}, {"n", stored::numberJson(e.n)}});
       why[amount] = list;
     }
     o["why"] = why;
@@ -139,7 +140,7 @@ int playCommand(const Args& given) {
         for (const auto& v : result.volley) volley.push_back({{"slot", v.slot}, {"shot", v.shot}, {"from", v.from}});
         std::cout << Json{{"totals", amountsJson(result.totals)}, {"hex", result.hex}, {"next", result.next},
                           {"respin", result.respin}, {"rebate", result.rebate}, {"flat", result.flat},
-                          {"lull", result.lull}, {"weakness", result.weakness}, {"volley", volley}}.dump()
+                          {"lull", result.lull}, {"weakness", stored::numberJson(result.weakness)}, {"volley", volley}}.dump()
                   << "\n";
       } else if (command == "ranges") {
         Json out = Json::array();

@@ -1,6 +1,9 @@
 #include "rules/from_content/content_catalog.hpp"
 
-#include "content/charms.hpp"
+#include <algorithm>
+
+#include "content/charm_modifiers.hpp"
+#include "content/trophies.hpp"
 #include "rules/machine/rig.hpp"
 #include "rules/run/records.hpp"
 
@@ -22,10 +25,25 @@ CatalogPtr catalogFromContent(std::shared_ptr<const content::Content> source) {
     catalog->symbols.push_back(std::move(def));
   }
   for (const auto& [id, charm] : c.charms) catalog->charms.insert(id);
+  // Every gunslinger calls the same herd.
+  int trigger = c.herd ? static_cast<int>(c.herd->trigger) : 3;
   for (const auto& [id, gunslinger] : c.gunslingers) {
     catalog->gunslingers.insert(id);
-    catalog->herdTrigger[id] = 3;
+    catalog->herdTrigger[id] = trigger;
   }
+  const auto& rigNames = content::rigWordNames();
+  for (const auto& [id, trophy] : c.trophies) {
+    TrophyDef def;
+    def.id = trophy->id;
+    def.unlock = trophy->unlock;
+    def.token = trophy->token;
+    for (const auto& word : trophy->words)
+      if (std::find(rigNames.begin(), rigNames.end(), word.name) != rigNames.end())
+        def.rig.push_back({word.name, word.args});
+    catalog->trophies.push_back(std::move(def));
+  }
+  for (const auto& [id, place] : c.places) catalog->places.insert(id);
+  catalog->heatLevels = static_cast<int>(c.heat.size());
   for (const auto& outlaw : c.outlaws) catalog->outlaws.push_back({outlaw->id, static_cast<int>(outlaw->health)});
   if (c.practiceTarget) catalog->practiceHealth = static_cast<int>(c.practiceTarget->health);
   for (const auto& [id, spin] : c.practiceSpins) {
@@ -40,14 +58,13 @@ CatalogPtr catalogFromContent(std::shared_ptr<const content::Content> source) {
     catalog->practice.push_back(std::move(script));
   }
   catalog->index();
-  // The charm modifiers: the run's charms in order, the first again per mirror.
-  const Catalog* rulesCatalog = catalog.get();
-  catalog->modifiers = [source, rulesCatalog](const Run& run) {
-    std::vector<const content::Charm*> charms;
-    for (const auto& id : run.charms)
-      if (const content::Charm* charm = source->charms.find(id)) charms.push_back(charm);
-    int mirrors = rigOf(run, *rulesCatalog).mirror;
-    return content::foldCharmModifiers(charms, nullptr, mirrors);
+  // The charm modifiers, folded and kept by the content.
+  catalog->modifiers = [source](const Run& run) {
+    try {
+      return *content::charmModifiers(*source, run.charms, run.trophy);
+    } catch (const std::exception&) {
+      return Modifiers{};  // a run naming retired ids is refused by its checks, not here
+    }
   };
   return catalog;
 }

@@ -18,7 +18,8 @@ Run firstFightRun(std::int32_t seed, const Catalog& catalog) {
   run.rows = tuning.START_ROWS;
   run.grid.assign(static_cast<std::size_t>(run.reels * run.rows), std::nullopt);
   int outlaws = static_cast<int>(catalog.outlaws.size());
-  run.forks.assign(static_cast<std::size_t>(std::max(0, outlaws - 1)), 1);
+  // No forks are drawn: the trail is the flow's to draw when the run rides on.
+  run.forks.assign(static_cast<std::size_t>(std::max(0, outlaws - 1)), 0);
   run.fight.outlaw = 0;
   run.fight.hp = outlaws > 0 ? catalog.outlaws[0].health : 1;
   run.fight.maxHp = run.fight.hp;
