@@ -114,6 +114,8 @@ TEST_F(ShippedContent, RunModifiersFoldCharmsAndTrophy) {
   EXPECT_EQ(charmModifiers(c, {"prospectors-pan", "adobe-walls"}, std::string("saddle-horn")), m);  // kept
   EXPECT_EQ(*charmModifiers(c, {}, std::nullopt), CharmModifiers{});
   EXPECT_EQ(rigCharmSlots(c, std::string("saddle-horn")), 1);
+  EXPECT_EQ(charmSlots(c, std::string("saddle-horn")), 4);
+  EXPECT_EQ(charmSlots(c, std::nullopt), 3);
   EXPECT_THROW(charmModifiers(c, {"no-such-charm"}, std::nullopt), ContentError);
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "content/errors.hpp"
 #include "support.hpp"
 
@@ -26,9 +28,11 @@ TEST_F(SymbolsTest, ShippedTablesLoadInDocumentOrder) {
   EXPECT_EQ(content_->suits.ids(), (std::vector<std::string>{"desert", "cowboy", "gold", "sin", "wild"}));
   EXPECT_EQ(content_->rarities.size(), 8u);
   EXPECT_EQ(content_->symbols.size(), 25u);
-  long bag = 0;
-  for (const auto& [id, s] : content_->symbols) bag += s->start;
-  EXPECT_EQ(bag, 20);
+  const std::vector<std::string> bag = startingBag(content_->symbols);
+  EXPECT_EQ(bag.size(), 20u);
+  EXPECT_EQ(std::count(bag.begin(), bag.end(), "prickly-pear"), 3);
+  EXPECT_EQ(std::count(bag.begin(), bag.end(), "dust"), 10);
+  EXPECT_EQ(bag.front(), "prickly-pear");
   EXPECT_EQ(symbol("gatling-gun").fires, "six-shooter");
   EXPECT_EQ(content_->suits.find("sin")->ink, "--suit-sin-ink");
   EXPECT_TRUE(content_->rarities.find("legendary")->fixed);
