@@ -36,6 +36,9 @@ class Scorer {
     sorted_ = sortedByReel(path, {std::max(reels, 1), std::max(rows, 1)});
     oneRow_ = !sorted_.empty();
     for (int cell : sorted_) oneRow_ = oneRow_ && rows > 0 && cell % rows == sorted_[0] % rows;
+    // Each cell's symbol, looked up once for the whole scoring.
+    defs_.reserve(grid.size());
+    for (const auto& cell : grid) defs_.push_back(cell ? catalog.symbol(cell->kind) : nullptr);
   }
 
   LineResult score() {
@@ -104,7 +107,7 @@ class Scorer {
       bool firing = !(mods_.bullet > 0 && i > 0) && !gone.count(p.slot);
       if (c && firing) {
         p.copy = &*c;
-        const SymbolDef* d = catalog_.symbol(c->kind);
+        const SymbolDef* d = defs_[static_cast<std::size_t>(p.slot)];
         p.dustCopy = d && d->dust;
         if (d && (!d->dust || mods_.ghost)) {
           p.def = d;
@@ -126,9 +129,7 @@ class Scorer {
     int n = 0;
     for (int cell = 0; cell < static_cast<int>(grid_.size()); ++cell) {
       if (cell == p.slot) continue;
-      const Cell& c = grid_[static_cast<std::size_t>(cell)];
-      if (!c) continue;
-      const SymbolDef* d = catalog_.symbol(c->kind);
+      const SymbolDef* d = defs_[static_cast<std::size_t>(cell)];
       if (!d) continue;
       if (p.wild) {
         ++n;
@@ -691,6 +692,7 @@ class Scorer {
   const Modifiers& mods_;
   const Catalog& catalog_;
   std::vector<int> sorted_;
+  std::vector<const SymbolDef*> defs_;
   bool oneRow_ = false;
   double extraShoot_ = 0, cutGuardTotal_ = 0;
 };
