@@ -104,7 +104,8 @@ class Scorer {
         continue;
       }
       const Cell& c = grid_[static_cast<std::size_t>(p.slot)];
-      bool firing = !(mods_.bullet > 0 && i > 0) && !gone.count(p.slot);
+      // With a bullet only the lowest reel's cell fires, in either pass.
+      bool firing = !(mods_.bullet > 0 && p.slot != sorted_.front()) && !gone.count(p.slot);
       if (c && firing) {
         p.copy = &*c;
         const SymbolDef* d = defs_[static_cast<std::size_t>(p.slot)];
