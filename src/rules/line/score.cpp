@@ -981,7 +981,8 @@ std::vector<LinkState> linkStates(const Run& run, const Path& path, const Catalo
       if (earlier && later && later->chain == earlier->chain + 1) {
         link.state = "carries";
         link.boost = 1;
-        link.over = !grid[static_cast<std::size_t>(b)] || !fb;
+        bool inside = b >= 0 && b < static_cast<int>(grid.size());
+        link.over = !inside || !grid[static_cast<std::size_t>(b)] || !fb;
         link.suit = later->suit;
       } else {
         link.state = "breaks";
