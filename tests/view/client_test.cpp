@@ -94,7 +94,8 @@ TEST(ClientStart, AResizeAcrossTheDesignShapeChangesTheSceneKeyAndLoadsItsArt) {
   f.platform.resizeTo(1024, 768);
   f.settle();
   EXPECT_EQ(f.client->sceneKey(), "title:true:false");
-  EXPECT_EQ(f.fetched(), (std::vector<std::string>{"/assets/atlas-later-title-wide.webp"}));
+  // The wide title's page first, then the fetches of the likely next scene's pages.
+  EXPECT_EQ(f.fetched().at(0), "/assets/atlas-later-title-wide.webp");
   EXPECT_NEAR(f.client->design().height, 720, 1e-3);
   EXPECT_EQ(f.platform.gpu_.screenWidth, 1024);
 }
