@@ -4,32 +4,32 @@
 // exported jb_* functions.
 mergeInto(LibraryManager.library, {
   $JB: {
-    images: new Map(), nextImage: 1,
-    fetches: new Map(),
+    images: {}, nextImage: 1,
+    fetches: {},
     canvas: null, container: null, blocker: null, loseExt: null,
     textCanvas: null, textCtx: null,
-    str(s) {
+    str: function (s) {
       const n = lengthBytesUTF8(s) + 1;
       const p = Module['_malloc'](n);
       stringToUTF8(s, p, n);
       return p;
     },
-    css(rgb) { return '#' + (rgb >>> 0).toString(16).padStart(6, '0'); },
-    font(f) { return (f.italic ? 'italic ' : '') + f.weight + ' ' + f.size + 'px ' + f.family; },
-    text2d() {
+    css: function (rgb) { return '#' + (rgb >>> 0).toString(16).padStart(6, '0'); },
+    font: function (f) { return (f.italic ? 'italic ' : '') + f.weight + ' ' + f.size + 'px ' + f.family; },
+    text2d: function () {
       if (!JB.textCtx) {
         JB.textCanvas = typeof OffscreenCanvas !== 'undefined' ? new OffscreenCanvas(1, 1) : document.createElement('canvas');
         JB.textCtx = JB.textCanvas.getContext('2d', { willReadFrequently: false });
       }
       return JB.textCtx;
     },
-    size() {
+    size: function () {
       const c = JB.container;
       let w = c ? c.clientWidth : 0, h = c ? c.clientHeight : 0;
       if (!w || !h) { w = window.innerWidth; h = window.innerHeight; }
       return [w, h];
     },
-    insets() {
+    insets: function () {
       // A hidden, fixed element whose padding is the safe-area insets.
       let probe = JB.insetProbe;
       if (!probe) {
@@ -42,7 +42,7 @@ mergeInto(LibraryManager.library, {
       const px = (v) => Math.max(0, parseFloat(v) || 0);
       return [px(s.paddingTop), px(s.paddingRight), px(s.paddingBottom), px(s.paddingLeft)];
     },
-    sendResize() {
+    sendResize: function () {
       const [w, h] = JB.size();
       const [t, r, b, l] = JB.insets();
       Module['_jb_resize'](w, h, t, r, b, l, window.devicePixelRatio || 1);
@@ -176,7 +176,7 @@ mergeInto(LibraryManager.library, {
   // ---- images
   jb_upload_image__deps: ['$JB'],
   jb_upload_image: function (glName, image) {
-    const img = JB.images.get(image);
+    const img = JB.images[image];
     if (!img) return;
     const gl = GLctx;
     gl.bindTexture(gl.TEXTURE_2D, GL.textures[glName]);
@@ -190,7 +190,7 @@ mergeInto(LibraryManager.library, {
     const type = bytes[0] === 0x89 ? 'image/png' : 'image/webp';
     createImageBitmap(new Blob([bytes], { type }), { premultiplyAlpha: 'premultiply' }).then((img) => {
       const id = JB.nextImage++;
-      JB.images.set(id, img);
+      JB.images[id] = img;
       Module['_jb_decode_done'](req, id, img.width, img.height, 0);
     }, (err) => {
       Module['_jb_decode_done'](req, 0, 0, 0, JB.str(String(err && err.message || err)));
@@ -198,9 +198,9 @@ mergeInto(LibraryManager.library, {
   },
   jb_release_image__deps: ['$JB'],
   jb_release_image: function (image) {
-    const img = JB.images.get(image);
+    const img = JB.images[image];
     if (img && img.close) img.close();
-    JB.images.delete(image);
+    delete JB.images[image];
   },
 
   // ---- files
@@ -208,14 +208,14 @@ mergeInto(LibraryManager.library, {
   jb_fetch: function (req, urlPtr, prefetched) {
     const url = new URL(UTF8ToString(urlPtr), location.href).href;
     const done = (status, buf, err) => {
-      if (!JB.fetches.has(req)) return;  // aborted
-      JB.fetches.delete(req);
+      if (!(req in JB.fetches)) return;  // aborted
+      delete JB.fetches[req];
       let p = 0, n = 0;
       if (buf) { n = buf.byteLength; p = Module['_malloc'](Math.max(1, n)); HEAPU8.set(new Uint8Array(buf), p); }
       Module['_jb_fetch_done'](req, status, p, n, err ? JB.str(err) : 0);
     };
     const ctl = typeof AbortController !== 'undefined' ? new AbortController() : null;
-    JB.fetches.set(req, ctl);
+    JB.fetches[req] = ctl;
     const shared = globalThis.__titleArt;
     if (prefetched && shared && shared.has && shared.has(url)) {
       // The boot step's prefetch: its result is the file's bytes, or its failure.
@@ -232,9 +232,9 @@ mergeInto(LibraryManager.library, {
   },
   jb_abort__deps: ['$JB'],
   jb_abort: function (req) {
-    const ctl = JB.fetches.get(req);
-    if (ctl === undefined) return;
-    JB.fetches.delete(req);
+    if (!(req in JB.fetches)) return;
+    const ctl = JB.fetches[req];
+    delete JB.fetches[req];
     if (ctl) ctl.abort();
     Module['_jb_fetch_done'](req, 0, 0, 0, JB.str('aborted'));
   },
@@ -307,6 +307,29 @@ mergeInto(LibraryManager.library, {
     if (!JB.loseExt) JB.loseExt = GLctx.getExtension('WEBGL_lose_context');
     if (!JB.loseExt) return;
     if (lose) JB.loseExt.loseContext(); else JB.loseExt.restoreContext();
+  },
+
+  // ---- the art-retry button: shown over the middle of the screen when a scene's art cannot load
+  jb_retry_button__deps: ['$JB'],
+  jb_retry_button: function (show, id) {
+    let b = JB.retry;
+    if (!b) {
+      b = JB.retry = document.createElement('button');
+      b.id = 'art-retry';
+      b.textContent = 'Unable to load this scene. Tap to retry.';
+      b.style.cssText = 'position:absolute;top:35%;bottom:35%;left:10%;right:10%;display:none;z-index:6;' +
+        'background:#382d32;color:#fff7e4;border:2px solid #d6ac53;border-radius:12px;' +
+        'font:20px sans-serif;padding:24px;cursor:pointer';
+      b.addEventListener('click', () => { const t = JB.retryTask; JB.retryTask = 0; if (t) Module['_jb_task'](t, 1); });
+      (JB.container || document.body).appendChild(b);
+    }
+    JB.retryTask = id;
+    b.style.display = show ? 'block' : 'none';
+  },
+  jb_query__deps: ['$JB'],
+  jb_query: function (name) {
+    const v = new URLSearchParams(location.search).get(UTF8ToString(name));
+    return JB.str(v === null ? '' : v);
   },
 
   // ---- the boot handle (Module.bootHandle, set by Module.start)

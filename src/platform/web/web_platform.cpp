@@ -489,3 +489,26 @@ EMSCRIPTEN_KEEPALIVE void jb_context(int lost) {
 }
 
 }  // extern "C"
+
+// ---- Page services ----
+
+#include "platform/web/page.hpp"
+
+extern "C" {
+char* jb_query(const char* name);
+void jb_retry_button(int show, unsigned id);
+}
+
+namespace jamboree::platform::web {
+
+std::string queryParameter(const std::string& name) { return take(jb_query(name.c_str())); }
+
+void retryButton(bool show, std::function<void()> retry) {
+  unsigned id = 0;
+  if (show && retry) id = keepTask([retry = std::move(retry)](bool) { retry(); });
+  jb_retry_button(show ? 1 : 0, id);
+}
+
+void logError(const std::string& message) { jb_log(2, message.c_str()); }
+
+}  // namespace jamboree::platform::web

@@ -242,8 +242,8 @@ Graphics& Graphics::stroke(const StrokeStyle& style) {
     // Drop repeated points: they have no direction.
     std::vector<Point> p;
     for (auto& q : pts)
-      if (p.empty() || std::hypot(q.x - p.back().x, q.y - p.back().y) > 1e-4f) p.push_back(q);
-    if (sp.closed && p.size() > 2 && std::hypot(p.front().x - p.back().x, p.front().y - p.back().y) < 1e-4f)
+      if (p.empty() || std::hypot(q.x - p.back().x, q.y - p.back().y) > 1e-2f) p.push_back(q);
+    if (sp.closed && p.size() > 2 && std::hypot(p.front().x - p.back().x, p.front().y - p.back().y) < 1e-2f)
       p.pop_back();
     const std::size_t n = p.size();
     if (n < 2) continue;
