@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything: the native tree (tools, tests, benchmarks, the desktop
-# host) into build/native, and the web client into dist/.
+# Builds everything: the web client into dist/, then the native tree (tools,
+# tests, benchmarks, and the desktop host, which packs dist/ into itself)
+# into build/native.
 #   scripts/build.sh            both
-#   scripts/build.sh native     native only
+#   scripts/build.sh native     native only (the desktop host packs the dist/ already built)
 #   scripts/build.sh web        web only (builds the native document compiler first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,7 +30,7 @@ web() {
 }
 
 case "$what" in
-  all) native; web ;;
+  all) web; native ;;
   native) native ;;
   web) web ;;
   *) echo "usage: scripts/build.sh [all|native|web]" >&2; exit 2 ;;

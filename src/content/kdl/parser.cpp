@@ -506,6 +506,7 @@ class Parser {
 
   // ---- numbers -----------------------------------------------------------------
   double number() {
+    Mark start = mark();
     bool negative = false;
     if (cp() == '+' || cp() == '-') {
       negative = cp() == '-';
@@ -520,8 +521,10 @@ class Parser {
     } else {
       result = decimal();
     }
-    if (isIdentifierChar(cp()) || cp() == '#' || cp() == '"')
-      fail("a number must end where it ends: found text right after it");
+    if (isIdentifierChar(cp()) || cp() == '#' || cp() == '"') {
+      reset(start);
+      fail("text runs straight on from a number; put a space between them, or quote the word");
+    }
     return negative ? -result : result;
   }
 
@@ -629,6 +632,7 @@ class Parser {
   }
 
   void escape(std::string& out) {
+    Mark backslash = mark();
     next();  // the backslash
     char32_t c = cp();
     switch (c) {
@@ -664,6 +668,7 @@ class Parser {
           while (isUnicodeSpace(cp()) || isNewline(cp())) next();
           return;
         }
+        reset(backslash);
         fail("unknown escape in a string");
     }
   }

@@ -1,0 +1,96 @@
+#include "rules/catalog.hpp"
+
+#include <unordered_map>
+
+namespace jamboree::rules {
+
+Word wordFromName(const std::string& name) {
+  static const std::unordered_map<std::string, Word> names{
+      {"shoot", Word::Shoot},       {"guard", Word::Guard},       {"pays", Word::Pays},
+      {"hex", Word::Hex},           {"weakness", Word::Weakness}, {"kin", Word::Kin},
+      {"odds", Word::Odds},         {"boost", Word::Boost},       {"next", Word::Next},
+      {"respin", Word::Respin},     {"wild", Word::Wild},         {"grows", Word::Grows},
+      {"once", Word::Once},         {"scraps", Word::Scraps},     {"brittle", Word::Brittle},
+      {"fleeting", Word::Fleeting}, {"bonus", Word::Bonus},       {"shatter", Word::Shatter},
+      {"multiply", Word::Multiply}, {"vein", Word::Vein},         {"harvest", Word::Harvest},
+      {"gore", Word::Gore},         {"lawful", Word::Lawful},     {"bloom", Word::Bloom},
+      {"spice", Word::Spice},       {"jackpot", Word::Jackpot},   {"lullaby", Word::Lullaby},
+      {"dust", Word::Dust},         {"bridge", Word::Bridge},     {"posse", Word::Posse},
+      {"bankroll", Word::Bankroll}, {"mimic", Word::Mimic},       {"sure", Word::Sure},
+      {"bite", Word::Bite},         {"jinx", Word::Jinx},         {"aim", Word::Aim},
+      {"double", Word::Double},     {"wreck", Word::Wreck},       {"rally", Word::Rally},
+  };
+  auto it = names.find(name);
+  return it == names.end() ? Word::Unknown : it->second;
+}
+
+bool SymbolDef::has(Word w) const {
+  for (const auto& word : words)
+    if (word.word == w) return true;
+  return false;
+}
+
+double SymbolDef::sum(Word w) const {
+  double total = 0;
+  for (const auto& word : words)
+    if (word.word == w) total += word.a;
+  return total;
+}
+
+namespace {
+template <class T>
+const T* find(const std::vector<T>& list, const std::map<std::string, std::size_t>& index,
+              const std::string& id) {
+  auto it = index.find(id);
+  return it == index.end() ? nullptr : &list[it->second];
+}
+}  // namespace
+
+const SymbolDef* Catalog::symbol(const std::string& id) const { return find(symbols, symbolIndex_, id); }
+const RarityDef* Catalog::rarity(const std::string& id) const { return find(rarities, rarityIndex_, id); }
+const SuitDef* Catalog::suit(const std::string& id) const { return find(suits, suitIndex_, id); }
+const TrophyDef* Catalog::trophy(const std::string& id) const { return find(trophies, trophyIndex_, id); }
+
+const PracticeSpin* Catalog::practiceSpin(int n) const {
+  for (const auto& spin : practice)
+    if (spin.n == n) return &spin;
+  return nullptr;
+}
+
+const SymbolDef* Catalog::blankSymbol() const {
+  for (const auto& s : symbols)
+    if (s.dust) return &s;
+  return nullptr;
+}
+
+const SymbolDef* Catalog::bonusSymbol() const {
+  for (const auto& s : symbols)
+    if (s.bonus) return &s;
+  return nullptr;
+}
+
+std::string Catalog::blankSuit() const {
+  const SymbolDef* blank = blankSymbol();
+  return blank ? blank->suit : std::string("sin");
+}
+
+void Catalog::index() {
+  symbolIndex_.clear();
+  rarityIndex_.clear();
+  suitIndex_.clear();
+  trophyIndex_.clear();
+  for (std::size_t i = 0; i < symbols.size(); ++i) {
+    auto& s = symbols[i];
+    s.wild = s.has(Word::Wild);
+    s.dust = s.has(Word::Dust);
+    s.bonus = s.has(Word::Bonus);
+    s.once = s.has(Word::Once);
+    s.fleeting = s.has(Word::Fleeting);
+    symbolIndex_.emplace(s.id, i);
+  }
+  for (std::size_t i = 0; i < rarities.size(); ++i) rarityIndex_.emplace(rarities[i].id, i);
+  for (std::size_t i = 0; i < suits.size(); ++i) suitIndex_.emplace(suits[i].id, i);
+  for (std::size_t i = 0; i < trophies.size(); ++i) trophyIndex_.emplace(trophies[i].id, i);
+}
+
+}  // namespace jamboree::rules

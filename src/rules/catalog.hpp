@@ -1,0 +1,131 @@
+// What the rules read from the content: the symbols with their words, the
+// rarities and suits, the trophies with their rig words, the practice script,
+// and the ids the stored-run checks look up. The content registry fills one
+// Catalog at start; tests build small ones of their own.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "rules/modifiers.hpp"
+
+namespace jamboree::rules {
+
+struct Run;
+
+// A symbol word as written in the document: `shoot 4`, `odds 50 3`.
+enum class Word {
+  Shoot, Guard, Pays, Hex, Weakness, Kin, Odds, Boost, Next, Respin, Wild, Grows, Once,
+  Scraps, Brittle, Fleeting, Bonus, Shatter, Multiply, Vein, Harvest, Gore, Lawful, Bloom,
+  Spice, Jackpot, Lullaby, Dust, Bridge, Posse, Bankroll, Mimic, Sure, Bite, Jinx, Aim,
+  Double, Wreck, Rally, Unknown
+};
+
+Word wordFromName(const std::string& name);
+
+struct SymbolWord {
+  Word word = Word::Unknown;
+  double a = 0;  // first argument
+  double b = 0;  // second argument (step, odds x, jackpot pair)
+};
+
+struct SymbolDef {
+  std::string id, suit, rarity;
+  int start = 0;
+  std::optional<std::string> fires;
+  std::vector<SymbolWord> words;
+
+  // Facts found once from the words.
+  bool wild = false, dust = false, bonus = false, once = false, fleeting = false;
+  bool has(Word w) const;
+  double sum(Word w) const;  // the first arguments of every such word, added
+};
+
+struct RarityDef {
+  std::string id;
+  double weight = 0;
+  bool fixed = false;
+};
+
+struct SuitDef {
+  std::string id;
+  std::optional<std::string> stat;  // "shoot", "guard" or "pays"
+};
+
+struct RigWord {
+  std::string name;
+  std::vector<double> args;
+};
+
+struct TrophyDef {
+  std::string id;
+  std::optional<std::string> unlock;  // an outlaw id
+  std::optional<std::string> token;   // the wild-card token symbol
+  std::vector<RigWord> rig;           // the rig words, in order
+};
+
+struct PracticeCell {
+  std::string kind;  // "-" for an empty cell
+  bool lucky = false;
+};
+
+struct PracticeSpin {
+  int n = 0;
+  std::vector<int> line;                         // row numbers from 1, one per reel
+  std::vector<std::vector<PracticeCell>> rows;   // top row first, one cell per reel
+};
+
+struct OutlawDef {
+  std::string id;
+  int health = 0;
+};
+
+struct Catalog {
+  std::vector<SymbolDef> symbols;  // document order
+  std::vector<RarityDef> rarities;  // rank order
+  std::vector<SuitDef> suits;
+  std::set<std::string> charms;
+  std::vector<TrophyDef> trophies;  // document order
+  std::set<std::string> places;
+  std::set<std::string> gunslingers;
+  std::map<std::string, int> herdTrigger;  // bonus symbols a gunslinger's herd needs
+  std::vector<OutlawDef> outlaws;
+  int practiceHealth = 0;
+  int heatLevels = 0;
+  std::vector<PracticeSpin> practice;
+
+  // The folded charm modifiers of a run's charms and trophy (the content's fold).
+  std::function<Modifiers(const Run&)> modifiers;
+  // Draws a trail for the given fork counts from a random state (the trail's rule);
+  // used to complete the trail of an old save. Empty when not available.
+  std::function<std::vector<std::vector<std::string>>(std::int32_t seed, const std::vector<int>& forks)> drawTrail;
+
+  // Lookups; null when the id is unknown.
+  const SymbolDef* symbol(const std::string& id) const;
+  const RarityDef* rarity(const std::string& id) const;
+  const SuitDef* suit(const std::string& id) const;
+  const TrophyDef* trophy(const std::string& id) const;
+  const PracticeSpin* practiceSpin(int n) const;
+  bool isCharm(const std::string& id) const { return charms.count(id) > 0; }
+  bool isTrophy(const std::string& id) const { return trophy(id) != nullptr; }
+
+  // The blank symbol (first with `dust`) and the bonus symbol (first with `bonus`).
+  const SymbolDef* blankSymbol() const;
+  const SymbolDef* bonusSymbol() const;
+  std::string blankSuit() const;
+
+  // Builds the lookup index; call after filling the lists.
+  void index();
+
+ private:
+  std::map<std::string, std::size_t> symbolIndex_, rarityIndex_, suitIndex_, trophyIndex_;
+};
+
+using CatalogPtr = std::shared_ptr<const Catalog>;
+
+}  // namespace jamboree::rules

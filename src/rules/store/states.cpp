@@ -1,0 +1,47 @@
+#include "rules/store/states.hpp"
+
+namespace jamboree::rules {
+
+namespace {
+// Sets `field` from the patch when given and different; notes the change.
+template <class T>
+void take(T& field, const std::optional<T>& value, bool& changed) {
+  if (value && !(*value == field)) {
+    field = *value;
+    changed = true;
+  }
+}
+}  // namespace
+
+std::shared_ptr<const GameState> GameState::merge(const std::shared_ptr<const GameState>& state, const Patch& patch) {
+  GameState next = *state;
+  bool changed = false;
+  take(next.run, patch.run, changed);  // shared pointers compare by identity
+  take(next.active, patch.active, changed);
+  take(next.meta, patch.meta, changed);
+  take(next.settings, patch.settings, changed);
+  return changed ? std::make_shared<const GameState>(std::move(next)) : state;
+}
+
+std::shared_ptr<const UiState> UiState::merge(const std::shared_ptr<const UiState>& state, const Patch& patch) {
+  UiState next = *state;
+  bool changed = false;
+  take(next.screen, patch.screen, changed);
+  take(next.panel, patch.panel, changed);
+  take(next.startOver, patch.startOver, changed);
+  take(next.review, patch.review, changed);
+  take(next.past, patch.past, changed);
+  take(next.revealing, patch.revealing, changed);
+  take(next.spinning, patch.spinning, changed);
+  take(next.herd, patch.herd, changed);
+  take(next.line, patch.line, changed);
+  take(next.arming, patch.arming, changed);
+  take(next.bonusResult, patch.bonusResult, changed);
+  take(next.bonusFast, patch.bonusFast, changed);
+  take(next.coach, patch.coach, changed);
+  take(next.sermon, patch.sermon, changed);
+  take(next.runRecords, patch.runRecords, changed);
+  return changed ? std::make_shared<const UiState>(std::move(next)) : state;
+}
+
+}  // namespace jamboree::rules

@@ -1,0 +1,154 @@
+// The desktop host in a real window under Xvfb: the window opens with its
+// settings, serves the entry page from its table, the boot module finds the
+// bridge, "diagnostics" answers, wrong calls are refused, "quit" exits 0.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync, mkdirSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, dirname } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const root = join(here, '..', '..', '..');
+const build = process.env.JAMBOREE_NATIVE_BUILD ?? join(root, 'build', 'native');
+const probe = join(build, 'tests', 'host', 'host_window_probe');
+const host = join(build, 'src-host', 'cinderwick-jamboree');
+
+// Each run gets its own home, data and cache folders, and a stand-in link
+// opener that only notes what it was asked to open.
+function sandbox() {
+  const dir = mkdtempSync(join(tmpdir(), 'jamboree-host-'));
+  const bin = join(dir, 'bin');
+  mkdirSync(bin);
+  writeFileSync(join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s\\n' "$@" >> "${join(dir, 'opened')}"\n`);
+  chmodSync(join(bin, 'xdg-open'), 0o755);
+  const env = {
+    ...process.env,
+    PATH: `${bin}:${process.env.PATH}`,
+    HOME: dir, XDG_DATA_HOME: join(dir, 'data'), XDG_CACHE_HOME: join(dir, 'cache'),
+    XDG_CONFIG_HOME: join(dir, 'config'), XDG_RUNTIME_DIR: dir, NO_AT_BRIDGE: '1',
+  };
+  return { dir, env, cleanup: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+function run(command, args, env, timeoutMs = 60000) {
+  return new Promise((resolve) => {
+    const child = spawn(command, args, { env });
+    let stdout = '', stderr = '';
+    child.stdout.on('data', (chunk) => (stdout += chunk));
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    const timer = setTimeout(() => child.kill('SIGKILL'), timeoutMs);
+    child.on('close', (status, signal) => {
+      clearTimeout(timer);
+      resolve({ status, signal, stdout, stderr });
+    });
+  });
+}
+
+const xvfb = (script, env) =>
+  run('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', 'bash', '-c', script], env);
+
+test('the host serves its page, answers the bridge and quits with status 0', async () => {
+  const box = sandbox();
+  try {
+    const started = Date.now();
+    const args = ['--start', join(here, 'first_frame.js'), join(here, 'checks.js'), join(here, 'quit.js')];
+    const result = await run('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', probe, ...args], box.env);
+    const lines = Object.fromEntries(
+      result.stdout.split('\n').filter((line) => line.startsWith('PROBE ')).map((line) => {
+        const [, index, ...rest] = line.split(' ');
+        return [index, rest.join(' ')];
+      }),
+    );
+    assert.ok(lines['0'], `no probe result; stderr:\n${result.stderr}\nstdout:\n${result.stdout}`);
+    assert.ok(!lines['0'].startsWith('ERROR'), lines['0']);
+    const page = JSON.parse(lines['0']);
+
+    assert.equal(page.href, 'jamboree://app/index.html');
+    assert.equal(page.isDesktop, true);
+    assert.deepEqual(page.bridgeShape, ['invoke']);
+    assert.equal(page.bridgeFrozen, true);
+
+    // "diagnostics": the shell, the web view and the system, in that order.
+    assert.equal(page.diagnostics.ok, true);
+    assert.deepEqual(page.diagnostics.value.map((row) => row[0]), ['GTK', 'Webview', 'OS']);
+    assert.match(page.diagnostics.value[1][1], /^\d+\.\d+\.\d+$/);
+    assert.match(page.diagnostics.value[2][1], /^linux \S+$/);
+    assert.deepEqual(page.hostDiagnostics, page.diagnostics.value);
+
+    // Refusals.
+    assert.deepEqual(page.wrongKey, { ok: false, error: "refused: the call did not come from the game's own page" });
+    assert.deepEqual(page.noKey, { ok: false, error: "refused: the call did not come from the game's own page" });
+    assert.deepEqual(page.unknownCommand, { ok: false, error: 'unknown command `eval`' });
+    assert.deepEqual(page.badArgs, {
+      ok: false,
+      error: 'invalid args `url` for command `open_link`: invalid type: number `5`, expected a string',
+    });
+    assert.deepEqual(page.notInvite, { ok: false, error: 'not a Discord invite' });
+    assert.deepEqual(page.invite, { ok: true, value: null });
+    assert.deepEqual(page.hostOpenLinkBad, { ok: true }, 'hostOpenLink ignores the failure');
+
+    // Serving: nonce put in, the inline style ran under the policy, fonts and types right.
+    assert.equal(page.nonceLeft, false);
+    assert.equal(page.bodyBackground, 'rgb(43, 42, 41)');
+    assert.equal(page.bootCover, true);
+    assert.equal(page.bungeeLoaded, true);
+    assert.equal(page.pageType, 'text/html');
+    assert.match(page.pagePolicy ?? '', /^default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline' 'nonce-[A-Za-z0-9+/=]{24}'; font-src 'self'; media-src 'self' blob: data:; script-src 'self' 'unsafe-eval' 'wasm-unsafe-eval' 'sha256-[A-Za-z0-9+/=]{44}'; worker-src 'self' blob:; connect-src 'self' data: ipc: ipc:\/\/localhost$/);
+    assert.equal(page.wasmType, 'application/wasm');
+    assert.equal(page.contextMenuBlocked, true);
+
+    // Only the invite reached the opener, as its one argument.
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    assert.equal(readFileSync(join(box.dir, 'opened'), 'utf8'), 'https://discord.gg/gallowmere\n');
+
+    // "quit" ends the process with status 0.
+    assert.equal(result.status, 0, result.stderr);
+    console.log(`first painted frame ${Math.round(page.firstFrameAt - started)} ms after launch (xvfb-run included)`);
+  } finally {
+    box.cleanup();
+  }
+});
+
+test('the shipped executable opens one centred 1024 x 768 window with a 390 x 720 minimum', async () => {
+  const box = sandbox();
+  try {
+    const script = `
+      "${host}" & pid=$!
+      for i in $(seq 100); do
+        id=$(xwininfo -root -tree | awk '/"Cinderwick Jamboree"/ {print $1; exit}')
+        [ -n "$id" ] && break; sleep 0.1
+      done
+      [ -n "$id" ] || { echo "no window"; kill $pid; exit 1; }
+      sleep 1
+      xwininfo -id "$id"
+      xprop -id "$id" WM_NORMAL_HINTS WM_NAME _NET_WM_ICON 2>/dev/null | grep -v '^\\s*[0-9]' | head -20
+      echo "RSS $(ps -o rss= -p $pid)"
+      kill -TERM $pid; wait $pid; echo "STATUS $?"`;
+    const result = await xvfb(script, box.env);
+    const out = result.stdout;
+    assert.match(out, /Width: 1024/, out + result.stderr);
+    assert.match(out, /Height: 768/);
+    assert.match(out, /Absolute upper-left X: {2}128/, 'centred on the 1280-wide screen');
+    assert.match(out, /program specified minimum size: 390 by 720/);
+    assert.match(out, /WM_NAME\(\w+\) = "Cinderwick Jamboree"/);
+    assert.match(out, /STATUS 0/, 'a terminated host closes cleanly');
+  } finally {
+    box.cleanup();
+  }
+});
+
+test('a host whose window cannot open says so and ends with status 101', async () => {
+  const box = sandbox();
+  try {
+    const env = { ...box.env };
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+    const result = await run(host, [], env);
+    assert.equal(result.status, 101);
+    assert.match(result.stderr, /^error while running Cinderwick Jamboree: /m);
+  } finally {
+    box.cleanup();
+  }
+});

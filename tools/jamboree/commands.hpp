@@ -1,0 +1,20 @@
+// The subcommands of the `jamboree` tool. Each lives in its own file and
+// takes the arguments after its name; it returns the process exit status.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace jamboree::cli {
+
+using Args = std::vector<std::string>;
+
+// jamboree check [--content DIR]
+int checkCommand(const Args& args);
+
+// Loads the content for a subcommand: from DIR when `--content DIR` is in
+// args (removing it), else the built-in documents. Prints the problem and
+// returns false when the content does not load.
+bool loadContentFor(Args& args);
+
+}  // namespace jamboree::cli

@@ -1,0 +1,35 @@
+// jamboree: the game's command-line tool for content checks and the like.
+#include <iostream>
+#include <string>
+
+#include "commands.hpp"
+
+namespace {
+
+struct Command {
+  const char* name;
+  const char* usage;
+  int (*run)(const jamboree::cli::Args&);
+};
+
+const Command kCommands[] = {
+    {"check", "check [--content DIR]   load and check every content document", jamboree::cli::checkCommand},
+};
+
+int usage() {
+  std::cerr << "usage: jamboree <command> [arguments]\n\ncommands:\n";
+  for (const Command& c : kCommands) std::cerr << "  " << c.usage << "\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return usage();
+  const std::string name = argv[1];
+  jamboree::cli::Args args(argv + 2, argv + argc);
+  for (const Command& c : kCommands)
+    if (name == c.name) return c.run(args);
+  std::cerr << "jamboree: unknown command \"" << name << "\"\n";
+  return usage();
+}
