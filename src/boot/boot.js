@@ -195,6 +195,148 @@ export function runtimeArtResolution(sets) {
   return runtimeKey(sets);
 }
 
+// --- facts for the diagnostics report ---------------------------------------
+
+let offlineStatusSource = null;
+
+// The web distribution tells the report about the offline copy:
+// () => ({ state, percent, done, total }) (sizes in bytes).
+export function setOfflineStatus(source) {
+  offlineStatusSource = source;
+}
+
+// The WebGL probe's rows: a throw-away context, asked and then let go.
+export function webglProbe() {
+  try {
+    const canvas = document.createElement('canvas');
+    const gl = canvas.getContext('webgl2') || canvas.getContext('webgl');
+    if (!gl) return [['WebGL', 'none']];
+    const version = typeof WebGL2RenderingContext !== 'undefined' && gl instanceof WebGL2RenderingContext ? '2' : '1';
+    const named = gl.getExtension('WEBGL_debug_renderer_info');
+    const vendor = gl.getParameter(named ? named.UNMASKED_VENDOR_WEBGL : gl.VENDOR);
+    const renderer = gl.getParameter(named ? named.UNMASKED_RENDERER_WEBGL : gl.RENDERER);
+    const rows = [
+      ['WebGL', version],
+      ['GPU vendor', String(vendor)],
+      ['GPU', String(renderer)],
+      ['Max texture', `${gl.getParameter(gl.MAX_TEXTURE_SIZE)} px`],
+    ];
+    gl.getExtension('WEBGL_lose_context')?.loseContext();
+    return rows;
+  } catch (error) {
+    return [['WebGL', `couldn't ask (${failureText(error)})`]];
+  }
+}
+
+async function clientHints() {
+  const data = navigator.userAgentData;
+  if (!data || typeof data.getHighEntropyValues !== 'function') return null;
+  try {
+    const hints = await data.getHighEntropyValues(['fullVersionList', 'platformVersion', 'model']);
+    return {
+      fullVersionList: (hints.fullVersionList ?? []).map(({ brand, version }) => ({ brand, version })),
+      platform: hints.platform ?? '',
+      platformVersion: hints.platformVersion ?? '',
+      model: hints.model ?? '',
+    };
+  } catch {
+    return null;
+  }
+}
+
+async function storageEstimate() {
+  const storage = navigator.storage;
+  if (!storage || typeof storage.estimate !== 'function') return null;
+  try {
+    const [estimate, persisted] = await Promise.all([storage.estimate(), storage.persisted ? storage.persisted() : false]);
+    return { usage: estimate.usage ?? 0, quota: estimate.quota ?? 0, persisted: !!persisted };
+  } catch {
+    return null;
+  }
+}
+
+async function offlineFacts() {
+  let status = null;
+  try {
+    status = offlineStatusSource ? await offlineStatusSource() : null;
+  } catch {
+    status = null;
+  }
+  let keptBuilds = [];
+  try {
+    if (globalThis.caches) keptBuilds = (await caches.keys()).filter((name) => name.startsWith('cinderwick-')).map((name) => name.slice(11));
+  } catch {
+    keptBuilds = [];
+  }
+  return {
+    copyState: status?.state ?? 'off',
+    copyPercent: status?.percent ?? 0,
+    copyDone: status?.done ?? null,
+    copyTotal: status?.total ?? null,
+    serviceWorker: 'serviceWorker' in navigator ? (navigator.serviceWorker.controller ? 'in control' : 'not in control') : 'not in this browser',
+    keptBuilds,
+    online: navigator.onLine !== false,
+  };
+}
+
+// Everything the diagnostics report shows about where the game runs; the
+// slow answers (hints, storage, the desktop host) are awaited together.
+export async function diagnosticFacts() {
+  const desktop = isDesktop();
+  const [hints, storage, hostRows, offline] = await Promise.all([
+    clientHints(),
+    storageEstimate(),
+    desktop ? hostDiagnostics() : [],
+    desktop ? null : offlineFacts(),
+  ]);
+  return {
+    desktop,
+    standalone: isStandalone(),
+    appleDevice: isAppleDevice(),
+    smallTouch: isSmallTouch(),
+    coarsePointer: isCoarsePointer(),
+    maxTouchPoints: navigator.maxTouchPoints ?? 0,
+    userAgent: navigator.userAgent,
+    hints,
+    language: navigator.language ?? '',
+    hostRows,
+    graphics: webglProbe(),
+    screen: {
+      innerWidth,
+      innerHeight,
+      devicePixelRatio: globalThis.devicePixelRatio || 1,
+      width: screen.width,
+      height: screen.height,
+      displayMode: ['fullscreen', 'standalone', 'minimal-ui', 'browser'].find((mode) => matches(`(display-mode: ${mode})`)) ?? 'unknown',
+    },
+    storage,
+    offline,
+  };
+}
+
+// Copies text: the clipboard first, else a hidden text field selected and copied.
+export async function copyText(text) {
+  try {
+    await navigator.clipboard.writeText(text);
+    return true;
+  } catch {
+    // fall through to the text field
+  }
+  const field = document.createElement('textarea');
+  try {
+    field.value = text;
+    field.setAttribute('readonly', '');
+    Object.assign(field.style, { position: 'fixed', left: '-9999px', top: '0', opacity: '0' });
+    document.body.append(field);
+    field.select();
+    return document.execCommand('copy');
+  } catch {
+    return false;
+  } finally {
+    field.remove();
+  }
+}
+
 // --- the boot cover and the handle ------------------------------------------
 
 function runListener(listener, ...args) {
@@ -300,6 +442,7 @@ async function boot() {
     installState, onInstallChange, promptInstall,
     capPixelRatio, textureQuality, pickByQuality, artResolution, nearestSet, runtimeArtSet, runtimeArtResolution,
     gpuCompression, titleArtPages,
+    diagnosticFacts, webglProbe, copyText, setOfflineStatus,
   });
   // Settings that are wrong stop the start here, with the boot cover still up.
   textureQuality();

@@ -1,6 +1,7 @@
 # Writes dist/index.html, dist/assets/boot-{hash}.js and dist/fonts/.
 # Run by src/boot/CMakeLists.txt as `cmake -P` with SOURCE_DIR, DIST_DIR,
 # FONTS_DIR, ART_TITLE_PAGES (may be empty), ART_RESOLUTION and GAME_MODULE.
+cmake_minimum_required(VERSION 3.20)
 
 # Writes only when the bytes change, so the desktop host's packer sees no change.
 function(write_if_changed path content)

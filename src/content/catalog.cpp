@@ -56,6 +56,21 @@ const std::vector<ContentDocument>& contentDocuments() {
                            [](const auto& a, const auto& b) { return a.second->n < b.second->n; });
           for (auto& [id, spin] : sorted) c.practiceSpins.add(id, spin);
         });
+    add("content/barks.kdl", [](const Content&) { return std::vector<KindSchema>{barksKind()}; },
+        [](const LoadedRecords& r, Content& c) { c.barks = r.table<Barks>("barks"); });
+    add("content/church.kdl", [](const Content&) { return std::vector<KindSchema>{churchPageKind()}; },
+        [](const LoadedRecords& r, Content& c) { c.churchPages = r.table<ChurchPage>("page"); });
+    add("content/places.kdl", [](const Content&) { return std::vector<KindSchema>{placeKind()}; },
+        [](const LoadedRecords& r, Content& c) { c.places = r.table<Place>("place"); });
+    add("content/trophies.kdl", [](const Content&) { return std::vector<KindSchema>{trophyKind()}; },
+        [](const LoadedRecords& r, Content& c) { c.trophies = r.table<Trophy>("trophy"); });
+    add("content/stampede.kdl", [](const Content&) { return std::vector<KindSchema>{herdKind(), stampedeCoinKind()}; },
+        [](const LoadedRecords& r, Content& c) {
+          c.herds = r.table<Herd>("herd");
+          if (!c.herds.empty()) c.herd = c.herds.begin()->second;
+          c.coinRecords = r.table<StampedeCoin>("coin");
+          c.stampedeCoins = sortedStampedeCoins(c.coinRecords);
+        });
     add("content/cheers.kdl", [](const Content&) { return std::vector<KindSchema>{cheerKind(), restKind()}; },
         [](const LoadedRecords& r, Content& c) {
           c.cheerRecords = r.table<Cheer>("cheer");
@@ -63,6 +78,35 @@ const std::vector<ContentDocument>& contentDocuments() {
           c.rests = r.table<Rest>("rest");
           if (const Rest* rest = c.rests.find("announcer")) c.announcerRest = *rest;
         });
+    add("content/street.kdl", [](const Content&) { return std::vector<KindSchema>{stretchKind()}; },
+        [](const LoadedRecords& r, Content& c) { c.street = r.table<Stretch>("stretch"); });
+    add("content/trail.kdl", [](const Content&) { return std::vector<KindSchema>{gapKind()}; },
+        [](const LoadedRecords& r, Content& c) {
+          c.gapRecords = r.table<Gap>("gap");
+          c.gaps = gapList(c.outlaws, c.gapRecords);
+        });
+    add("content/heat.kdl", [](const Content&) { return std::vector<KindSchema>{heatKind()}; },
+        [](const LoadedRecords& r, Content& c) { c.heat = r.table<HeatLevel>("heat"); });
+    add("content/sounds.kdl",
+        [](const Content&) { return std::vector<KindSchema>{soundKind(), mixerKind(), ambienceKind()}; },
+        [](const LoadedRecords& r, Content& c) {
+          c.sounds = r.table<SoundRecord>("sound");
+          c.mixers = r.table<Mixer>("mixer");
+          c.ambiences = r.table<Ambience>("ambience");
+        });
+    add("content/music.kdl", [](const Content&) { return std::vector<KindSchema>{songKind()}; },
+        [](const LoadedRecords& r, Content& c) { c.songs = r.table<Song>("song"); });
+    add("content/soundtrack.kdl", [](const Content&) { return std::vector<KindSchema>{musicTrackKind()}; },
+        [](const LoadedRecords& r, Content& c) { c.soundtrack = r.table<MusicTrack>("music"); });
+    // After the cross-check.
+    add("content/place-text.kdl", [](const Content&) { return std::vector<KindSchema>{placeTextKind()}; },
+        [](const LoadedRecords& r, Content& c) { c.placeTexts = r.table<PlaceText>("copy"); }, true);
+    add("content/scene-art.kdl", [](const Content&) { return std::vector<KindSchema>{sceneArtKind()}; },
+        [](const LoadedRecords& r, Content& c) { c.scenes = r.table<SceneArt>("scene"); }, true);
+    add("content/credits.kdl", [](const Content&) { return std::vector<KindSchema>{creditSectionKind()}; },
+        [](const LoadedRecords& r, Content& c) { c.credits = r.table<CreditSection>("section"); }, true);
+    add("content/links.kdl", [](const Content&) { return std::vector<KindSchema>{linkKind()}; },
+        [](const LoadedRecords& r, Content& c) { c.links = r.table<Link>("link"); }, true);
     return d;
   }();
   return documents;
@@ -108,6 +152,40 @@ CrossCheckInput crossCheckInput(const Content& content) {
   for (const auto& o : content.outlaws) in.outlaws.push_back({o->id, o->corruption, o->turns.size()});
   for (const auto& [id, c] : content.cheerRecords) in.cheers.push_back({id, c->sound, c->voice});
   for (const auto& [id, r] : content.rests) in.rests.push_back({id, static_cast<double>(r->min), static_cast<double>(r->max)});
+  for (const auto& [id, t] : content.trophies) {
+    CrossCheckInput::Trophy trophy;
+    trophy.id = id;
+    trophy.token = t->token;
+    trophy.suit = t->suit;
+    trophy.pair = t->pair;
+    trophy.grantsWilds = t->has("wilds");
+    for (const TextWord& w : t->words) trophy.wordTexts.push_back(w.text);
+    in.trophies.push_back(std::move(trophy));
+  }
+  for (const auto& [id, p] : content.places) {
+    CrossCheckInput::Place place;
+    place.id = id;
+    place.rarity = p->rarity;
+    place.curse = p->curse;
+    place.addsCurses = p->has("curse");
+    place.safe = !p->risky();
+    in.places.push_back(std::move(place));
+  }
+  in.hasHerd = content.herd != nullptr;
+  for (const auto& [id, c] : content.coinRecords) in.coins.push_back({id, c->value, static_cast<double>(c->pays)});
+  for (const auto& [id, g] : content.gapRecords) {
+    CrossCheckInput::Gap gap;
+    gap.id = id;
+    gap.maxForks = g->max;
+    for (const auto& group : g->risky) gap.riskyGroupSizes.push_back(group.size());
+    in.gaps.push_back(std::move(gap));
+  }
+  in.heatIds = content.heat.ids();
+  in.sounds = content.sounds.ids();
+  in.musicMoods = content.soundtrack.ids();
+  for (const auto& [id, song] : content.songs)
+    for (const SongTrack& t : song->tracks) in.songTracks.push_back({id, t.sound});
+  for (const auto& [id, a] : content.ambiences) in.ambiences.push_back({id, a->far, a->bed});
   in.forkSize = rules::tuning.FORK_SIZE;
   return in;
 }

@@ -107,6 +107,40 @@ test('without the bridge the boot module uses the browser fallbacks', async () =
   }
 });
 
+test('the diagnostics facts of a browser tab, and copying', async () => {
+  const { context, page } = await openGame({ viewport: { width: 800, height: 600 } });
+  try {
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    const facts = await page.evaluate(() => globalThis.jamboreeBoot.diagnosticFacts());
+    assert.equal(facts.desktop, false);
+    assert.deepEqual(facts.hostRows, []);
+    assert.equal(facts.graphics[0][0], 'WebGL');
+    assert.deepEqual(facts.screen, { innerWidth: 800, innerHeight: 600, devicePixelRatio: 1, width: facts.screen.width,
+      height: facts.screen.height, displayMode: 'browser' });
+    assert.equal(typeof facts.storage.quota, 'number');
+    assert.equal(facts.offline.copyState, 'off');
+    assert.equal(facts.offline.serviceWorker, 'not in control');
+    assert.equal(facts.offline.online, true);
+    assert.match(facts.userAgent, /Chrome\//);
+    assert.ok(facts.hints === null || Array.isArray(facts.hints.fullVersionList));
+
+    // The web distribution's status shows up once it is registered.
+    const withCopy = await page.evaluate(async () => {
+      globalThis.jamboreeBoot.setOfflineStatus(() => ({ state: 'downloading', percent: 40, done: 2e6, total: 5e6 }));
+      return (await globalThis.jamboreeBoot.diagnosticFacts()).offline;
+    });
+    assert.deepEqual([withCopy.copyState, withCopy.copyPercent, withCopy.copyDone, withCopy.copyTotal], ['downloading', 40, 2e6, 5e6]);
+
+    const copied = await page.evaluate(async () => {
+      const ok = await globalThis.jamboreeBoot.copyText('BUILD\n  Version: 1.0.2\n');
+      return { ok, text: await navigator.clipboard.readText() };
+    });
+    assert.deepEqual(copied, { ok: true, text: 'BUILD\n  Version: 1.0.2\n' });
+  } finally {
+    await context.close();
+  }
+});
+
 test('ready fades the cover once, then removes it, running each listener once', async () => {
   const { context, page } = await openGame();
   try {

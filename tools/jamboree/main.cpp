@@ -14,6 +14,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"check", "check [--content DIR]   load and check every content document", jamboree::cli::checkCommand},
+    {"card", "card KEY [--content DIR]  print a card: symbol:{id}:{tier}, charm:{id} or trophy:{id}",
+     jamboree::cli::cardCommand},
 };
 
 int usage() {

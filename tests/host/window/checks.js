@@ -19,6 +19,7 @@ const boot = globalThis.jamboreeBoot;
 const handler = window.webkit.messageHandlers.jamboreeHost;
 const page = await fetch('/');
 const wasm = await fetch('/game.wasm');
+const compiled = await outcome(WebAssembly.compileStreaming(fetch('/game.wasm')).then(() => 'compiled'));
 await document.fonts.load('24px Bungee');
 return {
   href: location.href,
@@ -42,6 +43,8 @@ return {
   pageType: page.headers.get('content-type'),
   pagePolicy: page.headers.get('content-security-policy'),
   wasmType: wasm.headers.get('content-type'),
+  wasmCompiles: compiled,
+  facts: await boot.diagnosticFacts(),
   audioContext: boot.handle.context ? boot.handle.context.state : null,
   contextMenuBlocked: !document.body.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true })),
 };

@@ -77,6 +77,12 @@ test('the host serves its page, answers the bridge and quits with status 0', asy
     assert.match(page.diagnostics.value[2][1], /^linux \S+$/);
     assert.deepEqual(page.hostDiagnostics, page.diagnostics.value);
 
+    // The report's facts on the desktop: the host's rows, no offline copy.
+    assert.equal(page.facts.desktop, true);
+    assert.deepEqual(page.facts.hostRows, page.diagnostics.value);
+    assert.equal(page.facts.offline, null);
+    assert.equal(page.facts.graphics[0][0], 'WebGL');
+
     // Refusals.
     assert.deepEqual(page.wrongKey, { ok: false, error: "refused: the call did not come from the game's own page" });
     assert.deepEqual(page.noKey, { ok: false, error: "refused: the call did not come from the game's own page" });
@@ -97,6 +103,7 @@ test('the host serves its page, answers the bridge and quits with status 0', asy
     assert.equal(page.pageType, 'text/html');
     assert.match(page.pagePolicy ?? '', /^default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline' 'nonce-[A-Za-z0-9+/=]{24}'; font-src 'self'; media-src 'self' blob: data:; script-src 'self' 'unsafe-eval' 'wasm-unsafe-eval' 'sha256-[A-Za-z0-9+/=]{44}'; worker-src 'self' blob:; connect-src 'self' data: ipc: ipc:\/\/localhost$/);
     assert.equal(page.wasmType, 'application/wasm');
+    assert.deepEqual(page.wasmCompiles, { ok: true, value: 'compiled' }, 'WebAssembly compiles under the policy');
     assert.equal(page.contextMenuBlocked, true);
 
     // Only the invite reached the opener, as its one argument.
@@ -116,7 +123,7 @@ test('the shipped executable opens one centred 1024 x 768 window with a 390 x 72
   try {
     const script = `
       "${host}" & pid=$!
-      for i in $(seq 100); do
+      for i in $(seq 300); do
         id=$(xwininfo -root -tree | awk '/"Cinderwick Jamboree"/ {print $1; exit}')
         [ -n "$id" ] && break; sleep 0.1
       done

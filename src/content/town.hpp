@@ -1,0 +1,28 @@
+// The church's sermon (content/church.kdl) and the outlaws' lines
+// (content/barks.kdl).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "content/schema.hpp"
+
+namespace jamboree::content {
+
+struct ChurchPage {
+  std::string id;
+  std::string text;     // what the preacher says
+  bool always = false;  // read on every run, not only a new player's first
+};
+
+// Lines of one outlaw ("greed"), of one brought down ("greed-down"), or of
+// the devil's fury ("devil-fury").
+struct Barks {
+  std::string id;
+  std::vector<std::string> says;
+};
+
+KindSchema churchPageKind();
+KindSchema barksKind();
+
+}  // namespace jamboree::content
