@@ -1,16 +1,15 @@
-// The community invite link check shared by "open_link" and the content check
-// of content/links.kdl: the prefix, then one or more letters, digits, "_" or "-".
+// The community invite link check of "open_link": the prefix, then one or
+// more letters, digits, "_" or "-". The prefix is the content's own setting
+// (content/credits.hpp), so links.kdl and the host agree on it.
 #pragma once
+
+#include "content/credits.hpp"
 
 #include <string_view>
 
-#ifndef JAMBOREE_INVITE_PREFIX
-#error "JAMBOREE_INVITE_PREFIX comes from the build (top CMakeLists.txt)"
-#endif
-
 namespace jamboree::host {
 
-inline constexpr std::string_view kInvitePrefix = JAMBOREE_INVITE_PREFIX;
+inline constexpr std::string_view kInvitePrefix = content::kInviteLinkPrefix;
 
 // Length first, then the prefix byte for byte, then every following byte
 // against the allowed set.

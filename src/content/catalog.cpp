@@ -56,7 +56,12 @@ const std::vector<ContentDocument>& contentDocuments() {
                            [](const auto& a, const auto& b) { return a.second->n < b.second->n; });
           for (auto& [id, spin] : sorted) c.practiceSpins.add(id, spin);
         });
-    add("content/barks.kdl", [](const Content&) { return std::vector<KindSchema>{barksKind()}; },
+    add("content/barks.kdl",
+        [](const Content& c) {
+          return std::vector<KindSchema>{barksKind([&c](std::string_view id) {
+            return c.outlawRecords.contains(id) || (c.practiceTarget && c.practiceTarget->id == id);
+          })};
+        },
         [](const LoadedRecords& r, Content& c) { c.barks = r.table<Barks>("barks"); });
     add("content/church.kdl", [](const Content&) { return std::vector<KindSchema>{churchPageKind()}; },
         [](const LoadedRecords& r, Content& c) { c.churchPages = r.table<ChurchPage>("page"); });

@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "rules/tuning.hpp"
+
 namespace jamboree::content {
 
 struct ModifierMemo {
@@ -46,6 +48,14 @@ long rigCharmSlots(const Content& content, const std::optional<std::string>& tro
   for (const TextWord& w : trophyById(content.trophies, *trophy).words)
     if (w.name == "charm-slots") slots += static_cast<long>(w.n());
   return slots;
+}
+
+}  // namespace jamboree::content
+
+namespace jamboree::content {
+
+long charmSlots(const Content& content, const std::optional<std::string>& trophy) {
+  return rules::tuning.MAX_CHARMS + rigCharmSlots(content, trophy);
 }
 
 }  // namespace jamboree::content

@@ -23,4 +23,7 @@ std::shared_ptr<const CharmModifiers> charmModifiers(const Content& content, con
 // Extra charm slots the trophy's rig gives (charm-slots words).
 long rigCharmSlots(const Content& content, const std::optional<std::string>& trophy);
 
+// How many charms the machine holds: MAX_CHARMS plus the rig's slots.
+long charmSlots(const Content& content, const std::optional<std::string>& trophy);
+
 }  // namespace jamboree::content

@@ -303,6 +303,13 @@ BagEntry bagEntry(const Symbol& symbol, long tier, long count, const SymbolTable
   return e;
 }
 
+std::vector<std::string> startingBag(const Table<Symbol>& symbols) {
+  std::vector<std::string> bag;
+  for (const auto& [id, s] : symbols)
+    for (long i = 0; i < s->start; ++i) bag.push_back(id);
+  return bag;
+}
+
 const Symbol& symbolById(const Table<Symbol>& symbols, std::string_view id) {
   if (const Symbol* s = symbols.find(id)) return *s;
   throw ContentError("unknown symbol \"" + std::string(id) + "\" (known: " + join(symbols.ids(), ", ") + ")");

@@ -107,6 +107,9 @@ struct BagEntry {
 };
 BagEntry bagEntry(const Symbol& symbol, long tier, long count, const SymbolTables& tables);
 
+// A new run's bag: each symbol's id `start` times, in document order.
+std::vector<std::string> startingBag(const Table<Symbol>& symbols);
+
 // The symbol or "unknown symbol "{id}" (known: ...)".
 const Symbol& symbolById(const Table<Symbol>& symbols, std::string_view id);
 

@@ -13,10 +13,16 @@ KindSchema churchPageKind() {
   });
 }
 
-KindSchema barksKind() {
-  return recordKind<Barks>("barks", [](Fields& f) {
+KindSchema barksKind(std::function<bool(std::string_view)> isSpeaker) {
+  return recordKind<Barks>("barks", [isSpeaker](Fields& f) {
     Barks b;
     b.id = f.id();
+    std::string_view speaker = b.id;
+    const std::string_view down = "-down";
+    if (speaker.size() > down.size() && speaker.substr(speaker.size() - down.size()) == down)
+      speaker.remove_suffix(down.size());
+    if (b.id != "devil-fury" && !isSpeaker(speaker))
+      f.issue("id", "not an outlaw, \"{outlaw}-down\" or \"devil-fury\"");
     const auto& children = f.children();
     for (size_t i = 0; i < children.size(); ++i) {
       const ChildDescriptor& c = children[i];

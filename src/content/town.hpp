@@ -2,7 +2,9 @@
 // (content/barks.kdl).
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/schema.hpp"
@@ -23,6 +25,7 @@ struct Barks {
 };
 
 KindSchema churchPageKind();
-KindSchema barksKind();
+// `isSpeaker` tells whether an id is an outlaw (or the practice target).
+KindSchema barksKind(std::function<bool(std::string_view)> isSpeaker);
 
 }  // namespace jamboree::content

@@ -114,6 +114,8 @@ TEST_F(ShippedContent, RunModifiersFoldCharmsAndTrophy) {
   EXPECT_EQ(charmModifiers(c, {"prospectors-pan", "adobe-walls"}, std::string("saddle-horn")), m);  // kept
   EXPECT_EQ(*charmModifiers(c, {}, std::nullopt), CharmModifiers{});
   EXPECT_EQ(rigCharmSlots(c, std::string("saddle-horn")), 1);
+  EXPECT_EQ(charmSlots(c, std::string("saddle-horn")), 4);
+  EXPECT_EQ(charmSlots(c, std::nullopt), 3);
   EXPECT_THROW(charmModifiers(c, {"no-such-charm"}, std::nullopt), ContentError);
 }
 
@@ -246,6 +248,8 @@ TEST(BrokenContent, DocumentProblemsStopTheLoad) {
       {"content/trophies.kdl", "hold 1 text", "grip 1 text",
        "trophy \"hitching-post\": children.0: unknown trophy or charm word \"grip\""},
       {"content/barks.kdl", "say \"Clink.\"", "say", "barks \"tin-cans\": children.0: expected say \"...\""},
+      {"content/barks.kdl", "barks \"greed-down\"", "barks \"grid-down\"",
+       "barks \"grid-down\": id: not an outlaw, \"{outlaw}-down\" or \"devil-fury\""},
       {"content/links.kdl", "url=\"\"", "url=\"https://example.com/join\"", "link \"discord\": url: empty, or "},
       {"content/credits.kdl", "line what=\"Yoga\"", "line who=\"Yoga\"", "section \"code\": children.0: expected line what="},
       {"content/scene-art.kdl", "width=390 piece-height=680", "width=0 piece-height=680", "scene \"map\": width: "},

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -46,9 +47,10 @@ inline std::string readFile(const std::string& path) {
 class ContentCopy {
  public:
   ContentCopy() {
+    static int copies = 0;
     root_ = std::filesystem::temp_directory_path() /
-            ("jamboree-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             std::to_string(reinterpret_cast<uintptr_t>(this)));
+            ("jamboree-content-" + std::to_string(::getpid()) + "-" + std::to_string(++copies));
+    std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_ / "content");
     std::filesystem::copy(sourceDir() + "/content", root_ / "content",
                           std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "content/errors.hpp"
 #include "support.hpp"
 
@@ -26,9 +28,11 @@ TEST_F(SymbolsTest, ShippedTablesLoadInDocumentOrder) {
   EXPECT_EQ(content_->suits.ids(), (std::vector<std::string>{"desert", "cowboy", "gold", "sin", "wild"}));
   EXPECT_EQ(content_->rarities.size(), 8u);
   EXPECT_EQ(content_->symbols.size(), 25u);
-  long bag = 0;
-  for (const auto& [id, s] : content_->symbols) bag += s->start;
-  EXPECT_EQ(bag, 20);
+  const std::vector<std::string> bag = startingBag(content_->symbols);
+  EXPECT_EQ(bag.size(), 20u);
+  EXPECT_EQ(std::count(bag.begin(), bag.end(), "prickly-pear"), 3);
+  EXPECT_EQ(std::count(bag.begin(), bag.end(), "dust"), 10);
+  EXPECT_EQ(bag.front(), "prickly-pear");
   EXPECT_EQ(symbol("gatling-gun").fires, "six-shooter");
   EXPECT_EQ(content_->suits.find("sin")->ink, "--suit-sin-ink");
   EXPECT_TRUE(content_->rarities.find("legendary")->fixed);
@@ -119,6 +123,18 @@ TEST_F(SymbolsTest, UpgradePreviewMarksTheGrowingNumbers) {
   ASSERT_EQ(parts.size(), 5u);
   EXPECT_TRUE(parts[1].next);
   EXPECT_EQ(parts[1].text, " (12)");
+}
+
+TEST_F(SymbolsTest, RarityWeightsClimbAndRank) {
+  const Table<Rarity>& r = content_->rarities;
+  EXPECT_DOUBLE_EQ(offerWeight(*r.find("rare"), 2, 0), 93.5);
+  EXPECT_DOUBLE_EQ(offerWeight(*r.find("rare"), 2, 50), 140.25);
+  EXPECT_DOUBLE_EQ(offerWeight(*r.find("common"), 5, 50), 100);  // no climb, no luck
+  EXPECT_DOUBLE_EQ(offerWeight(*r.find("cursed"), 5, 50), 0);
+  EXPECT_EQ(nextRarity(r, "common")->id, "rare");
+  EXPECT_EQ(nextRarity(r, "epic")->id, "legendary");
+  EXPECT_EQ(nextRarity(r, "legendary"), nullptr);
+  EXPECT_EQ(nextRarity(r, "blank"), nullptr);
 }
 
 TEST_F(SymbolsTest, StatsAndSpecialSymbols) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixture_catalog.hpp"
+#include "rules/run/load_stored_run.hpp"
 #include "rules/run/run_json.hpp"
 
 namespace jamboree::rules {
@@ -390,6 +391,161 @@ TEST(Paths, LineShapesAndBuilding) {
   EXPECT_EQ(stepPath({1, 4}, "down", m), (Path{1, 5}));
   EXPECT_EQ(stepPath({0, 3}, "down", m), (Path{0, 4}));
   EXPECT_EQ(stepPath({0, 4}, "down", m), (Path{0, 4}));  // two rows from the previous cell
+}
+
+}  // namespace
+}  // namespace jamboree::rules
+
+namespace jamboree::rules {
+namespace {
+
+// A run stored mid-fight and loaded again continues exactly as the one kept in memory.
+TEST(Continuation, ASavedRunContinuesExactly) {
+  auto catalog = testing::fixtureCatalog();
+  catalog->trophies.push_back({"spurs", std::nullopt, std::nullopt, {{"nudge", {1}}, {"reroll", {1}}, {"hold", {2}}}});
+  catalog->index();
+  rules::Run start = testing::fixtureRun(*catalog);
+  start.trophy = "spurs";
+  start.fight.respins = 3;
+  auto play = [&](RunPtr run) {
+    run = spin(run, *catalog);
+    run = nudge(run, 1, *catalog);
+    run = reroll(run, 2, *catalog);
+    run = respin(run, *catalog);
+    return run;
+  };
+  RunPtr kept = spin(std::make_shared<const rules::Run>(start), *catalog);
+  auto back = std::make_shared<rules::Run>(*kept);
+  back->phase = "spin";  // as if the line had been fired
+  RunPtr inMemory = back;
+  std::string why;
+  auto loaded = loadStoredRun(Json::parse(runToJson(*inMemory).dump()), *catalog, &why);
+  ASSERT_TRUE(loaded) << why;
+  RunPtr a = play(inMemory), b = play(std::make_shared<const rules::Run>(*loaded));
+  EXPECT_EQ(runToJson(*a).dump(), runToJson(*b).dump());
+  EXPECT_EQ(a->events, b->events);
+  EXPECT_NE(runToJson(*a).dump(), runToJson(*inMemory).dump());
+}
+
+}  // namespace
+}  // namespace jamboree::rules
+
+namespace jamboree::rules {
+namespace {
+
+class MachineMore : public Machine {};
+
+TEST_F(MachineMore, StickyAndWalkingWildsArePinned) {
+  auto r = withBag(base(), {"dust", "dust", "dust"});
+  r.grid[4] = SymbolInstance{50, "multiplier", 0, 0, std::nullopt, std::nullopt};
+  r.nextUid = 51;
+  mods.stickyWilds = 2;
+  auto first = spin(ptr(r), *catalog);
+  ASSERT_TRUE(first->grid[4]);
+  EXPECT_EQ(first->fight.pins[0].left, 1);
+  ASSERT_TRUE(event(*first, "pinned"));
+  auto again = std::make_shared<rules::Run>(*first);
+  again->phase = "spin";
+  auto second = spin(again, *catalog);
+  ASSERT_TRUE(second->grid[4]);
+  EXPECT_EQ(second->fight.pins[0].left, 0);
+  auto third = std::make_shared<rules::Run>(*second);
+  third->phase = "spin";
+  EXPECT_FALSE(spin(third, *catalog)->grid[4]);  // its spins are used up
+  // A wild fired in the line does not stick.
+  auto played = std::make_shared<rules::Run>(*first);
+  played->phase = "spin";
+  played->fight.playedWilds = {50};
+  EXPECT_FALSE(spin(played, *catalog)->grid[4]);
+
+  mods = Modifiers{};
+  mods.walkingWilds = true;
+  auto walked = spin(ptr(r), *catalog);
+  ASSERT_TRUE(walked->grid[1]);
+  EXPECT_EQ(walked->grid[1]->kind, "multiplier");
+  EXPECT_EQ((*event(*walked, "pinned"))["walked"], true);
+}
+
+TEST_F(MachineMore, ScrapsCostCoinsAndLeaveTheBag) {
+  auto r = withBag(base(), {"table-scraps"});
+  auto after = spin(ptr(r), *catalog);
+  const Json* scrapped = event(*after, "scrapped");
+  ASSERT_TRUE(scrapped);
+  EXPECT_EQ((*scrapped)["coins"], 3);
+  EXPECT_TRUE(after->bag.empty());
+  EXPECT_EQ(after->coins, 100 - 6 - 3);
+  mods.idolShot = 13;
+  auto idol = spin(ptr(r), *catalog);
+  EXPECT_FALSE(event(*idol, "scrapped"));
+  EXPECT_EQ(idol->bag.size(), 1u);
+}
+
+TEST_F(MachineMore, AFullMeterCallsTheHerd) {
+  auto r = base();
+  r.charge = 5;
+  r.held = {};
+  auto after = spin(ptr(r), *catalog);
+  EXPECT_EQ(after->charge, 0);
+  int buffalo = 0;
+  for (const auto& cell : after->grid) buffalo += cell && cell->kind == "golden-buffalo";
+  EXPECT_GE(buffalo, 3);
+  EXPECT_EQ(after->phase, "bonus");
+  ASSERT_TRUE(event(*after, "called"));
+  for (const auto& cell : after->grid) EXPECT_TRUE(!cell || cell->uid < after->nextUid);
+}
+
+TEST_F(MachineMore, BlindsAndJamsPickReels) {
+  auto r = base();
+  r.fight.blinding = 2;
+  r.held = {0};
+  r.grid = Grid(9, SymbolInstance{1, "prickly-pear", 0, 0, std::nullopt, std::nullopt});
+  catalog->trophies.push_back({"spurs", std::nullopt, std::nullopt, {{"hold", {1}}}});
+  catalog->index();
+  auto after = spin(ptr(r), *catalog);
+  EXPECT_EQ(after->fight.blind, (std::vector<int>{1, 2}));
+  EXPECT_EQ(after->fight.blinding, 0);
+
+  auto jammed = base();
+  jammed.deals.jams = 1;
+  auto j = spin(ptr(jammed), *catalog);
+  int emptyReels = 0;
+  for (int reel = 0; reel < 3; ++reel) {
+    bool empty = true;
+    for (int row = 0; row < 3; ++row) empty = empty && !j->grid[static_cast<std::size_t>(reel * 3 + row)];
+    emptyReels += empty;
+  }
+  EXPECT_GE(emptyReels, 1);
+}
+
+TEST_F(MachineMore, TheGaugeFiresEveryStraightRow) {
+  auto r = base();
+  r.trophy = "twelve-gauge";
+  auto spun = spin(ptr(r), *catalog);
+  auto fired = gaugeFire(spun, *catalog);
+  ASSERT_NE(fired, spun);
+  EXPECT_TRUE(fired->gaugeRound);
+  EXPECT_TRUE(fired->fight.gaugeReload);
+  EXPECT_EQ(fired->coins, spun->coins);  // the respin was free
+  EXPECT_EQ(gaugeFire(fired, *catalog), fired);
+  std::vector<Path> shots;
+  FireLine fire = [&](const RunPtr& run, const Path& path) {
+    shots.push_back(path);
+    return run;
+  };
+  RunPtr step = fired;
+  for (int i = 0; i < 5 && step->gaugeRound; ++i) step = gaugeStep(step, *catalog, fire);
+  EXPECT_EQ(shots, (std::vector<Path>{{0, 3, 6}, {1, 4, 7}, {2, 5, 8}}));
+  EXPECT_FALSE(step->gaugeRound);
+  // The next spin reloads: one or two reels blanked, no holds.
+  auto reload = std::make_shared<rules::Run>(*step);
+  reload->phase = "spin";
+  auto next = spin(reload, *catalog);
+  EXPECT_FALSE(next->fight.gaugeReload);
+  EXPECT_GE(next->fight.gaugeBlanks.size(), 1u);
+  EXPECT_LE(next->fight.gaugeBlanks.size(), 2u);
+  for (int reel : next->fight.gaugeBlanks)
+    for (int row = 0; row < 3; ++row) EXPECT_FALSE(next->grid[static_cast<std::size_t>(reel * 3 + row)]);
+  EXPECT_EQ(nudge(next, next->fight.gaugeBlanks[0], *catalog), next);
 }
 
 }  // namespace

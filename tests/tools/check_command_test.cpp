@@ -52,6 +52,18 @@ class ContentCopy : public ::testing::Test {
   }
 };
 
+TEST(CheckCommand, ShippedContentPassesWithALinePerKind) {
+  Outcome builtIn = check({});
+  EXPECT_EQ(builtIn.status, 0) << builtIn.err;
+  EXPECT_NE(builtIn.out.find("symbol: 25 records\n"), std::string::npos) << builtIn.out;
+  EXPECT_NE(builtIn.out.find("charm: 48 records\n"), std::string::npos) << builtIn.out;
+  EXPECT_EQ(builtIn.out.substr(builtIn.out.size() - 11), "content ok\n");
+  // The same documents read from the folder give the same summary.
+  Outcome folder = check({"--content", JAMBOREE_SOURCE_DIR "/content"});
+  EXPECT_EQ(folder.status, 0) << folder.err;
+  EXPECT_EQ(folder.out, builtIn.out);
+}
+
 TEST(CheckCommand, RefusesABadFolderOrArguments) {
   Outcome o = check({"--content", "/no/such/folder"});
   EXPECT_EQ(o.status, 1);

@@ -16,6 +16,7 @@ const Command kCommands[] = {
     {"check", "check [--content DIR]   load and check every content document", jamboree::cli::checkCommand},
     {"card", "card KEY [--content DIR]  print a card: symbol:{id}:{tier}, charm:{id} or trophy:{id}",
      jamboree::cli::cardCommand},
+    {"play", "play [--seed N]         drive the machine from commands on standard input", jamboree::cli::playCommand},
 };
 
 int usage() {

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "commands.hpp"
+#include "rules/run/run_json.hpp"
+
+namespace {
+
+struct Outcome {
+  int status;
+  std::string out, err;
+};
+
+// Runs `jamboree play` in-process on a script, capturing what it prints.
+Outcome play(const jamboree::cli::Args& args, const std::string& script) {
+  std::istringstream in(script);
+  std::ostringstream out, err;
+  auto* oldIn = std::cin.rdbuf(in.rdbuf());
+  auto* oldOut = std::cout.rdbuf(out.rdbuf());
+  auto* oldErr = std::cerr.rdbuf(err.rdbuf());
+  int status = jamboree::cli::playCommand(args);
+  std::cin.rdbuf(oldIn);
+  std::cout.rdbuf(oldOut);
+  std::cerr.rdbuf(oldErr);
+  return {status, out.str(), err.str()};
+}
+
+std::string lastLine(const std::string& text) {
+  std::string trimmed = text.substr(0, text.find_last_not_of('\n') + 1);
+  return trimmed.substr(trimmed.find_last_of('\n') + 1);
+}
+
+TEST(PlayCommand, ReplaysTheSameRunFromTheSameSeedAndChoices) {
+  const std::string script = "spin\npreview 1 4 7\nline 1 4 7\nnudge 0\nbogus\nhold\n";
+  Outcome a = play({"--seed", "42"}, script);
+  Outcome b = play({"--seed", "42"}, script);
+  ASSERT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(a.out, b.out);
+  EXPECT_NE(a.out.find("> spin\n{\"coins\":94,\"cost\":6"), std::string::npos) << a.out;
+  EXPECT_NE(a.out.find("> nudge 0\nrefused\n"), std::string::npos);
+  EXPECT_NE(a.out.find("error: unknown command \"bogus\""), std::string::npos);
+  EXPECT_NE(a.out.find("error: hold needs a number"), std::string::npos);
+  auto run = nlohmann::json::parse(lastLine(a.out));
+  EXPECT_EQ(run["phase"], "line");
+  EXPECT_EQ(run["spins"], 1);
+  EXPECT_NE(play({"--seed", "43"}, script).out, a.out);
+}
+
+TEST(PlayCommand, ASavedRunPlaysOnAsIfNeverStored) {
+  Outcome saved = play({"--seed", "9"}, "spin\nsave\nrespin\nline 0 3 6\n");
+  Outcome kept = play({"--seed", "9"}, "spin\nrespin\nline 0 3 6\n");
+  EXPECT_NE(saved.out.find("saved and loaded"), std::string::npos) << saved.out;
+  EXPECT_EQ(lastLine(saved.out), lastLine(kept.out));
+}
+
+TEST(PlayCommand, RejectsABadSeed) {
+  Outcome bad = play({"--seed", "many"}, "");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--seed needs a whole number"), std::string::npos);
+}
+
+}  // namespace
