@@ -17,12 +17,14 @@ native() {
 }
 
 web() {
-  # The web build runs the native document compiler to turn KDL into ready trees.
+  # The web build runs native tools: the document compiler (KDL into ready
+  # trees) and the art pipeline (pictures into atlas pages).
   cmake -S . -B build/native -DCMAKE_BUILD_TYPE="$type" >/dev/null
-  cmake --build build/native -j "$jobs" --target kdlc
+  cmake --build build/native -j "$jobs" --target kdlc artpack
   export NODE_PATH=/usr/share/nodejs
   emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE="$type" \
     -DJAMBOREE_KDLC="$PWD/build/native/tools/kdlc/kdlc" \
+    -DJAMBOREE_ARTPACK="$PWD/build/native/tools/art/artpack" \
     -DJAMBOREE_DIST_DIR="$PWD/dist" >/dev/null
   cmake --build build/web -j "$jobs"
 }

@@ -1,19 +1,25 @@
 // The game module's entry point on the web: the boot module loads this
-// module and calls start() with its boot handle.
-#include <cstdio>
-
-#ifdef __EMSCRIPTEN__
+// module and calls start() with its boot handle (client_start.js).
 #include <emscripten/emscripten.h>
-#endif
 
-extern "C" {
+#include <exception>
 
-#ifdef __EMSCRIPTEN__
-EMSCRIPTEN_KEEPALIVE
-#endif
-int jamboree_start() {
-  std::puts("Cinderwick Jamboree client started");
-  return 0;
+#include "platform/web/page.hpp"
+#include "view/web_entry.hpp"
+
+namespace {
+jamboree::view::WebClient g_game;
 }
 
+extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
+  if (g_game.client) return 0;  // the client starts once per page load
+  try {
+    g_game = jamboree::view::makeWebClient();
+    g_game.client->start(jamboree::view::webBootHooks());
+    return 0;
+  } catch (const std::exception& e) {
+    // The boot cover stays up; the message names the problem and its fix.
+    jamboree::platform::web::logError(e.what());
+    return 1;
+  }
 }

@@ -1,0 +1,99 @@
+// The GPU as the renderer sees it: textures, render targets and one draw
+// list per frame. The web backend runs the list on WebGL2; the headless
+// backend records it so tests can read exactly what would have been drawn.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jamboree::platform {
+
+using TextureId = std::uint32_t;  // 0 is "no texture" (and, as a target, the screen)
+using ImageId = std::uint32_t;    // a decoded image the platform holds until released
+
+// One vertex: position in target pixels, texture coordinates, premultiplied
+// RGBA colour (tint times alpha), and which of the batch's textures it samples.
+struct Vertex {
+  float x, y, u, v;
+  std::uint32_t color;  // 0xAABBGGRR in memory order R,G,B,A
+  float slot;
+};
+
+enum class Blend : std::uint8_t { normal, add, multiply, erase };
+enum class FilterKind : std::uint8_t { blurX, blurY, colorMatrix, outline };
+
+constexpr int kBatchTextures = 8;
+
+struct FilterPass {
+  FilterKind kind = FilterKind::blurX;
+  TextureId source = 0;  // a render target
+  TextureId target = 0;  // a render target
+  int width = 0, height = 0;  // both targets' pixel size
+  float params[20] = {};  // blur: strength, quality; outline: thickness, r, g, b, a; matrix: 20 numbers
+};
+
+// A frame's commands, in order. Draw commands index into `indices`.
+struct DrawCommand {
+  enum class Op : std::uint8_t { target, clear, draw, scissor, filter } op;
+  // target: which texture to draw into (0 = the screen) and its pixel size
+  TextureId target = 0;
+  int width = 0, height = 0;
+  // clear: premultiplied colour
+  float clear[4] = {0, 0, 0, 0};
+  // draw
+  std::uint32_t first = 0, count = 0;
+  TextureId textures[kBatchTextures] = {};
+  std::uint8_t textureCount = 0;
+  Blend blend = Blend::normal;
+  // scissor: enabled with a pixel rectangle (origin top left)
+  bool scissorOn = false;
+  int sx = 0, sy = 0, sw = 0, sh = 0;
+  // filter
+  FilterPass pass;
+};
+
+struct DrawList {
+  std::vector<Vertex> vertices;
+  std::vector<std::uint32_t> indices;
+  std::vector<DrawCommand> commands;
+  void clear() {
+    vertices.clear();
+    indices.clear();
+    commands.clear();
+  }
+  int drawCalls() const {
+    int n = 0;
+    for (const auto& c : commands) n += (c.op == DrawCommand::Op::draw || c.op == DrawCommand::Op::filter);
+    return n;
+  }
+};
+
+enum class Sampling : std::uint8_t { linear, nearest };
+
+struct GpuInfo {
+  std::string name;        // "WebGL 2", "headless"
+  std::string vendor;
+  std::string renderer;
+  int maxTextureSize = 0;
+  bool astc = false;
+};
+
+class Gpu {
+ public:
+  virtual ~Gpu() = default;
+  // Textures hold premultiplied RGBA. Sizes are in pixels.
+  virtual TextureId createTexture(int width, int height, Sampling sampling = Sampling::linear) = 0;
+  virtual void uploadPixels(TextureId texture, int width, int height, const std::uint8_t* rgba) = 0;
+  virtual void uploadImage(TextureId texture, ImageId image) = 0;
+  // ASTC 4x4 blocks (no header); false when the context cannot take them.
+  virtual bool uploadCompressed(TextureId texture, int width, int height, const std::uint8_t* data, std::size_t size) = 0;
+  virtual TextureId createTarget(int width, int height) = 0;
+  virtual void destroyTexture(TextureId texture) = 0;
+  // Sizes the screen's drawing buffer in pixels.
+  virtual void resize(int pixelWidth, int pixelHeight) = 0;
+  virtual void submit(const DrawList& list) = 0;
+  virtual bool lost() const = 0;
+  virtual GpuInfo info() const = 0;
+};
+
+}  // namespace jamboree::platform

@@ -1,0 +1,457 @@
+#include "platform/web/webgl_gpu.hpp"
+
+#include <GLES3/gl3.h>
+#include <emscripten/html5.h>
+
+#include <cstdio>
+#include <vector>
+
+extern "C" void jb_upload_image(unsigned glName, unsigned image);
+
+namespace jamboree::platform::web {
+
+namespace {
+
+constexpr unsigned kAstc4x4 = 0x93B0;
+
+const char* kBatchVertex = R"(#version 300 es
+in vec2 aPos;
+in vec2 aUV;
+in vec4 aColor;
+in float aSlot;
+uniform vec2 uSize;
+uniform float uFlip;
+out vec2 vUV;
+out vec4 vColor;
+flat out int vSlot;
+void main() {
+  vec2 p = aPos / uSize * 2.0 - 1.0;
+  gl_Position = vec4(p.x, p.y * uFlip, 0.0, 1.0);
+  vUV = aUV;
+  vColor = aColor;
+  vSlot = int(aSlot + 0.5);
+})";
+
+const char* kBatchFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uT[8];
+in vec2 vUV;
+in vec4 vColor;
+flat in int vSlot;
+out vec4 outColor;
+void main() {
+  vec4 c;
+  if (vSlot == 0) c = texture(uT[0], vUV);
+  else if (vSlot == 1) c = texture(uT[1], vUV);
+  else if (vSlot == 2) c = texture(uT[2], vUV);
+  else if (vSlot == 3) c = texture(uT[3], vUV);
+  else if (vSlot == 4) c = texture(uT[4], vUV);
+  else if (vSlot == 5) c = texture(uT[5], vUV);
+  else if (vSlot == 6) c = texture(uT[6], vUV);
+  else c = texture(uT[7], vUV);
+  outColor = c * vColor;
+})";
+
+const char* kQuadVertex = R"(#version 300 es
+in vec2 aPos;
+out vec2 vUV;
+void main() {
+  gl_Position = vec4(aPos * 2.0 - 1.0, 0.0, 1.0);
+  vUV = aPos;
+})";
+
+const char* kBlurFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uSrc;
+uniform vec2 uStep;
+in vec2 vUV;
+out vec4 outColor;
+void main() {
+  float w[5] = float[](0.2270270270, 0.1945945946, 0.1216216216, 0.0540540541, 0.0162162162);
+  vec4 c = texture(uSrc, vUV) * w[0];
+  for (int i = 1; i < 5; i++) {
+    vec2 o = uStep * float(i);
+    c += (texture(uSrc, vUV + o) + texture(uSrc, vUV - o)) * w[i];
+  }
+  outColor = c;
+})";
+
+const char* kMatrixFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uSrc;
+uniform float uM[20];
+in vec2 vUV;
+out vec4 outColor;
+void main() {
+  vec4 c = texture(uSrc, vUV);
+  if (c.a > 0.0) c.rgb /= c.a;
+  vec4 r;
+  r.r = dot(c, vec4(uM[0], uM[1], uM[2], uM[3])) + uM[4];
+  r.g = dot(c, vec4(uM[5], uM[6], uM[7], uM[8])) + uM[9];
+  r.b = dot(c, vec4(uM[10], uM[11], uM[12], uM[13])) + uM[14];
+  r.a = dot(c, vec4(uM[15], uM[16], uM[17], uM[18])) + uM[19];
+  r = clamp(r, 0.0, 1.0);
+  outColor = vec4(r.rgb * r.a, r.a);
+})";
+
+const char* kOutlineFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uSrc;
+uniform vec2 uTexel;
+uniform float uThickness;
+uniform vec4 uColor;
+in vec2 vUV;
+out vec4 outColor;
+void main() {
+  float a = 0.0;
+  for (int ring = 1; ring <= 2; ring++) {
+    float r = uThickness * float(ring) / 2.0;
+    for (int i = 0; i < 16; i++) {
+      float t = 6.2831853 * float(i) / 16.0;
+      a = max(a, texture(uSrc, vUV + vec2(cos(t), sin(t)) * r * uTexel).a);
+    }
+  }
+  vec4 src = texture(uSrc, vUV);
+  vec4 line = vec4(uColor.rgb, 1.0) * uColor.a * a;
+  outColor = src + line * (1.0 - src.a);
+})";
+
+unsigned compile(unsigned type, const char* source) {
+  unsigned s = glCreateShader(type);
+  glShaderSource(s, 1, &source, nullptr);
+  glCompileShader(s);
+  int ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[1024];
+    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+    std::fprintf(stderr, "renderer: a shader did not compile: %s\n", log);
+  }
+  return s;
+}
+
+}  // namespace
+
+WebGlGpu::WebGlGpu(const char* selector, bool antialias) {
+  EmscriptenWebGLContextAttributes a;
+  emscripten_webgl_init_context_attributes(&a);
+  a.alpha = 1;
+  a.premultipliedAlpha = 1;
+  a.antialias = antialias ? 1 : 0;
+  a.depth = 0;
+  a.stencil = 0;
+  a.majorVersion = 2;
+  a.minorVersion = 0;
+  a.enableExtensionsByDefault = 1;
+  context_ = emscripten_webgl_create_context(selector, &a);
+  if (context_ <= 0) return;
+  emscripten_webgl_make_context_current(context_);
+  setup();
+}
+
+void WebGlGpu::setup() {
+  astc_ = emscripten_webgl_enable_extension(context_, "WEBGL_compressed_texture_astc");
+  batchProgram_ = program(kBatchVertex, kBatchFragment);
+  glUseProgram(batchProgram_);
+  uSize_ = glGetUniformLocation(batchProgram_, "uSize");
+  uFlip_ = glGetUniformLocation(batchProgram_, "uFlip");
+  for (int i = 0; i < kBatchTextures; i++) {
+    char name[16];
+    std::snprintf(name, sizeof name, "uT[%d]", i);
+    glUniform1i(glGetUniformLocation(batchProgram_, name), i);
+  }
+  blurProgram_ = program(kQuadVertex, kBlurFragment);
+  matrixProgram_ = program(kQuadVertex, kMatrixFragment);
+  outlineProgram_ = program(kQuadVertex, kOutlineFragment);
+
+  glGenVertexArrays(1, &vao_);
+  glBindVertexArray(vao_);
+  glGenBuffers(1, &vbo_);
+  glGenBuffers(1, &ibo_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  const int stride = sizeof(Vertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(16));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(20));
+  vboBytes_ = iboBytes_ = 0;
+
+  glGenVertexArrays(1, &quadVao_);
+  glBindVertexArray(quadVao_);
+  glGenBuffers(1, &quadVbo_);
+  glBindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+  const float quad[12] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+  glBindVertexArray(0);
+}
+
+unsigned WebGlGpu::program(const char* vertex, const char* fragment) {
+  unsigned p = glCreateProgram();
+  unsigned v = compile(GL_VERTEX_SHADER, vertex), f = compile(GL_FRAGMENT_SHADER, fragment);
+  glAttachShader(p, v);
+  glAttachShader(p, f);
+  glBindAttribLocation(p, 0, "aPos");
+  glBindAttribLocation(p, 1, "aUV");
+  glBindAttribLocation(p, 2, "aColor");
+  glBindAttribLocation(p, 3, "aSlot");
+  glLinkProgram(p);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  return p;
+}
+
+void WebGlGpu::restored() {
+  textures_.clear();
+  lost_ = false;
+  emscripten_webgl_make_context_current(context_);
+  setup();
+}
+
+TextureId WebGlGpu::createTexture(int width, int height, Sampling sampling) {
+  Tex t;
+  t.width = width;
+  t.height = height;
+  glGenTextures(1, &t.name);
+  glBindTexture(GL_TEXTURE_2D, t.name);
+  unsigned filter = sampling == Sampling::nearest ? GL_NEAREST : GL_LINEAR;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  TextureId id = next_++;
+  textures_[id] = t;
+  return id;
+}
+
+void WebGlGpu::uploadPixels(TextureId texture, int width, int height, const std::uint8_t* rgba) {
+  auto it = textures_.find(texture);
+  if (it == textures_.end()) return;
+  glBindTexture(GL_TEXTURE_2D, it->second.name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  it->second.width = width;
+  it->second.height = height;
+}
+
+void WebGlGpu::uploadImage(TextureId texture, ImageId image) {
+  auto it = textures_.find(texture);
+  if (it == textures_.end() || lost_) return;
+  jb_upload_image(it->second.name, image);
+}
+
+bool WebGlGpu::uploadCompressed(TextureId texture, int width, int height, const std::uint8_t* data, std::size_t size) {
+  auto it = textures_.find(texture);
+  if (it == textures_.end() || !astc_ || lost_) return false;
+  glBindTexture(GL_TEXTURE_2D, it->second.name);
+  glCompressedTexImage2D(GL_TEXTURE_2D, 0, kAstc4x4, width, height, 0, static_cast<int>(size), data);
+  return glGetError() == GL_NO_ERROR;
+}
+
+TextureId WebGlGpu::createTarget(int width, int height) {
+  TextureId id = createTexture(width, height, Sampling::linear);
+  auto& t = textures_[id];
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &t.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return id;
+}
+
+void WebGlGpu::destroyTexture(TextureId texture) {
+  auto it = textures_.find(texture);
+  if (it == textures_.end()) return;
+  if (!lost_) {
+    if (it->second.framebuffer) glDeleteFramebuffers(1, &it->second.framebuffer);
+    glDeleteTextures(1, &it->second.name);
+  }
+  textures_.erase(it);
+}
+
+unsigned WebGlGpu::glName(TextureId texture) const {
+  auto it = textures_.find(texture);
+  return it == textures_.end() ? 0 : it->second.name;
+}
+
+void WebGlGpu::resize(int w, int h) {
+  width_ = w;
+  height_ = h;
+  emscripten_set_canvas_element_size("#jamboree-canvas", w, h);
+}
+
+void WebGlGpu::bindTarget(TextureId target, int width, int height) {
+  if (target == 0) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width_, height_);
+    toScreen_ = true;
+    targetH_ = height_;
+  } else {
+    auto it = textures_.find(target);
+    glBindFramebuffer(GL_FRAMEBUFFER, it == textures_.end() ? 0 : it->second.framebuffer);
+    glViewport(0, 0, width, height);
+    toScreen_ = false;
+    targetH_ = height;
+  }
+}
+
+void WebGlGpu::runFilter(const FilterPass& pass) {
+  auto src = textures_.find(pass.source);
+  auto dst = textures_.find(pass.target);
+  if (src == textures_.end() || dst == textures_.end()) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, dst->second.framebuffer);
+  glViewport(0, 0, pass.width, pass.height);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  unsigned prog = pass.kind == FilterKind::colorMatrix ? matrixProgram_
+                  : pass.kind == FilterKind::outline   ? outlineProgram_
+                                                       : blurProgram_;
+  glUseProgram(prog);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, src->second.name);
+  glUniform1i(glGetUniformLocation(prog, "uSrc"), 0);
+  const float tx = 1.f / pass.width, ty = 1.f / pass.height;
+  if (pass.kind == FilterKind::blurX || pass.kind == FilterKind::blurY) {
+    float step = pass.params[0] / 4;  // nine taps across the strength
+    glUniform2f(glGetUniformLocation(prog, "uStep"), pass.kind == FilterKind::blurX ? step * tx : 0,
+                pass.kind == FilterKind::blurY ? step * ty : 0);
+  } else if (pass.kind == FilterKind::colorMatrix) {
+    glUniform1fv(glGetUniformLocation(prog, "uM"), 20, pass.params);
+  } else {
+    glUniform2f(glGetUniformLocation(prog, "uTexel"), tx, ty);
+    glUniform1f(glGetUniformLocation(prog, "uThickness"), pass.params[0]);
+    glUniform4f(glGetUniformLocation(prog, "uColor"), pass.params[1], pass.params[2], pass.params[3], pass.params[4]);
+  }
+  glBindVertexArray(quadVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glEnable(GL_BLEND);
+}
+
+void WebGlGpu::submit(const DrawList& list) {
+  if (lost_ || context_ <= 0) return;
+  emscripten_webgl_make_context_current(context_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  std::size_t vb = list.vertices.size() * sizeof(Vertex), ib = list.indices.size() * 4;
+  // Streamed each frame; growing the buffers only when needed.
+  if (vb > vboBytes_) {
+    vboBytes_ = vb * 3 / 2 + 4096;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<long>(vboBytes_), nullptr, GL_STREAM_DRAW);
+  }
+  if (vb) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<long>(vb), list.vertices.data());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+  if (ib > iboBytes_) {
+    iboBytes_ = ib * 3 / 2 + 4096;
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<long>(iboBytes_), nullptr, GL_STREAM_DRAW);
+  }
+  if (ib) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<long>(ib), list.indices.data());
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  TextureId target = 0;
+  int tw = width_, th = height_;
+  bool batchState = false;
+  Blend blend = Blend::normal;
+  bool scissorOn = false;
+  int sc[4] = {};
+  auto applyScissor = [&] {
+    if (!scissorOn) {
+      glDisable(GL_SCISSOR_TEST);
+      return;
+    }
+    glEnable(GL_SCISSOR_TEST);
+    // Scissors are given from the top left; the screen counts rows from the bottom.
+    int y = toScreen_ ? targetH_ - (sc[1] + sc[3]) : sc[1];
+    glScissor(sc[0], y, sc[2], sc[3]);
+  };
+  for (const auto& c : list.commands) {
+    switch (c.op) {
+      case DrawCommand::Op::target:
+        target = c.target;
+        tw = c.width;
+        th = c.height;
+        bindTarget(target, tw, th);
+        scissorOn = false;
+        applyScissor();
+        batchState = false;
+        break;
+      case DrawCommand::Op::clear:
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(c.clear[0] * c.clear[3], c.clear[1] * c.clear[3], c.clear[2] * c.clear[3], c.clear[3]);
+        glClear(GL_COLOR_BUFFER_BIT);
+        applyScissor();
+        break;
+      case DrawCommand::Op::scissor:
+        scissorOn = c.scissorOn;
+        sc[0] = c.sx;
+        sc[1] = c.sy;
+        sc[2] = c.sw;
+        sc[3] = c.sh;
+        applyScissor();
+        break;
+      case DrawCommand::Op::filter:
+        runFilter(c.pass);
+        bindTarget(target, tw, th);
+        applyScissor();
+        batchState = false;
+        break;
+      case DrawCommand::Op::draw: {
+        if (!batchState) {
+          glUseProgram(batchProgram_);
+          glBindVertexArray(vao_);
+          glUniform2f(uSize_, static_cast<float>(toScreen_ ? width_ : tw), static_cast<float>(toScreen_ ? height_ : th));
+          glUniform1f(uFlip_, toScreen_ ? -1.f : 1.f);
+          batchState = true;
+        }
+        if (c.blend != blend) {
+          blend = c.blend;
+          switch (blend) {
+            case Blend::normal: glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+            case Blend::add: glBlendFunc(GL_ONE, GL_ONE); break;
+            case Blend::multiply: glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA); break;
+            case Blend::erase: glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_ALPHA); break;
+          }
+        }
+        for (int i = 0; i < c.textureCount; i++) {
+          glActiveTexture(GL_TEXTURE0 + i);
+          glBindTexture(GL_TEXTURE_2D, glName(c.textures[i]));
+        }
+        // Unused slots must not hold the texture being drawn into (WebGL refuses feedback loops).
+        for (int i = c.textureCount; i < kBatchTextures; i++) {
+          glActiveTexture(GL_TEXTURE0 + i);
+          glBindTexture(GL_TEXTURE_2D, glName(c.textures[0]));
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<int>(c.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(c.first) * 4));
+        break;
+      }
+    }
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+GpuInfo WebGlGpu::info() const {
+  GpuInfo i;
+  i.name = "WebGL 2";
+  if (context_ > 0 && !lost_) {
+    auto str = [](unsigned e) {
+      auto* s = reinterpret_cast<const char*>(glGetString(e));
+      return std::string(s ? s : "");
+    };
+    i.vendor = str(GL_VENDOR);
+    i.renderer = str(GL_RENDERER);
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &i.maxTextureSize);
+  }
+  i.astc = astc_;
+  return i;
+}
+
+}  // namespace jamboree::platform::web

@@ -1,0 +1,56 @@
+#include "view/client/transition_log.hpp"
+
+#include <cctype>
+#include <cstdio>
+
+namespace jamboree::view {
+
+namespace {
+
+std::string upper(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+std::string logLine(const std::string& area, const std::vector<std::string>& parts, const std::string& iso,
+                    double gameSeconds) {
+  std::string line = area;
+  for (auto& p : parts) line += " - " + upper(p);
+  char ms[48];
+  std::snprintf(ms, sizeof ms, "%.1f", gameSeconds * 1000);
+  return line + " - " + iso + " - GAME " + ms + "ms";
+}
+
+std::vector<std::string> transitionLines(const Snapshot& before, const Snapshot& after, const std::string& iso,
+                                         double gameSeconds) {
+  std::vector<std::string> out;
+  for (auto& [field, value] : after) {
+    std::string old = "null";
+    for (auto& [f, v] : before)
+      if (f == field) old = v;
+    if (old == value) continue;
+    out.push_back(logLine(field == "phase" ? "SCENE" : "UI", {field, old + " -> " + value}, iso, gameSeconds));
+  }
+  return out;
+}
+
+std::string jsonText(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      out += buf;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace jamboree::view

@@ -1,0 +1,54 @@
+// Turns drawn geometry into as few draw calls as possible: consecutive
+// geometry shares one call while it uses at most eight textures, one blend
+// mode, one scissor and one target.
+#pragma once
+#include <optional>
+
+#include "platform/gpu.hpp"
+#include "view/render/math.hpp"
+
+namespace jamboree::render {
+
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+
+class Batcher {
+ public:
+  explicit Batcher(platform::DrawList& list) : list_(list) {}
+
+  void begin();
+  void setTarget(platform::TextureId target, int width, int height, bool clear, const float rgba[4] = nullptr);
+  void setScissor(std::optional<PixelRect> scissor);
+  void setBlend(platform::Blend blend);
+  void filter(const platform::FilterPass& pass);
+  void flush();
+
+  // Geometry: call slot() first, then push vertices and indices (relative to base()).
+  float slot(platform::TextureId texture);
+  std::uint32_t base() const { return static_cast<std::uint32_t>(list_.vertices.size()); }
+  void vertex(float x, float y, float u, float v, std::uint32_t color, float slot) {
+    list_.vertices.push_back({x, y, u, v, color, slot});
+  }
+  void index(std::uint32_t i) { list_.indices.push_back(i); }
+  // A textured quad from four corners (top left, top right, bottom right, bottom left).
+  void quad(platform::TextureId texture, const Point p[4], float u0, float v0, float u1, float v1, std::uint32_t color);
+
+  platform::TextureId target() const { return target_; }
+  int targetWidth() const { return width_; }
+  int targetHeight() const { return height_; }
+  std::optional<PixelRect> scissor() const { return scissor_; }
+
+ private:
+  platform::DrawList& list_;
+  platform::TextureId textures_[platform::kBatchTextures] = {};
+  int textureCount_ = 0;
+  std::uint32_t first_ = 0;
+  platform::Blend blend_ = platform::Blend::normal;
+  std::optional<PixelRect> scissor_;
+  platform::TextureId target_ = 0;
+  int width_ = 0, height_ = 0;
+};
+
+}  // namespace jamboree::render

@@ -1,0 +1,19 @@
+// Builds the client on the web platform from the build's atlas and the page's settings.
+#pragma once
+#include <memory>
+
+#include "platform/web/web_platform.hpp"
+#include "view/client/client.hpp"
+
+namespace jamboree::view {
+
+struct WebClient {
+  std::unique_ptr<platform::web::WebPlatform> platform;
+  std::unique_ptr<Client> client;
+};
+
+// Throws with a message naming the problem (look table, art, WebGL 2, settings).
+WebClient makeWebClient();
+BootHooks webBootHooks();
+
+}  // namespace jamboree::view

@@ -1,0 +1,143 @@
+// The renderer in headless Chromium: dist/ and the render lab served on a
+// loopback port. The lab's test scene (atlas sprites, nine-slices, vector
+// shapes, text with stroke and shadow, filters, bitmap text, a render
+// texture) is compared with a reference image; resizing across the 390/844
+// shape and a forced context loss are checked on the live page.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startServer } from './server.mjs';
+import { launch } from './browser.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const reference = path.join(here, 'reference', 'render-scene.png');
+let server;
+
+before(async () => { server = await startServer(); });
+after(async () => { await server.close(); });
+
+async function openLab(viewport) {
+  const b = await launch(viewport);
+  await b.page.goto(server.url + '/pages/lab.html');
+  await b.page.waitForFunction(() => window.labState && window.labState().built, null, { timeout: 30000 });
+  // The boot cover has faded and been removed.
+  await b.page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 10000 });
+  return b;
+}
+
+const state = (page) => page.evaluate(() => window.labState());
+
+// Share of pixels whose colour differs by more than `threshold` in any channel.
+async function difference(page, a, b, threshold = 48) {
+  return page.evaluate(async ([a, b, threshold]) => {
+    const pixels = async (b64) => {
+      const bitmap = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const ctx = canvas.getContext('2d');
+      ctx.drawImage(bitmap, 0, 0);
+      return ctx.getImageData(0, 0, bitmap.width, bitmap.height);
+    };
+    const [x, y] = [await pixels(a), await pixels(b)];
+    if (x.width !== y.width || x.height !== y.height) return 1;
+    let differing = 0;
+    for (let i = 0; i < x.data.length; i += 4) {
+      const d = Math.max(Math.abs(x.data[i] - y.data[i]), Math.abs(x.data[i + 1] - y.data[i + 1]),
+        Math.abs(x.data[i + 2] - y.data[i + 2]));
+      if (d > threshold) differing++;
+    }
+    return differing / (x.width * x.height);
+  }, [a.toString('base64'), b.toString('base64'), threshold]);
+}
+
+async function matchesReference(page, label) {
+  const shot = await page.screenshot();
+  if (!fs.existsSync(reference) || process.env.UPDATE_REFERENCE === '1') {
+    fs.writeFileSync(reference, shot);
+    console.log(`wrote a new reference image: ${reference}`);
+    return;
+  }
+  const share = await difference(page, shot, fs.readFileSync(reference));
+  if (share > 0.01) fs.writeFileSync(path.join(here, 'reference', `actual-${label}.png`), shot);
+  assert.ok(share <= 0.01, `${label}: ${(share * 100).toFixed(2)}% of the pixels differ from the reference`);
+}
+
+test('the test scene boots and matches the reference image', async () => {
+  const b = await openLab({ width: 390, height: 844 });
+  try {
+    const s = await state(b.page);
+    assert.equal(s.sceneKey, 'fight:false:false');
+    assert.equal(s.renderer, 'WebGL 2 at 1x');
+    assert.equal(s.artSet, '1x, 7 pages');
+    assert.ok(s.drawCalls > 0 && s.drawCalls <= 16, `draw calls: ${s.drawCalls}`);
+    assert.ok(b.logs.some((l) => l.includes('SCENE - BOOT CURTAIN - COVERED')), b.logs.join('\n'));
+    assert.ok(b.logs.some((l) => l.includes('SCENE - BOOT CURTAIN - RELEASED')));
+    await b.page.evaluate(() => window.lab._lab_draw());
+    await matchesReference(b.page, 'boot');
+    const errors = b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
+    assert.deepEqual(errors, []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('resizing across 390/844 changes the scene key and loads the wide art', async () => {
+  const b = await openLab({ width: 390, height: 844 });
+  try {
+    const narrow = await state(b.page);
+    const asked = server.requests.length;
+    await b.page.setViewportSize({ width: 1024, height: 768 });
+    await b.page.waitForFunction(() => window.labState().sceneKey === 'fight:true:false', null, { timeout: 10000 });
+    await b.page.waitForFunction((n) => window.labState().loaded.length > n, narrow.loaded.length, { timeout: 10000 });
+    const wide = await state(b.page);
+    assert.equal(wide.height, 720);
+    assert.equal(wide.width, 960);
+    const fetched = server.requests.slice(asked).filter((r) => r.startsWith('/assets/atlas-'));
+    assert.equal(fetched.length, 1, `fetched: ${fetched}`);
+    // A resize that stays wide keeps the key and fetches nothing.
+    const again = server.requests.length;
+    await b.page.setViewportSize({ width: 1000, height: 700 });
+    await b.page.waitForFunction(() => window.labState().width > 1000 - 1e9, null);
+    await b.page.waitForTimeout(300);
+    assert.equal((await state(b.page)).sceneKey, 'fight:true:false');
+    assert.equal(server.requests.slice(again).filter((r) => r.startsWith('/assets/')).length, 0);
+    await b.page.setViewportSize({ width: 390, height: 844 });
+    await b.page.waitForFunction(() => window.labState().sceneKey === 'fight:false:false', null, { timeout: 10000 });
+  } finally {
+    await b.close();
+  }
+});
+
+test('a lost WebGL context stops the loop and its restore brings the scene back', async () => {
+  const b = await openLab({ width: 390, height: 844 });
+  try {
+    await b.page.evaluate(() => window.lab._lab_lose(1));
+    await b.page.waitForFunction(() => window.labState().lost, null, { timeout: 10000 });
+    const lost = await state(b.page);
+    assert.equal(lost.mode, 'stopped');
+    assert.deepEqual(lost.loaded, []);
+    await b.page.evaluate(() => window.lab._lab_lose(0));
+    await b.page.waitForFunction(() => !window.labState().lost && window.labState().loaded.length === 3, null,
+      { timeout: 10000 });
+    await b.page.waitForTimeout(200);
+    await b.page.evaluate(() => window.lab._lab_draw());
+    await matchesReference(b.page, 'restored');
+  } finally {
+    await b.close();
+  }
+});
+
+test('the game module starts from the boot handle and reveals the game', async () => {
+  const b = await launch({ width: 390, height: 844 });
+  try {
+    await b.page.goto(server.url + '/pages/game.html');
+    await b.page.waitForFunction(() => window.gameStarted !== undefined, null, { timeout: 30000 });
+    assert.equal(await b.page.evaluate(() => window.gameStarted), 0, b.logs.join('\n'));
+    await b.page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
+    assert.ok(await b.page.evaluate(() => !!document.getElementById('jamboree-canvas')));
+    assert.ok(b.logs.some((l) => l.includes('SCENE - BOOT CURTAIN - RELEASED')), b.logs.join('\n'));
+  } finally {
+    await b.close();
+  }
+});

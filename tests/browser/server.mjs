@@ -1,0 +1,45 @@
+// A static file server on a loopback port for the browser tests: dist/ at
+// "/", the render lab at "/lab/", the test pages at "/pages/", and the few
+// npm files the pages use (fonts, PixiJS for the benchmark) at "/node_modules/".
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const mounts = [
+  ['/lab/', path.join(root, 'build/web/lab')],
+  ['/pages/', path.join(root, 'tests/browser/pages')],
+  ['/node_modules/@fontsource/', path.join(root, 'node_modules/@fontsource')],
+  ['/node_modules/pixi.js/', path.join(root, 'node_modules/pixi.js')],
+  ['/', path.join(root, 'dist')],
+];
+const types = {
+  '.html': 'text/html', '.js': 'text/javascript', '.mjs': 'text/javascript', '.wasm': 'application/wasm',
+  '.webp': 'image/webp', '.png': 'image/png', '.json': 'application/json', '.woff2': 'font/woff2', '.css': 'text/css',
+};
+
+export function startServer() {
+  const requests = [];
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, 'http://127.0.0.1');
+    requests.push(url.pathname);
+    const mount = mounts.find(([prefix]) => url.pathname.startsWith(prefix));
+    const base = mount[1];
+    const file = path.resolve(base, decodeURIComponent(url.pathname.slice(mount[0].length)));
+    // Nothing outside the mounted folder is served.
+    if (!file.startsWith(base + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end('not found');
+      return;
+    }
+    res.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream', 'cache-control': 'no-store' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      resolve({ url: `http://127.0.0.1:${port}`, requests, close: () => new Promise((r) => server.close(r)) });
+    });
+  });
+}

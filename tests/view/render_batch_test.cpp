@@ -1,0 +1,182 @@
+// Draw-call batching, clips, filters, render targets and context restore.
+#include <gtest/gtest.h>
+
+#include "render_fixture.hpp"
+#include "view/render/filter.hpp"
+#include "view/render/graphics.hpp"
+#include "view/render/sprite.hpp"
+#include "view/render/text.hpp"
+
+namespace jamboree::render::test {
+
+using Op = platform::DrawCommand::Op;
+
+TEST(Batching, ABusyScreenOfAtlasSpritesShapesAndTextIsOneDrawCall) {
+  RenderFixture f;
+  auto page = f.page(1024, 1024);
+  for (int i = 0; i < 500; i++) {
+    auto s = f.stage->make<Sprite>(f.frame(page, float(i % 16) * 64, 0, 64, 64));
+    s->x = float(i);
+    auto g = f.stage->make<Graphics>();
+    g->circle(0, 0, 5).fill(0xff0000);
+  }
+  f.stage->make<Text>("SPIN", TextStyle{});
+  auto& list = f.draw();
+  EXPECT_EQ(list.drawCalls(), 1);
+  auto draws = f.commands(Op::draw);
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0]->textureCount, 3);  // the page, the white texture and the text
+}
+
+TEST(Batching, MoreThanEightTexturesSplitsTheBatch) {
+  RenderFixture f;
+  for (int i = 0; i < 12; i++) {
+    auto page = f.page(16, 16);
+    f.stage->make<Sprite>(f.frame(page, 0, 0, 16, 16));
+  }
+  auto& list = f.draw();
+  EXPECT_EQ(list.drawCalls(), 2);
+  EXPECT_EQ(f.commands(Op::draw)[0]->textureCount, 8);
+  // Every vertex samples a slot that its batch has.
+  for (auto& v : list.vertices) EXPECT_LT(v.slot, 8);
+}
+
+TEST(Batching, AddBlendBreaksTheBatchAndComesBack) {
+  RenderFixture f;
+  auto page = f.page(64, 64);
+  f.stage->make<Sprite>(f.frame(page, 0, 0, 8, 8));
+  auto glow = f.stage->make<Sprite>(f.frame(page, 0, 0, 8, 8));
+  glow->blend = platform::Blend::add;
+  f.stage->make<Sprite>(f.frame(page, 0, 0, 8, 8));
+  f.draw();
+  auto draws = f.commands(Op::draw);
+  ASSERT_EQ(draws.size(), 3u);
+  EXPECT_EQ(draws[1]->blend, platform::Blend::add);
+  EXPECT_EQ(draws[2]->blend, platform::Blend::normal);
+}
+
+TEST(Clipping, AClippedContainerBecomesAScissorInScreenPixels) {
+  RenderFixture f;
+  auto page = f.page(64, 64);
+  auto box = f.stage->make<Node>();
+  box->x = 10;
+  box->y = 20;
+  box->clipped = true;
+  box->clip = {0, 0, 50, 30};
+  box->make<Sprite>(f.frame(page, 0, 0, 64, 64));
+  auto inner = box->make<Node>();
+  inner->clipped = true;
+  inner->clip = {40, 0, 100, 100};  // nested clips intersect
+  inner->make<Sprite>(f.frame(page, 0, 0, 64, 64));
+  f.draw(2);
+  auto sc = f.commands(Op::scissor);
+  ASSERT_EQ(sc.size(), 4u);
+  EXPECT_TRUE(sc[0]->scissorOn);
+  EXPECT_EQ((std::array{sc[0]->sx, sc[0]->sy, sc[0]->sw, sc[0]->sh}), (std::array{20, 40, 100, 60}));
+  EXPECT_EQ((std::array{sc[1]->sx, sc[1]->sy, sc[1]->sw, sc[1]->sh}), (std::array{100, 40, 20, 60}));
+  EXPECT_FALSE(sc[3]->scissorOn);
+}
+
+TEST(Clipping, AClipOutsideTheScreenSkipsTheSubtree) {
+  RenderFixture f;
+  auto page = f.page(64, 64);
+  auto box = f.stage->make<Node>();
+  box->clipped = true;
+  box->clip = {1000, 1000, 10, 10};
+  box->make<Sprite>(f.frame(page, 0, 0, 64, 64));
+  EXPECT_TRUE(f.draw().vertices.empty());
+}
+
+TEST(Filters, AFilteredNodeIsDrawnIntoATargetThenThroughItsPasses) {
+  RenderFixture f;
+  auto page = f.page(64, 64);
+  auto n = f.stage->make<Sprite>(f.frame(page, 0, 0, 40, 20));
+  n->x = 100;
+  n->y = 100;
+  n->filters = {std::make_shared<BlurFilter>(4, 2), std::make_shared<ColorMatrixFilter>(),
+                std::make_shared<OutlineFilter>(3, 0x000000)};
+  f.draw();
+  auto targets = f.commands(Op::target);
+  ASSERT_EQ(targets.size(), 3u);  // the screen, the filter's target, the screen again
+  EXPECT_NE(targets[1]->target, 0u);
+  EXPECT_EQ(targets[2]->target, 0u);
+  auto passes = f.commands(Op::filter);
+  ASSERT_EQ(passes.size(), 6u);  // blur x, y twice; matrix; outline
+  EXPECT_EQ(passes[0]->pass.kind, platform::FilterKind::blurX);
+  EXPECT_EQ(passes[5]->pass.kind, platform::FilterKind::outline);
+  // Passes ping-pong between two targets.
+  EXPECT_EQ(passes[0]->pass.target, passes[1]->pass.source);
+  EXPECT_EQ(passes[1]->pass.target, passes[0]->pass.source);
+  // The result lands on the screen around the node, padded by the filters' reach (4 + 4).
+  auto& v = f.gpu().last.vertices;
+  EXPECT_FLOAT_EQ(v[v.size() - 4].x, 100 - 8);
+  EXPECT_FLOAT_EQ(v[v.size() - 2].x, 140 + 8);
+  // A second frame reuses the pooled targets.
+  auto before = f.gpu().textures.size();
+  f.draw();
+  EXPECT_EQ(f.gpu().textures.size(), before);
+}
+
+TEST(RenderTextures, AScenePaintedIntoATextureCanBeDrawnBySprites) {
+  RenderFixture f;
+  auto page = f.page(64, 64);
+  Node scene;
+  scene.addChild(std::make_shared<Sprite>(f.frame(page, 0, 0, 32, 32)));
+  auto rt = f.renderer.createRenderTexture(32, 32, 2);
+  EXPECT_EQ(rt.pixelWidth, 64);
+  f.renderer.renderTo(scene, rt, Matrix::scale(2, 2));
+  EXPECT_EQ(f.gpu().last.commands[0].target, rt.texture->source->id);
+  auto shown = f.stage->make<Sprite>(rt.texture);
+  EXPECT_FLOAT_EQ(shown->width(), 32);
+  f.draw();
+  EXPECT_EQ(f.commands(Op::draw)[0]->textures[0], rt.texture->source->id);
+}
+
+TEST(RenderTextures, CachedNodesRepaintOnlyWhenInvalidated) {
+  RenderFixture f;
+  auto page = f.page(64, 64);
+  auto group = f.stage->make<Node>();
+  group->cacheAsTexture = true;
+  for (int i = 0; i < 10; i++) group->make<Sprite>(f.frame(page, 0, 0, 8, 8))->x = float(i * 8);
+  f.draw();
+  EXPECT_EQ(f.commands(Op::target).size(), 3u);
+  f.draw();
+  EXPECT_EQ(f.commands(Op::target).size(), 1u);  // drawn from the cache: one quad
+  EXPECT_EQ(f.gpu().last.vertices.size(), 4u);
+  group->invalidateCache();
+  f.draw();
+  EXPECT_EQ(f.commands(Op::target).size(), 3u);
+}
+
+TEST(ContextLoss, NothingIsSubmittedWhileLostAndTextIsRepaintedAfterRestore) {
+  RenderFixture f;
+  auto text = f.stage->make<Text>("HOWDY", TextStyle{});
+  f.draw();
+  EXPECT_EQ(text->rasterCount(), 1);
+  int frames = f.gpu().frames;
+  f.platform.loseContext();
+  f.draw();
+  EXPECT_EQ(f.gpu().frames, frames);
+  f.platform.restoreContext();
+  f.renderer.contextRestored();
+  f.draw();
+  EXPECT_EQ(text->rasterCount(), 2);
+  auto* rec = f.gpu().texture(text->source()->id);
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->runs.at(0).text, "HOWDY");
+}
+
+TEST(Resources, TexturesOfRemovedNodesAreFreedAtTheNextFrame) {
+  RenderFixture f;
+  auto text = std::make_shared<Text>("BYE", TextStyle{});
+  f.stage->addChild(text);
+  f.draw();
+  auto id = text->source()->id;
+  ASSERT_NE(f.gpu().texture(id), nullptr);
+  text->removeFromParent();
+  text.reset();
+  f.draw();
+  EXPECT_EQ(f.gpu().texture(id), nullptr);
+}
+
+}  // namespace jamboree::render::test

@@ -1,0 +1,416 @@
+// artpack: the art pipeline. Reads art/pictures.kdl, rasterises every
+// picture's source (an SVG under art/, or an icon from an installed icon set)
+// at each art resolution, packs the pictures of each bundle into WebP atlas
+// pages, adds motion-blurred "streak:" copies of the symbols, and writes the
+// frames table the client compiles in (ART_ATLAS) plus the title page table
+// the boot step prefetches from (JSON: {"1": {"narrow": [...], "wide": [...]}, ...}).
+//
+//   artpack --root <repo> --pages <dir for the .webp pages> --source <art_atlas.cpp>
+//           [--title-pages <art-title-pages.json>] [--resolutions 0.5,1,2,3]
+#include <cairo.h>
+#include <librsvg/rsvg.h>
+#include <webp/encode.h>
+
+#define STB_RECT_PACK_IMPLEMENTATION
+#include <stb/stb_rect_pack.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "content/kdl/kdl.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMaxPage = 2048;  // every WebGL2 device takes textures this large
+constexpr int kPad = 2;         // transparent gap between pictures; its inner pixel repeats the edge
+
+struct Picture {
+  std::string name;
+  double width = 0, height = 0;  // design pixels
+  std::string bundle;
+  std::string icon;   // "set:name"
+  std::string color;  // replaces currentColor in monochrome icons
+  fs::path file;      // an SVG under art/
+  bool streak = false;
+};
+
+// Premultiplied RGBA pixels.
+struct Image {
+  int w = 0, h = 0;
+  std::vector<std::uint8_t> px;
+};
+
+[[noreturn]] void fail(const std::string& message) {
+  std::cerr << message << "\n";
+  std::exit(1);
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) fail("artpack: cannot read " + p.string());
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void writeIfChanged(const fs::path& p, const std::string& text) {
+  if (fs::exists(p) && readFile(p) == text) return;
+  fs::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+  if (!out) fail("artpack: cannot write " + p.string());
+}
+
+std::uint64_t fnv1a(const std::uint8_t* data, std::size_t n) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::size_t i = 0; i < n; i++) {
+    h ^= data[i];
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string hex10(std::uint64_t h) {
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return std::string(buf).substr(0, 10);
+}
+
+std::vector<Picture> readManifest(const fs::path& root) {
+  auto path = root / "art" / "pictures.kdl";
+  auto doc = kdl::parse(readFile(path));
+  if (!doc.errors.empty()) {
+    auto& e = doc.errors.front();
+    fail(path.string() + ":" + std::to_string(e.token.startLine.value_or(0)) + ": " + e.message);
+  }
+  std::vector<Picture> out;
+  std::set<std::string> seen;
+  for (auto& n : doc.output) {
+    if (n.name != "picture") fail(path.string() + ": unknown node `" + n.name + "`; write `picture \"name\" ...`");
+    if (n.values.empty() || !n.values[0].isString()) fail(path.string() + ": a picture needs its name");
+    Picture p;
+    p.name = n.values[0].string;
+    if (!seen.insert(p.name).second) fail(path.string() + ": picture \"" + p.name + "\" is listed twice");
+    auto num = [&](const char* key) -> double {
+      auto* v = n.property(key);
+      return v && v->isNumber() ? v->number : 0;
+    };
+    auto str = [&](const char* key) -> std::string {
+      auto* v = n.property(key);
+      return v && v->isString() ? v->string : "";
+    };
+    p.width = num("width") ? num("width") : num("size");
+    p.height = num("height") ? num("height") : num("size");
+    if (p.width <= 0 || p.height <= 0)
+      fail(path.string() + ": picture \"" + p.name + "\" needs size= (or width= and height=) in design pixels");
+    p.bundle = str("bundle");
+    static const std::set<std::string> bundles{"chrome", "shared", "title", "title-wide", "fight", "fight-wide", "map"};
+    if (!bundles.count(p.bundle))
+      fail(path.string() + ": picture \"" + p.name + "\" has bundle \"" + p.bundle +
+           "\"; bundles are chrome, shared, title, title-wide, fight, fight-wide and map");
+    p.icon = str("icon");
+    p.color = str("color");
+    p.streak = p.name.rfind("symbol-", 0) == 0;
+    out.push_back(p);
+  }
+  return out;
+}
+
+// Finds each picture's source; fails listing every picture that has none.
+void findSources(const fs::path& root, std::vector<Picture>& pictures) {
+  std::map<std::string, fs::path> files;
+  if (fs::exists(root / "art"))
+    for (auto& e : fs::recursive_directory_iterator(root / "art"))
+      if (e.is_regular_file() && e.path().extension() == ".svg") files[e.path().stem().string()] = e.path();
+  std::vector<std::string> missing;
+  for (auto& p : pictures) {
+    if (!p.icon.empty()) continue;
+    auto it = files.find(p.name);
+    if (it == files.end()) missing.push_back(p.name);
+    else p.file = it->second;
+  }
+  if (!missing.empty()) {
+    std::string list;
+    for (auto& m : missing) list += (list.empty() ? "" : ", ") + m;
+    fail("art: " + std::to_string(missing.size()) + " pictures have no source: " + list +
+         "; add art/<folder>/<name>.svg or an icon= to art/pictures.kdl");
+  }
+}
+
+std::string iconSvg(const fs::path& root, const Picture& p) {
+  static std::map<std::string, nlohmann::json> sets;
+  auto colon = p.icon.find(':');
+  if (colon == std::string::npos) fail("art: picture \"" + p.name + "\" has icon \"" + p.icon + "\"; write set:name");
+  std::string set = p.icon.substr(0, colon), name = p.icon.substr(colon + 1);
+  if (!sets.count(set)) {
+    auto file = root / "node_modules" / "@iconify-json" / set / "icons.json";
+    if (!fs::exists(file)) fail("art: no icon set \"" + set + "\" (install @iconify-json/" + set + ")");
+    sets[set] = nlohmann::json::parse(readFile(file));
+  }
+  auto& s = sets[set];
+  std::string key = name;
+  if (!s["icons"].contains(key) && s.contains("aliases") && s["aliases"].contains(key))
+    key = s["aliases"][key]["parent"].get<std::string>();
+  if (!s["icons"].contains(key)) fail("art: picture \"" + p.name + "\": the set \"" + set + "\" has no icon \"" + name + "\"");
+  auto& icon = s["icons"][key];
+  double w = icon.value("width", s.value("width", 16.0)), h = icon.value("height", s.value("height", 16.0));
+  double left = icon.value("left", s.value("left", 0.0)), top = icon.value("top", s.value("top", 0.0));
+  std::string body = icon["body"].get<std::string>();
+  std::string color = p.color.empty() ? "#1e0f0a" : p.color;
+  for (std::size_t at; (at = body.find("currentColor")) != std::string::npos;) body.replace(at, 12, color);
+  std::ostringstream svg;
+  svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << left << " " << top << " " << w << " " << h
+      << "\" width=\"" << w << "\" height=\"" << h << "\">" << body << "</svg>";
+  return svg.str();
+}
+
+Image rasterise(const std::string& svg, int w, int h, const std::string& what) {
+  GError* err = nullptr;
+  RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &err);
+  if (!handle) fail("art: " + what + " is not a readable SVG: " + (err ? err->message : "unknown error"));
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_t* cr = cairo_create(surface);
+  RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
+  if (!rsvg_handle_render_document(handle, cr, &viewport, &err))
+    fail("art: " + what + " could not be drawn: " + (err ? err->message : "unknown error"));
+  cairo_surface_flush(surface);
+  Image img{w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w) * h * 4)};
+  const std::uint8_t* data = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      std::uint32_t v;
+      std::memcpy(&v, data + y * stride + x * 4, 4);  // 0xAARRGGBB, premultiplied
+      auto* o = &img.px[(static_cast<std::size_t>(y) * w + x) * 4];
+      o[0] = (v >> 16) & 255;
+      o[1] = (v >> 8) & 255;
+      o[2] = v & 255;
+      o[3] = v >> 24;
+    }
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  g_object_unref(handle);
+  return img;
+}
+
+// A vertical motion blur: what a symbol looks like on a spinning reel.
+Image streak(const Image& src) {
+  Image out = src;
+  int r = std::max(1, src.h / 6);
+  for (int x = 0; x < src.w; x++)
+    for (int y = 0; y < src.h; y++) {
+      int sum[4] = {0, 0, 0, 0}, n = 0;
+      for (int k = -r; k <= r; k++) {
+        int yy = std::clamp(y + k, 0, src.h - 1);
+        auto* p = &src.px[(static_cast<std::size_t>(yy) * src.w + x) * 4];
+        for (int c = 0; c < 4; c++) sum[c] += p[c];
+        n++;
+      }
+      auto* o = &out.px[(static_cast<std::size_t>(y) * src.w + x) * 4];
+      for (int c = 0; c < 4; c++) o[c] = static_cast<std::uint8_t>(sum[c] / n);
+    }
+  return out;
+}
+
+struct Placed {
+  std::string name;
+  const Image* image;
+  int page = 0, x = 0, y = 0;
+};
+
+struct Page {
+  std::string bundle;
+  int w = 0, h = 0;
+  std::vector<Placed> items;
+  std::string file;
+};
+
+// Packs one bundle's images into as few pages as it takes.
+std::vector<Page> pack(const std::string& bundle, std::vector<Placed> items) {
+  std::vector<Page> pages;
+  std::sort(items.begin(), items.end(), [](auto& a, auto& b) {
+    return a.image->h != b.image->h ? a.image->h > b.image->h : a.name < b.name;
+  });
+  while (!items.empty()) {
+    std::vector<stbrp_rect> rects(items.size());
+    for (std::size_t i = 0; i < items.size(); i++) {
+      rects[i].id = static_cast<int>(i);
+      rects[i].w = items[i].image->w + 2 * kPad;
+      rects[i].h = items[i].image->h + 2 * kPad;
+      if (rects[i].w > kMaxPage || rects[i].h > kMaxPage)
+        fail("art: picture \"" + items[i].name + "\" is too large for a page at this resolution");
+    }
+    std::vector<stbrp_node> nodes(kMaxPage);
+    stbrp_context ctx;
+    stbrp_init_target(&ctx, kMaxPage, kMaxPage, nodes.data(), static_cast<int>(nodes.size()));
+    stbrp_pack_rects(&ctx, rects.data(), static_cast<int>(rects.size()));
+    Page page;
+    page.bundle = bundle;
+    std::vector<Placed> rest;
+    for (auto& r : rects) {
+      auto& item = items[static_cast<std::size_t>(r.id)];
+      if (!r.was_packed) {
+        rest.push_back(item);
+        continue;
+      }
+      item.x = r.x + kPad;
+      item.y = r.y + kPad;
+      page.w = std::max(page.w, r.x + r.w);
+      page.h = std::max(page.h, r.y + r.h);
+      page.items.push_back(item);
+    }
+    if (page.items.empty()) fail("art: could not pack bundle " + bundle);
+    // Whole 4x4 blocks, so a compressed twin of the page can be made.
+    page.w = (page.w + 3) / 4 * 4;
+    page.h = (page.h + 3) / 4 * 4;
+    pages.push_back(std::move(page));
+    items = std::move(rest);
+  }
+  return pages;
+}
+
+std::vector<std::uint8_t> compose(const Page& page) {
+  std::vector<std::uint8_t> px(static_cast<std::size_t>(page.w) * page.h * 4, 0);
+  auto at = [&](int x, int y) { return &px[(static_cast<std::size_t>(y) * page.w + x) * 4]; };
+  for (auto& it : page.items) {
+    const Image& img = *it.image;
+    // The picture, then its edge repeated one pixel out so filtering never pulls in a neighbour.
+    for (int y = -1; y <= img.h; y++)
+      for (int x = -1; x <= img.w; x++) {
+        int sx = std::clamp(x, 0, img.w - 1), sy = std::clamp(y, 0, img.h - 1);
+        std::memcpy(at(it.x + x, it.y + y), &img.px[(static_cast<std::size_t>(sy) * img.w + sx) * 4], 4);
+      }
+  }
+  // WebP stores straight alpha.
+  for (std::size_t i = 0; i < px.size(); i += 4) {
+    int a = px[i + 3];
+    if (a == 0 || a == 255) continue;
+    for (int c = 0; c < 3; c++) px[i + c] = static_cast<std::uint8_t>(std::min(255, (px[i + c] * 255 + a / 2) / a));
+  }
+  return px;
+}
+
+std::string cppString(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string resKey(double r) {
+  std::ostringstream s;
+  s << r;
+  return s.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fs::path root = ".", pagesDir, source, titlePages;
+  std::vector<double> resolutions{1, 2, 3, 0.5};
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string a = argv[i];
+    if (a == "--root") root = argv[i + 1];
+    else if (a == "--pages") pagesDir = argv[i + 1];
+    else if (a == "--source") source = argv[i + 1];
+    else if (a == "--title-pages") titlePages = argv[i + 1];
+    else if (a == "--resolutions") {
+      resolutions.clear();
+      std::stringstream ss(argv[i + 1]);
+      for (std::string t; std::getline(ss, t, ',');) resolutions.push_back(std::stod(t));
+    } else fail("artpack: unknown option " + a);
+  }
+  if (pagesDir.empty() || source.empty()) fail("usage: artpack --root DIR --pages DIR --source FILE.cpp [--title-pages FILE.json]");
+
+  auto pictures = readManifest(root);
+  findSources(root, pictures);
+  std::map<std::string, std::string> svgs;
+  for (auto& p : pictures) svgs[p.name] = p.icon.empty() ? readFile(p.file) : iconSvg(root, p);
+
+  // Old pages go: the page names change whenever their pictures do.
+  fs::create_directories(pagesDir);
+  for (auto& e : fs::directory_iterator(pagesDir)) {
+    auto n = e.path().filename().string();
+    if ((n.rfind("atlas-boot-", 0) == 0 || n.rfind("atlas-later-", 0) == 0) && e.path().extension() == ".webp")
+      fs::remove(e.path());
+  }
+
+  std::ostringstream cpp;
+  cpp << "// Generated by tools/art/artpack from art/pictures.kdl; do not edit.\n"
+      << "#include \"view/atlas.hpp\"\n\nnamespace jamboree::view {\n\n"
+      << "const ArtAtlas* compiledArtAtlas() {\n  static const ArtAtlas atlas = [] {\n    ArtAtlas a;\n    a.names = {";
+  for (std::size_t i = 0; i < pictures.size(); i++) cpp << (i ? ", " : "") << cppString(pictures[i].name);
+  cpp << "};\n";
+  nlohmann::json title = nlohmann::json::object();
+
+  static const std::vector<std::string> order{"chrome", "title", "shared", "title-wide", "fight", "fight-wide", "map"};
+  static const std::set<std::string> bootBundles{"chrome", "title", "shared"};
+  for (double res : resolutions) {
+    std::map<std::string, Image> images;  // by frame name
+    for (auto& p : pictures) {
+      int w = std::max(1, static_cast<int>(std::lround(p.width * res)));
+      int h = std::max(1, static_cast<int>(std::lround(p.height * res)));
+      images[p.name] = rasterise(svgs[p.name], w, h, "picture \"" + p.name + "\"");
+      if (p.streak) images["streak:" + p.name] = streak(images[p.name]);
+    }
+    std::vector<Page> pages;
+    for (auto& bundle : order) {
+      std::vector<Placed> items;
+      for (auto& p : pictures) {
+        if (p.bundle != bundle) continue;
+        items.push_back({p.name, &images[p.name]});
+        if (p.streak) items.push_back({"streak:" + p.name, &images["streak:" + p.name]});
+      }
+      for (auto& pg : pack(bundle, std::move(items))) pages.push_back(std::move(pg));
+    }
+    std::string key = resKey(res);
+    cpp << "    {\n      ArtSet s;\n";
+    nlohmann::json narrow = nlohmann::json::array(), wide = nlohmann::json::array();
+    for (std::size_t i = 0; i < pages.size(); i++) {
+      auto& pg = pages[i];
+      auto rgba = compose(pg);
+      std::uint8_t* out = nullptr;
+      std::size_t size = WebPEncodeRGBA(rgba.data(), pg.w, pg.h, pg.w * 4, 92, &out);
+      if (!size) fail("art: WebP encoding failed for a page of " + pg.bundle);
+      std::string kind = bootBundles.count(pg.bundle) ? "boot" : "later";
+      pg.file = "atlas-" + kind + "-" + hex10(fnv1a(out, size) ^ static_cast<std::uint64_t>(res * 1000)) + ".webp";
+      std::ofstream f(pagesDir / pg.file, std::ios::binary);
+      f.write(reinterpret_cast<const char*>(out), static_cast<std::streamsize>(size));
+      WebPFree(out);
+      cpp << "      s.pages.push_back({" << cppString(pg.file) << ", \"\", " << res << ", "
+          << (kind == "boot" ? "true" : "false") << ", " << cppString(pg.bundle) << ", " << pg.w << ", " << pg.h
+          << "});\n";
+      for (auto& it : pg.items)
+        cpp << "      s.frames[" << cppString(it.name) << "] = {" << i << ", " << it.x << ", " << it.y << ", "
+            << it.image->w << ", " << it.image->h << "};\n";
+      if (pg.bundle == "chrome" || pg.bundle == "title") narrow.push_back(pg.file);
+      if (pg.bundle == "title-wide") wide.push_back(pg.file);
+    }
+    nlohmann::json wideAll = narrow;
+    for (auto& w : wide) wideAll.push_back(w);
+    title[key] = {{"narrow", narrow}, {"wide", wideAll}};
+    cpp << "      a.sets[" << cppString(key) << "] = std::move(s);\n    }\n";
+  }
+  cpp << "    return a;\n  }();\n  return &atlas;\n}\n\n}  // namespace jamboree::view\n";
+  writeIfChanged(source, cpp.str());
+  if (!titlePages.empty())
+    writeIfChanged(titlePages, title.dump(2) + "\n");
+  std::cout << "art: " << pictures.size() << " pictures in " << resolutions.size() << " sets\n";
+  return 0;
+}
