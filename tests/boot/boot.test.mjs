@@ -27,7 +27,7 @@ after(async () => {
   await server?.close();
 });
 
-async function openGame({ query = '', viewport = { width: 1024, height: 768 }, table, resolution } = {}) {
+async function openGame({ query = '', viewport = { width: 1024, height: 768 }, table, resolution, game } = {}) {
   const context = await browser.newContext({ viewport });
   // Nothing leaves the machine: outside addresses get a blank page.
   await context.route(/^https?:\/\/(?!127\.0\.0\.1)/, (route) => route.fulfill({ contentType: 'text/html', body: 'outside' }));
@@ -42,6 +42,7 @@ async function openGame({ query = '', viewport = { width: 1024, height: 768 }, t
       await route.fulfill({ response, body });
     });
   }
+  if (game) await page.route('**/game.js', (route) => route.fulfill({ contentType: 'text/javascript', body: game }));
   await page.goto(server.url + query);
   await page.waitForFunction(() => globalThis.jamboreeBoot);
   return { context, page };
@@ -142,8 +143,13 @@ test('the diagnostics facts of a browser tab, and copying', async () => {
 });
 
 test('ready fades the cover once, then removes it, running each listener once', async () => {
-  const { context, page } = await openGame();
+  // A game module that only keeps the handle, so the test alone reveals the game.
+  const game = 'export function start(handle) { globalThis.__startedWith = handle; }';
+  const { context, page } = await openGame({ game });
   try {
+    await page.waitForFunction(() => globalThis.__startedWith);
+    assert.equal(await page.evaluate(() => globalThis.__startedWith === globalThis.jamboreeBoot.handle), true,
+      'the game module\'s start gets the boot handle');
     const result = await page.evaluate(async () => {
       const { handle } = globalThis.jamboreeBoot;
       const counts = { reveal: 0, shown: 0 };
