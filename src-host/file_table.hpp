@@ -29,7 +29,8 @@ struct FileTableEntry {
 class FileTable {
  public:
   // Checks the blob's header and every entry's bounds; on failure gives
-  // nothing and puts the reason in *error.
+  // nothing and puts the reason in *error. The table views the blob's bytes,
+  // which must outlive it (the embedded blob lives as long as the program).
   static std::optional<FileTable> open(std::string_view blob, std::string* error);
 
   std::size_t size() const { return count_; }

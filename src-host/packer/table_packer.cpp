@@ -13,10 +13,12 @@ bool endsWith(const std::string& text, const std::string& tail) {
   return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-bool compressedAlready(const std::string& key) {
+int qualityFor(const std::string& key) {
   for (const char* ext : {".webp", ".png", ".jpg", ".mp3", ".ogg", ".woff2", ".astc"})
-    if (endsWith(key, ext)) return true;
-  return false;
+    if (endsWith(key, ext)) return 3;  // compressed already: little to gain
+  for (const char* ext : {".wav"})
+    if (endsWith(key, ext)) return 7;  // large and fairly compressible: a fair ratio without the slow top levels
+  return 11;
 }
 
 std::string compress(const std::string& raw, int quality) {
@@ -40,11 +42,12 @@ void putU64(std::string& out, std::uint64_t value) {
 
 }  // namespace
 
-std::string packFileTable(std::vector<TableFile> files) {
-  std::sort(files.begin(), files.end(), [](const TableFile& a, const TableFile& b) { return a.key < b.key; });
-  std::vector<std::string> compressed;
-  for (const auto& file : files) compressed.push_back(compress(file.bytes, compressedAlready(file.key) ? 5 : 11));
+std::string compressForTable(const std::string& key, const std::string& bytes) {
+  return compress(bytes, qualityFor(key));
+}
 
+std::string layoutFileTable(std::vector<PackedFile> files) {
+  std::sort(files.begin(), files.end(), [](const PackedFile& a, const PackedFile& b) { return a.key < b.key; });
   std::string blob = "CJFT";
   putU32(blob, 1);
   putU32(blob, files.size());
@@ -55,21 +58,27 @@ std::string packFileTable(std::vector<TableFile> files) {
     keyOffsets.push_back(start + body.size());
     body += file.key;
   }
-  for (const auto& bytes : compressed) {
-    dataOffsets.push_back(start + body.size());
-    body += bytes;
-  }
   if (!files.empty() && keyOffsets.back() + files.back().key.size() > UINT32_MAX)
     throw std::runtime_error("file table: keys beyond 4 GiB");
+  for (const auto& file : files) {
+    dataOffsets.push_back(start + body.size());
+    body += file.compressed;
+  }
   for (std::size_t i = 0; i < files.size(); ++i) {
     putU32(blob, keyOffsets[i]);
     putU32(blob, files[i].key.size());
     putU64(blob, dataOffsets[i]);
-    putU64(blob, compressed[i].size());
-    putU64(blob, files[i].bytes.size());
+    putU64(blob, files[i].compressed.size());
+    putU64(blob, files[i].size);
   }
   blob += body;
   return blob;
+}
+
+std::string packFileTable(std::vector<TableFile> files) {
+  std::vector<PackedFile> packed;
+  for (const auto& file : files) packed.push_back({file.key, compressForTable(file.key, file.bytes), file.bytes.size()});
+  return layoutFileTable(std::move(packed));
 }
 
 }  // namespace jamboree::host

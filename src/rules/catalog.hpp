@@ -83,6 +83,7 @@ struct PracticeSpin {
 struct OutlawDef {
   std::string id;
   int health = 0;
+  int bounty = 0;
 };
 
 struct Catalog {
@@ -96,6 +97,7 @@ struct Catalog {
   std::map<std::string, int> herdTrigger;  // bonus symbols a gunslinger's herd needs
   std::vector<OutlawDef> outlaws;
   int practiceHealth = 0;
+  int practiceBounty = 0;
   int heatLevels = 0;
   std::vector<PracticeSpin> practice;
 

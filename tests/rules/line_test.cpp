@@ -216,3 +216,20 @@ TEST_F(Line, PreviewsRangesAndLinks) {
 
 }  // namespace
 }  // namespace jamboree::rules
+
+namespace jamboree::rules {
+namespace {
+
+TEST_F(Line, TheMirrorFiresOnlyTheLowestReelUnderABullet) {
+  ctx.mods.bullet = 8;
+  ctx.mods.mirrorPct = 50;
+  LineResult r = score(middleRow({"six-shooter", "prickly-pear", "gold-nugget"}));
+  ASSERT_EQ(r.acts.size(), 2u);
+  EXPECT_EQ(r.acts[0].slot, 1);
+  EXPECT_EQ(r.acts[1].slot, 1);
+  EXPECT_TRUE(r.acts[1].back);
+  EXPECT_EQ(r.totals.shoot, 32 + 16);
+}
+
+}  // namespace
+}  // namespace jamboree::rules

@@ -550,3 +550,32 @@ TEST_F(MachineMore, TheGaugeFiresEveryStraightRow) {
 
 }  // namespace
 }  // namespace jamboree::rules
+
+namespace jamboree::rules {
+namespace {
+
+TEST_F(MachineMore, TheBountyShrinksWithEachSpin) {
+  catalog->outlaws[0].bounty = 30;
+  auto r = base();
+  struct Case {
+    int spun;
+    double bountyX;
+    bool full;
+    int want;
+  };
+  for (const Case& c : {Case{0, 1, false, 30}, Case{1, 1, false, 30}, Case{2, 1, false, 20}, Case{3, 1, false, 10},
+                        Case{4, 1, false, 0}, Case{4, 1, true, 30}, Case{4, 1.5, false, 45}}) {
+    r.fight.spun = c.spun;
+    r.fight.bountyX = c.bountyX;
+    mods.fullBounty = c.full;
+    EXPECT_EQ(bountyNow(r, *catalog), c.want) << c.spun << " " << c.bountyX;
+  }
+  mods = Modifiers{};
+  r.fight.spun = 0;
+  r.fight.bountyX = 1;
+  auto after = spin(ptr(r), *catalog);
+  EXPECT_EQ(after->fight.draft->before, (TurnFigures{100, 120, 30}));
+}
+
+}  // namespace
+}  // namespace jamboree::rules

@@ -1,5 +1,7 @@
 #include "rules/store/game_session.hpp"
 
+#include "platform/headless/headless.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fixture_catalog.hpp"
@@ -11,6 +13,22 @@ namespace {
 
 using testing::fixtureCatalog;
 using testing::fixtureRun;
+
+// The headless store, counting the writes that reach it.
+class CountingStore final : public platform::KeyValueStore {
+ public:
+  platform::headless::MemoryStore memory;
+  int writes = 0;
+  std::optional<std::string> get(const std::string& key) override { return memory.get(key); }
+  bool set(const std::string& key, const std::string& value) override {
+    ++writes;
+    return memory.set(key, value);
+  }
+  bool remove(const std::string& key) override { return memory.remove(key); }
+  std::vector<std::string> keys() override { return memory.keys(); }
+  std::string lastError() const override { return memory.lastError(); }
+  const std::map<std::string, std::string>& items() const { return memory.values; }
+};
 
 struct FakeClock {
   std::int64_t ms = 1'700'000'000'000;
@@ -32,11 +50,11 @@ class RecordingArchive : public RunArchive {
 class Session : public ::testing::Test {
  protected:
   std::shared_ptr<Catalog> catalog = fixtureCatalog();
-  platform::MemoryStorage storage;
+  CountingStore storage;
   FakeClock clock;
   RecordingArchive archive;
 
-  std::unique_ptr<GameSession> open(platform::KeyValueStorage& store) {
+  std::unique_ptr<GameSession> open(platform::KeyValueStore& store) {
     SessionOptions options;
     options.newRun = [this](std::int32_t seed) {
       rules::Run r = fixtureRun(*catalog);
@@ -68,10 +86,10 @@ TEST_F(Session, AFirstStartStoresAllThreeKeys) {
 }
 
 TEST_F(Session, StoredValuesLoadAsOlderClientsMeantThem) {
-  storage.setItem(kMetaKey, R"({"runs":3,"wins":1,"furthest":4,"bestHit":90,"downed":["sloth"],"seen":[],"won":[],"heat":2})");
-  storage.setItem(kSettingsKey, R"({"music":true,"sounds":true,"muted":true,"speed":"fast"})");
+  storage.set(kMetaKey, R"({"runs":3,"wins":1,"furthest":4,"bestHit":90,"downed":["sloth"],"seen":[],"won":[],"heat":2})");
+  storage.set(kSettingsKey, R"({"music":true,"sounds":true,"muted":true,"speed":"fast"})");
   rules::Run run = fixtureRun(*catalog);
-  storage.setItem(kRunKey, Json{{"active", 1}, {"run", runToJson(run)}}.dump());
+  storage.set(kRunKey, Json{{"active", 1}, {"run", runToJson(run)}}.dump());
   auto s = open();
   const auto& state = *s->game().getState();
   EXPECT_TRUE(state.meta->tutored);  // written before the tutorial existed
@@ -86,11 +104,11 @@ TEST_F(Session, StoredValuesLoadAsOlderClientsMeantThem) {
 }
 
 TEST_F(Session, BrokenStoredValuesFallBackToDefaults) {
-  storage.setItem(kMetaKey, R"({"runs":-1})");
-  storage.setItem(kSettingsKey, "not json");
+  storage.set(kMetaKey, R"({"runs":-1})");
+  storage.set(kSettingsKey, "not json");
   Json badRun = runToJson(fixtureRun(*catalog));
   badRun["grid"] = Json::array();
-  storage.setItem(kRunKey, Json{{"active", true}, {"run", badRun}}.dump());
+  storage.set(kRunKey, Json{{"active", true}, {"run", badRun}}.dump());
   auto s = open();
   const auto& state = *s->game().getState();
   EXPECT_EQ(state.meta->runs, 0);
@@ -102,15 +120,15 @@ TEST_F(Session, BrokenStoredValuesFallBackToDefaults) {
 
 TEST_F(Session, WritesOnlyWhatChangedByIdentity) {
   auto s = open();
-  int writes = storage.writes();
+  int writes = storage.writes;
   s->ui().setState(UiState::Patch{.screen = "run"});
   auto settings = std::make_shared<Settings>(*s->game().getState()->settings);
   settings->calm = true;
   s->game().setState(GameState::Patch{.settings = SettingsPtr(settings)});
-  EXPECT_EQ(storage.writes(), writes + 1);
+  EXPECT_EQ(storage.writes, writes + 1);
   EXPECT_EQ(storedJson(kSettingsKey)["calm"], true);
   s->game().setState(GameState::Patch{.active = true});
-  EXPECT_EQ(storage.writes(), writes + 2);
+  EXPECT_EQ(storage.writes, writes + 2);
   EXPECT_EQ(storedJson(kRunKey)["active"], true);
   s->setViewingArchive(true);
   auto viewed = std::make_shared<rules::Run>(*s->game().getState()->run);
@@ -124,9 +142,10 @@ TEST_F(Session, WritesOnlyWhatChangedByIdentity) {
 }
 
 TEST_F(Session, FailingStorageIsSurvived) {
-  platform::FailingStorage failing;
+  platform::headless::MemoryStore failing;
+  failing.failing = true;
   auto s = open(failing);
-  EXPECT_GT(failing.calls(), 0);
+  EXPECT_FALSE(failing.lastError().empty());
   s->game().setState(GameState::Patch{.active = true});
   EXPECT_TRUE(s->game().getState()->active);
 }

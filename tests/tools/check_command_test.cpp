@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "commands.hpp"
+#include "run_command.hpp"
 #include "content/catalog.hpp"
 
 namespace fs = std::filesystem;
@@ -12,21 +12,9 @@ using jamboree::cli::checkCommand;
 
 namespace {
 
-struct Outcome {
-  int status;
-  std::string out, err;
-};
+using Outcome = CommandOutcome;
 
-// Runs `jamboree check` in-process, capturing what it prints.
-Outcome check(const jamboree::cli::Args& args) {
-  std::ostringstream out, err;
-  auto* oldOut = std::cout.rdbuf(out.rdbuf());
-  auto* oldErr = std::cerr.rdbuf(err.rdbuf());
-  int status = checkCommand(args);
-  std::cout.rdbuf(oldOut);
-  std::cerr.rdbuf(oldErr);
-  return {status, out.str(), err.str()};
-}
+Outcome check(const jamboree::cli::Args& args) { return runCommand(checkCommand, args); }
 
 // A scratch copy of the shipped content documents.
 class ContentCopy : public ::testing::Test {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace kdl {
 namespace {
@@ -90,6 +91,63 @@ int hexValue(char32_t c) {
   if (c >= 'a' && c <= 'f') return static_cast<int>(c - 'a' + 10);
   if (c >= 'A' && c <= 'F') return static_cast<int>(c - 'A' + 10);
   return -1;
+}
+
+// Decodes one escape at s[i] (a backslash) into out and moves i past it.
+// On a bad escape, returns false with the reason.
+bool decodeEscape(std::string_view s, size_t& i, std::string& out, std::string& error) {
+  size_t k = i + 1;
+  char e = k < s.size() ? s[k] : '\0';
+  const char* simple = "nrt\\\"bfs";
+  const char* meaning = "\n\r\t\\\"\b\f ";
+  if (const char* at = e ? std::strchr(simple, e) : nullptr) {
+    out += meaning[at - simple];
+    i = k + 1;
+    return true;
+  }
+  if (e == 'u') {
+    k += 1;
+    if (k >= s.size() || s[k] != '{') {
+      error = "a \\u escape is written \\u{hex digits}";
+      return false;
+    }
+    ++k;
+    char32_t v = 0;
+    int n = 0;
+    while (k < s.size() && hexValue(static_cast<unsigned char>(s[k])) >= 0) {
+      if (++n > 6) {
+        error = "a \\u escape has at most six hex digits";
+        return false;
+      }
+      v = v * 16 + static_cast<char32_t>(hexValue(static_cast<unsigned char>(s[k])));
+      ++k;
+    }
+    if (n == 0 || k >= s.size() || s[k] != '}') {
+      error = "a \\u escape is written \\u{hex digits}";
+      return false;
+    }
+    if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) {
+      error = "a \\u escape must name a Unicode scalar value";
+      return false;
+    }
+    appendUtf8(out, v);
+    i = k + 1;
+    return true;
+  }
+  // A backslash before white space and line breaks swallows them all.
+  bool swallowed = false;
+  while (k < s.size()) {
+    Decoded d = decodeAt(s, k);
+    if (!isUnicodeSpace(d.cp) && !isNewline(d.cp)) break;
+    k += d.len;
+    swallowed = true;
+  }
+  if (!swallowed) {
+    error = "unknown escape in a string";
+    return false;
+  }
+  i = k;
+  return true;
 }
 
 struct ParseFailure {};
@@ -632,45 +690,10 @@ class Parser {
   }
 
   void escape(std::string& out) {
-    Mark backslash = mark();
-    next();  // the backslash
-    char32_t c = cp();
-    switch (c) {
-      case 'n': out += '\n'; next(); return;
-      case 'r': out += '\r'; next(); return;
-      case 't': out += '\t'; next(); return;
-      case '\\': out += '\\'; next(); return;
-      case '"': out += '"'; next(); return;
-      case 'b': out += '\b'; next(); return;
-      case 'f': out += '\f'; next(); return;
-      case 's': out += ' '; next(); return;
-      case 'u': {
-        next();
-        if (cp() != '{') fail("a \\u escape is written \\u{hex digits}");
-        next();
-        char32_t v = 0;
-        int n = 0;
-        while (hexValue(cp()) >= 0) {
-          v = v * 16 + hexValue(cp());
-          ++n;
-          next();
-          if (n > 6) fail("a \\u escape has at most six hex digits");
-        }
-        if (n == 0 || cp() != '}') fail("a \\u escape is written \\u{hex digits}");
-        next();
-        if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) fail("a \\u escape must name a Unicode scalar value");
-        appendUtf8(out, v);
-        return;
-      }
-      default:
-        // A backslash before white space and line breaks swallows them all.
-        if (isUnicodeSpace(c) || isNewline(c)) {
-          while (isUnicodeSpace(cp()) || isNewline(cp())) next();
-          return;
-        }
-        reset(backslash);
-        fail("unknown escape in a string");
-    }
+    size_t end = pos_;
+    std::string error;
+    if (!decodeEscape(src_, end, out, error)) fail(error);
+    while (pos_ < end) next();  // keeps lines and columns right across swallowed line breaks
   }
 
   std::string rawString() {
@@ -790,46 +813,8 @@ class Parser {
         out += joined[i++];
         continue;
       }
-      // Decode one escape from the dedented text.
-      ++i;
-      char e = i < joined.size() ? joined[i] : '\0';
-      switch (e) {
-        case 'n': out += '\n'; ++i; break;
-        case 'r': out += '\r'; ++i; break;
-        case 't': out += '\t'; ++i; break;
-        case '\\': out += '\\'; ++i; break;
-        case '"': out += '"'; ++i; break;
-        case 'b': out += '\b'; ++i; break;
-        case 'f': out += '\f'; ++i; break;
-        case 's': out += ' '; ++i; break;
-        case 'u': {
-          ++i;
-          if (i >= joined.size() || joined[i] != '{') fail("a \\u escape is written \\u{hex digits}");
-          ++i;
-          char32_t v = 0;
-          int n = 0;
-          while (i < joined.size() && hexValue(static_cast<unsigned char>(joined[i])) >= 0 && n < 7) {
-            v = v * 16 + hexValue(static_cast<unsigned char>(joined[i]));
-            ++i;
-            ++n;
-          }
-          if (n == 0 || n > 6 || i >= joined.size() || joined[i] != '}') fail("a \\u escape is written \\u{hex digits}");
-          ++i;
-          if (v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) fail("a \\u escape must name a Unicode scalar value");
-          appendUtf8(out, v);
-          break;
-        }
-        default: {
-          bool swallowed = false;
-          while (i < joined.size()) {
-            Decoded d = decodeAt(joined, i);
-            if (!isUnicodeSpace(d.cp) && !isNewline(d.cp)) break;
-            i += d.len;
-            swallowed = true;
-          }
-          if (!swallowed) fail("unknown escape in a string");
-        }
-      }
+      std::string error;
+      if (!decodeEscape(joined, i, out, error)) fail(error);
     }
     return out;
   }

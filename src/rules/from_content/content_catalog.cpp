@@ -44,8 +44,11 @@ CatalogPtr catalogFromContent(std::shared_ptr<const content::Content> source) {
   }
   for (const auto& [id, place] : c.places) catalog->places.insert(id);
   catalog->heatLevels = static_cast<int>(c.heat.size());
-  for (const auto& outlaw : c.outlaws) catalog->outlaws.push_back({outlaw->id, static_cast<int>(outlaw->health)});
-  if (c.practiceTarget) catalog->practiceHealth = static_cast<int>(c.practiceTarget->health);
+  for (const auto& outlaw : c.outlaws) catalog->outlaws.push_back({outlaw->id, static_cast<int>(outlaw->health), static_cast<int>(outlaw->bounty)});
+  if (c.practiceTarget) {
+    catalog->practiceHealth = static_cast<int>(c.practiceTarget->health);
+    catalog->practiceBounty = static_cast<int>(c.practiceTarget->bounty);
+  }
   for (const auto& [id, spin] : c.practiceSpins) {
     PracticeSpin script;
     script.n = spin->n;

@@ -36,6 +36,9 @@ class Scorer {
     sorted_ = sortedByReel(path, {std::max(reels, 1), std::max(rows, 1)});
     oneRow_ = !sorted_.empty();
     for (int cell : sorted_) oneRow_ = oneRow_ && rows > 0 && cell % rows == sorted_[0] % rows;
+    // Each cell's symbol, looked up once for the whole scoring.
+    defs_.reserve(grid.size());
+    for (const auto& cell : grid) defs_.push_back(cell ? catalog.symbol(cell->kind) : nullptr);
   }
 
   LineResult score() {
@@ -101,10 +104,11 @@ class Scorer {
         continue;
       }
       const Cell& c = grid_[static_cast<std::size_t>(p.slot)];
-      bool firing = !(mods_.bullet > 0 && i > 0) && !gone.count(p.slot);
+      // With a bullet only the lowest reel's cell fires, in either pass.
+      bool firing = !(mods_.bullet > 0 && p.slot != sorted_.front()) && !gone.count(p.slot);
       if (c && firing) {
         p.copy = &*c;
-        const SymbolDef* d = catalog_.symbol(c->kind);
+        const SymbolDef* d = defs_[static_cast<std::size_t>(p.slot)];
         p.dustCopy = d && d->dust;
         if (d && (!d->dust || mods_.ghost)) {
           p.def = d;
@@ -126,9 +130,7 @@ class Scorer {
     int n = 0;
     for (int cell = 0; cell < static_cast<int>(grid_.size()); ++cell) {
       if (cell == p.slot) continue;
-      const Cell& c = grid_[static_cast<std::size_t>(cell)];
-      if (!c) continue;
-      const SymbolDef* d = catalog_.symbol(c->kind);
+      const SymbolDef* d = defs_[static_cast<std::size_t>(cell)];
       if (!d) continue;
       if (p.wild) {
         ++n;
@@ -691,6 +693,7 @@ class Scorer {
   const Modifiers& mods_;
   const Catalog& catalog_;
   std::vector<int> sorted_;
+  std::vector<const SymbolDef*> defs_;
   bool oneRow_ = false;
   double extraShoot_ = 0, cutGuardTotal_ = 0;
 };
@@ -978,7 +981,8 @@ std::vector<LinkState> linkStates(const Run& run, const Path& path, const Catalo
       if (earlier && later && later->chain == earlier->chain + 1) {
         link.state = "carries";
         link.boost = 1;
-        link.over = !grid[static_cast<std::size_t>(b)] || !fb;
+        bool inside = b >= 0 && b < static_cast<int>(grid.size());
+        link.over = !inside || !grid[static_cast<std::size_t>(b)] || !fb;
         link.suit = later->suit;
       } else {
         link.state = "breaks";

@@ -471,7 +471,7 @@ RunPtr spinBody(const RunPtr& input, const Catalog& catalog, bool isRespin) {
     f.rerolls = w.rig.rerolls;
     f.nudged.clear();
     TurnLog draft;
-    draft.before = {coinsBefore, f.hp, 0};
+    draft.before = {coinsBefore, f.hp, bountyNow(*input, catalog)};
     draft.maxHp = f.maxHp.value_or(f.hp);
     if (price > 0) draft.coins.push_back({"spin", -price});
     f.draft = draft;
@@ -640,6 +640,18 @@ RunPtr switchBet(const RunPtr& input, int bet, const Catalog& catalog) {
   next->bet = bet;
   next->fight.switches -= 1;
   return next;
+}
+
+int bountyNow(const Run& run, const Catalog& catalog) {
+  Modifiers mods = modifiersOf(run, catalog);
+  int outlaw = run.fight.outlaw;
+  int bounty = outlaw < 0 ? catalog.practiceBounty
+               : catalog.outlaws.empty()
+                   ? 0
+                   : catalog.outlaws[static_cast<std::size_t>(std::min<int>(outlaw, static_cast<int>(catalog.outlaws.size()) - 1))].bounty;
+  int share = mods.fullBounty || run.fight.bountyX > 1 ? 100 : bountyShareForSpin(std::max(0, run.fight.spun - 1) + 1);
+  double full = roundHalfUp(bounty * run.fight.bountyX * mods.bountyX * (1 + mods.ledgerPct * run.beaten / 100.0));
+  return roundHalfUp(full * share / 100.0);
 }
 
 bool bonusTriggered(const Run& run, const Catalog& catalog, const Modifiers& mods) {

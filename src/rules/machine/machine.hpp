@@ -36,6 +36,10 @@ using FireLine = std::function<RunPtr(const RunPtr& run, const Path& path)>;
 RunPtr gaugeFire(const RunPtr& run, const Catalog& catalog);
 RunPtr gaugeStep(const RunPtr& run, const Catalog& catalog, const FireLine& fire);
 
+// The bounty the current outlaw would pay now: the full bounty shrinks with
+// each spin of the fight unless a charm or the omen keeps it whole.
+int bountyNow(const Run& run, const Catalog& catalog);
+
 // The bonus trigger: bonus symbols on the grid (twice with the bell) against the herd's need.
 bool bonusTriggered(const Run& run, const Catalog& catalog, const Modifiers& mods);
 

@@ -19,8 +19,8 @@ std::shared_ptr<const GameState> defaultGameState(const SessionOptions& options)
   return std::make_shared<const GameState>(std::move(state));
 }
 
-std::optional<Json> readJson(platform::KeyValueStorage& storage, const char* key) {
-  std::optional<std::string> text = storage.getItem(key);
+std::optional<Json> readJson(platform::KeyValueStore& storage, const char* key) {
+  std::optional<std::string> text = storage.get(key);
   if (!text) return std::nullopt;
   Json value = Json::parse(*text, nullptr, false);
   if (value.is_discarded()) return std::nullopt;
@@ -31,7 +31,7 @@ bool isFinal(const Run& run) { return !run.practice && (run.phase == "won" || ru
 
 }  // namespace
 
-GameSession::GameSession(CatalogPtr catalog, platform::KeyValueStorage& storage, SessionOptions options)
+GameSession::GameSession(CatalogPtr catalog, platform::KeyValueStore& storage, SessionOptions options)
     : catalog_(std::move(catalog)),
       storage_(storage),
       options_(std::move(options)),
@@ -84,16 +84,16 @@ void GameSession::writeThrough() {
   const auto& state = game_.getState();
   // A failing storage call is ignored: the game goes on from memory.
   if (state->meta != wroteMeta_) {
-    storage_.setItem(kMetaKey, metaToJson(*state->meta).dump());
+    storage_.set(kMetaKey, metaToJson(*state->meta).dump());
     wroteMeta_ = state->meta;
   }
   if (state->settings != wroteSettings_) {
-    storage_.setItem(kSettingsKey, settingsToJson(*state->settings).dump());
+    storage_.set(kSettingsKey, settingsToJson(*state->settings).dump());
     wroteSettings_ = state->settings;
   }
   if ((state->run != wroteRun_ || wroteActive_ != state->active) && !viewingArchive_) {
     Json slot{{"active", state->active}, {"run", runToJson(*state->run)}};
-    storage_.setItem(kRunKey, slot.dump());
+    storage_.set(kRunKey, slot.dump());
     wroteRun_ = state->run;
     wroteActive_ = state->active;
   }

@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/storage.hpp"
+#include "platform/platform.hpp"
 #include "rules/catalog.hpp"
 #include "rules/store/archive.hpp"
 #include "rules/store/states.hpp"
@@ -35,7 +35,7 @@ struct SessionOptions {
 
 class GameSession {
  public:
-  GameSession(CatalogPtr catalog, platform::KeyValueStorage& storage, SessionOptions options);
+  GameSession(CatalogPtr catalog, platform::KeyValueStore& storage, SessionOptions options);
   GameSession(const GameSession&) = delete;
   GameSession& operator=(const GameSession&) = delete;
 
@@ -65,7 +65,7 @@ class GameSession {
   std::int64_t now() const { return options_.now ? options_.now() : 0; }
 
   CatalogPtr catalog_;
-  platform::KeyValueStorage& storage_;
+  platform::KeyValueStore& storage_;
   SessionOptions options_;
   Store<GameState> game_;
   Store<UiState> ui_;

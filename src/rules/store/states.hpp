@@ -26,29 +26,67 @@ struct GameState {
   static std::shared_ptr<const GameState> merge(const std::shared_ptr<const GameState>& state, const Patch& patch);
 };
 
-// The flow part of what is on screen; never saved. The screens' own fields
-// join it as their screens arrive.
+// What is on screen; never saved. The screens that use a field give its
+// meaning (the flow, the fight HUD, the map, the records).
+struct Tally {
+  int coins = 0, hp = 0, hits = 0;
+  bool operator==(const Tally&) const = default;
+};
+
+struct Speech {
+  std::string key;
+  int chars = 0;
+  bool operator==(const Speech&) const = default;
+};
+
 struct UiState {
+  // The flow.
   std::string screen = "title";  // "title" or "run"
   std::string panel = "none";
   std::string startOver = "run";
   bool review = false;
   std::optional<std::string> past;
+  std::optional<std::string> endShow;
+  // Gunslinger choice and church.
+  std::string gunslingerChoice = "cowboy";
+  std::optional<int> heatChoice;
+  std::optional<bool> churchReady;
+  int sermon = 0;
+  bool churchDecline = false;
+  std::optional<Speech> speech;
+  // The fight and its reveal.
   bool revealing = false, spinning = false, herd = false;
+  Tally tally;
   std::vector<int> line;
   bool arming = false;
+  std::optional<std::string> bonusMode;
   bool bonusResult = false, bonusFast = false;
-  int coach = 0, sermon = 0;
+  std::optional<Json> lastRites, bonusTally;
+  // Picking and help cards.
+  std::optional<std::string> peek, pick, standing, unboxing, flyover;
+  int coach = 0;
+  // Records.
   std::vector<Json> runRecords;
 
   struct Patch {
     std::optional<std::string> screen{}, panel{}, startOver{};
     std::optional<bool> review{};
-    std::optional<std::optional<std::string>> past{};
+    std::optional<std::optional<std::string>> past{}, endShow{};
+    std::optional<std::string> gunslingerChoice{};
+    std::optional<std::optional<int>> heatChoice{};
+    std::optional<std::optional<bool>> churchReady{};
+    std::optional<int> sermon{};
+    std::optional<bool> churchDecline{};
+    std::optional<std::optional<Speech>> speech{};
     std::optional<bool> revealing{}, spinning{}, herd{};
+    std::optional<Tally> tally{};
     std::optional<std::vector<int>> line{};
-    std::optional<bool> arming{}, bonusResult{}, bonusFast{};
-    std::optional<int> coach{}, sermon{};
+    std::optional<bool> arming{};
+    std::optional<std::optional<std::string>> bonusMode{};
+    std::optional<bool> bonusResult{}, bonusFast{};
+    std::optional<std::optional<Json>> lastRites{}, bonusTally{};
+    std::optional<std::optional<std::string>> peek{}, pick{}, standing{}, unboxing{}, flyover{};
+    std::optional<int> coach{};
     std::optional<std::vector<Json>> runRecords{};
   };
   static std::shared_ptr<const UiState> merge(const std::shared_ptr<const UiState>& state, const Patch& patch);

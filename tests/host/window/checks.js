@@ -16,6 +16,10 @@ const outcome = async (promise) => {
 await until(() => globalThis.jamboreeBoot, 'the boot module');
 await until(() => window.__firstFrameAt, 'the first frame');
 const boot = globalThis.jamboreeBoot;
+// The boot module asked the context to resume (it stays suspended where the machine has no sound device).
+const audioEnd = Date.now() + 10000;
+while (boot.handle.context && boot.handle.context.state !== 'running' && Date.now() < audioEnd)
+  await new Promise((resolve) => setTimeout(resolve, 50));
 const handler = window.webkit.messageHandlers.jamboreeHost;
 const page = await fetch('/');
 const wasm = await fetch('/game.wasm');

@@ -1,7 +1,7 @@
-// The desktop host in a real window under Xvfb: the window opens with its
+// The desktop host in a real window on an Xvfb display: the window opens with its
 // settings, serves the entry page from its table, the boot module finds the
 // bridge, "diagnostics" answers, wrong calls are refused, "quit" exits 0.
-import { test } from 'node:test';
+import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync, mkdirSync, rmSync } from 'node:fs';
@@ -15,6 +15,23 @@ const build = process.env.JAMBOREE_NATIVE_BUILD ?? join(root, 'build', 'native')
 const probe = join(build, 'tests', 'host', 'host_window_probe');
 const host = join(build, 'src-host', 'cinderwick-jamboree');
 
+// One X server for the file, on a display number it picks itself (-displayfd),
+// so parallel runs on the same machine never race for a number.
+let xserver, display;
+before(async () => {
+  xserver = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
+  display = await new Promise((resolve, reject) => {
+    let text = '';
+    xserver.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (text.includes('\n')) resolve(':' + text.trim());
+    });
+    xserver.on('exit', (status) => reject(new Error(`Xvfb ended with ${status}`)));
+  });
+});
+after(() => xserver?.kill());
+
 // Each run gets its own home, data and cache folders, and a stand-in link
 // opener that only notes what it was asked to open.
 function sandbox() {
@@ -26,8 +43,11 @@ function sandbox() {
   const env = {
     ...process.env,
     PATH: `${bin}:${process.env.PATH}`,
+    DISPLAY: display,
     HOME: dir, XDG_DATA_HOME: join(dir, 'data'), XDG_CACHE_HOME: join(dir, 'cache'),
     XDG_CONFIG_HOME: join(dir, 'config'), XDG_RUNTIME_DIR: dir, NO_AT_BRIDGE: '1',
+    // The media plugin registry is kept between runs: rebuilding it costs seconds.
+    GST_REGISTRY: join(build, 'tests', 'host', 'gstreamer-registry.bin'),
   };
   return { dir, env, cleanup: () => rmSync(dir, { recursive: true, force: true }) };
 }
@@ -46,15 +66,14 @@ function run(command, args, env, timeoutMs = 60000) {
   });
 }
 
-const xvfb = (script, env) =>
-  run('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', 'bash', '-c', script], env);
+const shell = (script, env) => run('bash', ['-c', script], env);
 
 test('the host serves its page, answers the bridge and quits with status 0', async () => {
   const box = sandbox();
   try {
     const started = Date.now();
     const args = ['--start', join(here, 'first_frame.js'), join(here, 'checks.js'), join(here, 'quit.js')];
-    const result = await run('xvfb-run', ['-a', '-s', '-screen 0 1280x1024x24', probe, ...args], box.env);
+    const result = await run(probe, args, box.env);
     const lines = Object.fromEntries(
       result.stdout.split('\n').filter((line) => line.startsWith('PROBE ')).map((line) => {
         const [, index, ...rest] = line.split(' ');
@@ -105,6 +124,7 @@ test('the host serves its page, answers the bridge and quits with status 0', asy
     assert.equal(page.wasmType, 'application/wasm');
     assert.deepEqual(page.wasmCompiles, { ok: true, value: 'compiled' }, 'WebAssembly compiles under the policy');
     assert.equal(page.contextMenuBlocked, true);
+    assert.ok(page.audioContext, 'the desktop opens its audio context at boot');
 
     // Only the invite reached the opener, as its one argument.
     await new Promise((resolve) => setTimeout(resolve, 200));
@@ -112,7 +132,7 @@ test('the host serves its page, answers the bridge and quits with status 0', asy
 
     // "quit" ends the process with status 0.
     assert.equal(result.status, 0, result.stderr);
-    console.log(`first painted frame ${Math.round(page.firstFrameAt - started)} ms after launch (xvfb-run included)`);
+    console.log(`first painted frame ${Math.round(page.firstFrameAt - started)} ms after launch`);
   } finally {
     box.cleanup();
   }
@@ -133,7 +153,7 @@ test('the shipped executable opens one centred 1024 x 768 window with a 390 x 72
       xprop -id "$id" WM_NORMAL_HINTS WM_NAME _NET_WM_ICON 2>/dev/null | grep -v '^\\s*[0-9]' | head -20
       echo "RSS $(ps -o rss= -p $pid)"
       kill -TERM $pid; wait $pid; echo "STATUS $?"`;
-    const result = await xvfb(script, box.env);
+    const result = await shell(script, box.env);
     const out = result.stdout;
     assert.match(out, /Width: 1024/, out + result.stderr);
     assert.match(out, /Height: 768/);
