@@ -22,7 +22,8 @@ struct Vertex {
 enum class Blend : std::uint8_t { normal, add, multiply, erase };
 enum class FilterKind : std::uint8_t { blurX, blurY, colorMatrix, outline };
 
-constexpr int kBatchTextures = 8;
+// WebGL2 guarantees 16 texture units to a fragment shader.
+constexpr int kBatchTextures = 16;
 
 struct FilterPass {
   FilterKind kind = FilterKind::blurX;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless.hpp"
+#include "report.hpp"
 #include "view/client/client.hpp"
 
 namespace jamboree::view {
@@ -193,6 +194,14 @@ TEST(ClientStart, PointersReachTheSceneInDesignPixels) {
   EXPECT_EQ(taps, 1);
   EXPECT_EQ(f.client->graphicsRows()[0].second, "headless at 2x");
   EXPECT_EQ(f.client->graphicsRows()[1].second, "1x, 7 pages");
+  // The same rows are the diagnostics' GRAPHICS section, until the client goes.
+  auto sections = diagnostics::registeredSections();
+  auto graphics = std::find_if(sections.begin(), sections.end(), [](auto& s) { return s.heading == "GRAPHICS"; });
+  ASSERT_NE(graphics, sections.end());
+  EXPECT_EQ(graphics->rows().at(0).first, "Renderer");
+  f.client.reset();
+  sections = diagnostics::registeredSections();
+  EXPECT_EQ(std::count_if(sections.begin(), sections.end(), [](auto& s) { return s.heading == "GRAPHICS"; }), 0);
 }
 
 }  // namespace jamboree::view

@@ -28,17 +28,17 @@ TEST(Batching, ABusyScreenOfAtlasSpritesShapesAndTextIsOneDrawCall) {
   EXPECT_EQ(draws[0]->textureCount, 3);  // the page, the white texture and the text
 }
 
-TEST(Batching, MoreThanEightTexturesSplitsTheBatch) {
+TEST(Batching, MoreThanSixteenTexturesSplitsTheBatch) {
   RenderFixture f;
-  for (int i = 0; i < 12; i++) {
+  for (int i = 0; i < 20; i++) {
     auto page = f.page(16, 16);
     f.stage->make<Sprite>(f.frame(page, 0, 0, 16, 16));
   }
   auto& list = f.draw();
   EXPECT_EQ(list.drawCalls(), 2);
-  EXPECT_EQ(f.commands(Op::draw)[0]->textureCount, 8);
+  EXPECT_EQ(f.commands(Op::draw)[0]->textureCount, 16);
   // Every vertex samples a slot that its batch has.
-  for (auto& v : list.vertices) EXPECT_LT(v.slot, 8);
+  for (auto& v : list.vertices) EXPECT_LT(v.slot, 16);
 }
 
 TEST(Batching, AddBlendBreaksTheBatchAndComesBack) {

@@ -34,7 +34,7 @@ void main() {
 
 const char* kBatchFragment = R"(#version 300 es
 precision mediump float;
-uniform sampler2D uT[8];
+uniform sampler2D uT[16];
 in vec2 vUV;
 in vec4 vColor;
 flat in int vSlot;
@@ -48,7 +48,15 @@ void main() {
   else if (vSlot == 4) c = texture(uT[4], vUV);
   else if (vSlot == 5) c = texture(uT[5], vUV);
   else if (vSlot == 6) c = texture(uT[6], vUV);
-  else c = texture(uT[7], vUV);
+  else if (vSlot == 7) c = texture(uT[7], vUV);
+  else if (vSlot == 8) c = texture(uT[8], vUV);
+  else if (vSlot == 9) c = texture(uT[9], vUV);
+  else if (vSlot == 10) c = texture(uT[10], vUV);
+  else if (vSlot == 11) c = texture(uT[11], vUV);
+  else if (vSlot == 12) c = texture(uT[12], vUV);
+  else if (vSlot == 13) c = texture(uT[13], vUV);
+  else if (vSlot == 14) c = texture(uT[14], vUV);
+  else c = texture(uT[15], vUV);
   outColor = c * vColor;
 })";
 

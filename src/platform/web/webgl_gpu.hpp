@@ -1,4 +1,4 @@
-// The GPU on WebGL2: one batch shader with eight texture slots, three filter
+// The GPU on WebGL2: one batch shader with sixteen texture slots, three filter
 // shaders, and streaming vertex and index buffers.
 #pragma once
 #include <string>

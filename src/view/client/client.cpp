@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "report.hpp"
 #include "view/look.hpp"
 
 namespace jamboree::view {
@@ -49,6 +50,10 @@ void Client::start(BootHooks boot, std::function<void()> mounted) {
   if (boot.onShown) boot.onShown([this, alive] {
     if (*alive) art_->loadDeferredArt();
   });
+  // 7. The diagnostics' GRAPHICS section: the renderer and the art set in use.
+  removers_.push_back(diagnostics::registerSection("GRAPHICS", [this, alive] {
+    return *alive ? graphicsRows() : diagnostics::Rows{};
+  }));
   // 5. The app root; then 9. reveal on the next animation frame.
   mountAppRoot([this, alive, boot, mounted] {
     if (!*alive) return;

@@ -1,5 +1,5 @@
 // Turns drawn geometry into as few draw calls as possible: consecutive
-// geometry shares one call while it uses at most eight textures, one blend
+// geometry shares one call while it uses at most sixteen textures, one blend
 // mode, one scissor and one target.
 #pragma once
 #include <optional>
