@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "content/catalog.hpp"
 #include "platform/web/page.hpp"
 #include "view/web_entry.hpp"
 
@@ -14,6 +15,9 @@ jamboree::view::WebClient g_game;
 extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
   if (g_game.client) return 0;  // the client starts once per page load
   try {
+    // Every content record is built and checked before anything else; a
+    // problem stops the start with all of the failing document's messages.
+    jamboree::content::gameContent();
     g_game = jamboree::view::makeWebClient();
     g_game.client->start(jamboree::view::webBootHooks());
     return 0;
