@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio.hpp"
 #include "platform/gpu.hpp"
 
 namespace jamboree::platform {
@@ -177,6 +178,7 @@ class Platform {
   virtual Scheduler& scheduler() = 0;
   virtual Files& files() = 0;
   virtual KeyValueStore& storage() = 0;
+  virtual Audio& audio() = 0;
 
   virtual PageSize pageSize() = 0;
   virtual bool coarsePointer() = 0;

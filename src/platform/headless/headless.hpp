@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "platform/headless/audio/headless_audio.hpp"
 #include "platform/platform.hpp"
 
 namespace jamboree::platform::headless {
@@ -146,6 +147,7 @@ class HeadlessPlatform final : public Platform {
   Scheduler& scheduler() override { return scheduler_; }
   Files& files() override { return files_; }
   KeyValueStore& storage() override { return store_; }
+  Audio& audio() override { return audio_; }
   PageSize pageSize() override { return size; }
   bool coarsePointer() override { return coarse; }
   bool visible() override { return shown; }
@@ -166,6 +168,7 @@ class HeadlessPlatform final : public Platform {
   ManualScheduler scheduler_;
   MemoryFiles files_{scheduler_};
   MemoryStore store_;
+  HeadlessAudio audio_{scheduler_};
   PageSize size{390, 844, {}, 1};
   bool coarse = false;
   bool shown = true;

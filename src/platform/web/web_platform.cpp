@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/web/web_audio.hpp"
 #include "platform/web/webgl_gpu.hpp"
 
 extern "C" {
@@ -282,6 +283,7 @@ struct WebPlatform::Parts {
   BrowserScheduler scheduler;
   BrowserFiles files;
   LocalStorage storage;
+  WebAudio audio;
 };
 
 static bool createCanvas() {
@@ -308,6 +310,7 @@ TextRaster& WebPlatform::text() { return parts->text; }
 Scheduler& WebPlatform::scheduler() { return parts->scheduler; }
 Files& WebPlatform::files() { return parts->files; }
 KeyValueStore& WebPlatform::storage() { return parts->storage; }
+Audio& WebPlatform::audio() { return parts->audio; }
 
 PageSize WebPlatform::pageSize() {
   float v[7];

@@ -23,6 +23,7 @@ class WebPlatform final : public Platform {
   Scheduler& scheduler() override;
   Files& files() override;
   KeyValueStore& storage() override;
+  Audio& audio() override;
   PageSize pageSize() override;
   bool coarsePointer() override;
   bool visible() override;
