@@ -40,6 +40,8 @@ TEST_F(Context, RunsWhenAllowedAndItsClockMovesWithRenderedFrames) {
   ctx->resume([&](bool running) { resumed = running; });
   scheduler.advance(0);
   EXPECT_EQ(resumed, true);
+  audio.play(100);
+  EXPECT_NEAR(ctx->currentTime(), 1280 / double(kRate) + 0.1, 128 / double(kRate));
   EXPECT_EQ(seen, (std::vector<AudioState>{AudioState::running, AudioState::suspended, AudioState::running}));
 }
 

@@ -83,7 +83,7 @@ EMSCRIPTEN_KEEPALIVE void audio_lab_offline() {
   ones.setBuffer(ctx->createBuffer({std::vector<float>(128, 1.0f)}, rate));
   ones.setLoop(true);
   auto ramp = ctx->createGain();
-  ramp.gain().setValueAtTime(0, 1).linearRampToValueAtTime(1, 1.5).setTargetAtTime(0, 1.5, 0.1);
+  ramp.gain().setValueAtTime(0, 0).setValueAtTime(0, 1).linearRampToValueAtTime(1, 1.5).setTargetAtTime(0, 1.5, 0.1);
   ones.connect(ramp).connect(left);
   ones.start(0);
   auto hiss = ctx->createOscillator();

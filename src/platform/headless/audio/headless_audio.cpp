@@ -1,6 +1,7 @@
 #include "platform/headless/audio/headless_audio.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -178,6 +179,13 @@ HeadlessAudioGraph& HeadlessAudio::graphOf(const BaseAudioContext& context) {
   auto* g = dynamic_cast<HeadlessAudioGraph*>(&context.graph());
   if (!g) throw std::invalid_argument("not a headless audio context");
   return *g;
+}
+
+void HeadlessAudio::play(double ms) {
+  for (auto& ctx : contexts()) {
+    auto& g = graphOf(*ctx);
+    g.render(static_cast<int>(std::lround(ms / 1000 * g.sampleRate())));
+  }
 }
 
 std::vector<std::shared_ptr<AudioContext>> HeadlessAudio::contexts() {

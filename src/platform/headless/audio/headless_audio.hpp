@@ -97,6 +97,8 @@ class HeadlessAudio final : public Audio {
   bool unlockedByGesture() const { return unlocked_; }
   // The graph of a context made here (to render it).
   static HeadlessAudioGraph& graphOf(const BaseAudioContext& context);
+  // Moves every running context's clock on by `ms` milliseconds of rendered sound.
+  void play(double ms);
   // Every playing context made so far that is still alive.
   std::vector<std::shared_ptr<AudioContext>> contexts();
 

@@ -199,6 +199,7 @@ struct Oscillator final : Source {
       out.data[0][i] = table[k] + (table[k + 1] - table[k]) * fr2;
       phase += hz / rate;
       phase -= std::floor(phase);
+      if (phase >= 1) phase = 0;  // a tiny negative phase rounds up to a whole cycle
     }
   }
 };

@@ -74,7 +74,8 @@ DecodedAudio decodeWav(const std::vector<std::uint8_t>& b) {
       } else if (bits == 16) {
         v = static_cast<std::int16_t>(u16(p)) / 32768.0f;
       } else if (bits == 24) {
-        std::int32_t s = (p[0] << 8 | p[1] << 16 | p[2] << 24) >> 8;
+        auto u = static_cast<std::int32_t>(std::uint32_t(p[0]) << 8 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 24);
+        std::int32_t s = u / 256;  // sign kept
         v = s / 8388608.0f;
       } else {
         v = static_cast<float>(static_cast<std::int32_t>(u32(p)) / 2147483648.0);
