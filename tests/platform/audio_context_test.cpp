@@ -3,6 +3,8 @@
 // and decoding.
 #include <cstring>
 
+#include "platform/audio_resume.hpp"
+
 #include "audio_fixture.hpp"
 
 namespace jamboree::platform::headless::testing {
@@ -217,6 +219,55 @@ TEST_F(Context, OfflineContextsRenderOnceThenClose) {
   scheduler.advance(0);
   EXPECT_EQ(lengths, 1000);
   EXPECT_EQ(ctx->state(), AudioState::closed);
+}
+
+}  // namespace
+}  // namespace jamboree::platform::headless::testing
+
+namespace jamboree::platform::headless::testing {
+namespace {
+
+// Press-start: a resume that a browser leaves unanswered is given up on after the wait.
+TEST_F(Context, ResumingWithinAWaitAnswersOnceEitherWay) {
+  struct Case {
+    bool autoplay;
+    bool gestureAt100;
+    std::optional<bool> at50, at300;
+  };
+  const Case cases[] = {
+      {true, false, true, true},         // allowed: runs at once
+      {false, false, std::nullopt, false},  // refused: the wait ends unanswered
+      {false, true, std::nullopt, true},    // a gesture within the wait
+  };
+  for (const auto& c : cases) {
+    ManualScheduler sched;
+    HeadlessAudio a(sched);
+    a.autoplay = c.autoplay;
+    auto ctx = a.createContext();
+    int calls = 0;
+    std::optional<bool> answer;
+    resumeWithin(ctx, sched, 300, [&](bool running) {
+      calls++;
+      answer = running;
+    });
+    sched.advance(50);
+    EXPECT_EQ(answer, c.at50);
+    if (c.gestureAt100) {
+      sched.advance(50);
+      a.unlock();
+    }
+    sched.advance(300);
+    EXPECT_EQ(answer, c.at300);
+    a.unlock();
+    sched.advance(100);
+    EXPECT_EQ(calls, 1);
+  }
+}
+
+TEST_F(Context, ResumingAClosedOrMissingContextAnswersNo) {
+  std::optional<bool> answer;
+  resumeWithin(nullptr, scheduler, 300, [&](bool running) { answer = running; });
+  EXPECT_EQ(answer, false);
 }
 
 }  // namespace
