@@ -156,6 +156,23 @@ TEST_F(Db, AFailedOpenSaysWhyAndLeavesEveryCallFailing) {
   EXPECT_FALSE(open(*db, 0).ok());  // versions start at 1
 }
 
+TEST_F(Db, EveryOpenIsAnsweredEvenWhenClosedOrReplacedBeforeItOpens) {
+  auto db = p.objectDatabase();
+  std::vector<std::string> answers;
+  auto keep = [&](DbOpened o) { answers.push_back(o.ok() ? "opened" : o.reason); };
+  db->open("gallowmere-archive", 1, kStores, keep);
+  db->close();
+  p.scheduler_.advance(0);
+  db->open("gallowmere-archive", 1, kStores, keep);
+  db->open("gallowmere-archive", 1, kStores, keep);
+  p.scheduler_.advance(0);
+  EXPECT_EQ(answers, (std::vector<std::string>{"AbortError: the connection was closed before it opened",
+                                               "AbortError: the connection was closed before it opened", "opened"}));
+  EXPECT_TRUE(db->isOpen());
+  db->close();
+  EXPECT_EQ(put(*db, "runs", "a", "b").error, "InvalidStateError: the database connection is closed (closed)");
+}
+
 TEST_F(Db, FailingOperationsChangeNothingUntilTheyRecover) {
   auto db = p.objectDatabase();
   ASSERT_TRUE(open(*db).ok());

@@ -46,10 +46,9 @@ std::string missingStore(const std::string& store) {
 
 class MemoryConnection final : public ObjectDatabase {
  public:
-  // What the timers share with the connection: answers are dropped once the
-  // connection is gone, and a connection the browser closed aborts its work.
+  // One opening of the connection, shared with the timers of its work: a
+  // connection the browser closed aborts the work it had started.
   struct State {
-    bool alive = true;
     bool open = false;
     bool aborted = false;
     std::string name;
@@ -59,7 +58,7 @@ class MemoryConnection final : public ObjectDatabase {
 
   explicit MemoryConnection(MemoryDatabases& home) : home_(&home) { home.connections_.push_back(this); }
   ~MemoryConnection() override {
-    state_->alive = false;
+    *alive_ = false;
     state_->open = false;
     detach();
   }
@@ -74,9 +73,14 @@ class MemoryConnection final : public ObjectDatabase {
             std::function<void(DbOpened)> done) override {
     close();
     auto home = home_;
-    state_ = std::make_shared<State>(State{true, false, false, name, "", std::move(state_->onClosed)});
-    later(std::function<void()>([this, home, name, version, stores = std::move(stores), done = std::move(done)] {
-      DbOpened result = openNow(home, name, version, stores);
+    state_ = std::make_shared<State>(State{false, false, name, "", std::move(state_->onClosed)});
+    auto state = state_;
+    later(std::function<void()>([this, home, state, version, stores = std::move(stores), done = std::move(done)] {
+      DbOpened result;
+      if (state != state_ || !state->closedReason.empty())
+        result.reason = "AbortError: the connection was closed before it opened";
+      else
+        result = openNow(home, state->name, version, stores);
       done(std::move(result));
     }));
   }
@@ -89,6 +93,7 @@ class MemoryConnection final : public ObjectDatabase {
     if (state_->closedReason.empty()) state_->closedReason = "closed";
   }
 
+
   void onClosed(std::function<void(const std::string&)> fn) override { state_->onClosed = std::move(fn); }
 
   void closedByBrowser(const std::string& reason) {
@@ -97,8 +102,8 @@ class MemoryConnection final : public ObjectDatabase {
     state_->closedReason = reason;
     if (reason != "versionchange") state_->aborted = true;  // work in flight is lost
     auto state = state_;
-    home_->scheduler_.setTimeout(0, [state, reason] {
-      if (state->alive && state->onClosed) state->onClosed(reason);
+    home_->scheduler_.setTimeout(0, [alive = alive_, state, reason] {
+      if (*alive && state->onClosed) state->onClosed(reason);
     });
   }
 
@@ -165,9 +170,8 @@ class MemoryConnection final : public ObjectDatabase {
   // Runs fn as a 0 ms timer while the connection's answers are still wanted.
   void later(std::function<void()> fn) {
     if (!home_) return;
-    auto state = state_;
-    home_->scheduler_.setTimeout(0, [state, fn = std::move(fn)] {
-      if (state->alive) fn();
+    home_->scheduler_.setTimeout(0, [alive = alive_, fn = std::move(fn)] {
+      if (*alive) fn();
     });
   }
 
@@ -245,6 +249,7 @@ class MemoryConnection final : public ObjectDatabase {
   }
 
   MemoryDatabases* home_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // answers stop when the connection goes
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
