@@ -109,6 +109,13 @@ test('an open blocked by an older connection fails as "blocked"; a newer version
     'InvalidStateError: the database connection is closed (versionchange)');
   // Going back to version 1 is an error with the browser's own words.
   assert.match((await run(p, 'open', 'archive', 1, STORES)).error, /^VersionError: /);
+  // A connection dropped with a write in flight answers nothing and breaks nothing.
+  assert.equal((await run(p, 'open', 'archive', 2, STORES)).value, true);
+  await p.evaluate(() => { window.db.put('runs', 'late', 'x'); window.db.forget(); });
+  await p.waitForTimeout(100);
+  assert.equal((await run(p, 'open', 'archive', 2, STORES)).value, true);
+  assert.equal((await run(p, 'count', 'runs')).value, 2);
+  assert.deepEqual(b.logs.filter((l) => l.startsWith('pageerror')), []);
 });
 
 test('gzip goes through the compression streams and agrees with zlib', async () => {
