@@ -118,6 +118,21 @@ test('an open blocked by an older connection fails as "blocked"; a newer version
   assert.deepEqual(b.logs.filter((l) => l.startsWith('pageerror')), []);
 });
 
+test('clearing the site\'s data closes the connection and says so', async () => {
+  await openPage();
+  const p = b.page;
+  assert.equal((await run(p, 'open', 'cleared', 1, STORES)).value, true);
+  assert.equal((await run(p, 'put', 'runs', 'a', 'b')).error, '');
+  const cdp = await p.context().newCDPSession(p);
+  await cdp.send('Storage.clearDataForOrigin', { origin: server.url, storageTypes: 'indexeddb' });
+  await cdp.detach();
+  await p.waitForFunction(() => window.closedReasons.length > 0, null, { timeout: 5000 });
+  assert.deepEqual(await p.evaluate(() => window.closedReasons), ['close']);
+  assert.equal((await run(p, 'count', 'runs')).error, 'InvalidStateError: the database connection is closed (close)');
+  assert.equal((await run(p, 'open', 'cleared', 1, STORES)).value, true);
+  assert.equal((await run(p, 'count', 'runs')).value, 0);
+});
+
 test('gzip goes through the compression streams and agrees with zlib', async () => {
   await openPage();
   const p = b.page;
