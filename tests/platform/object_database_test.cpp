@@ -197,12 +197,22 @@ TEST_F(Db, ABatchWritesAllOrNothing) {
   EXPECT_EQ(keys(*db, "runs").value, std::vector<std::string>{"old"});
   EXPECT_EQ(count(*db, "summaries").value, 0u);
 
-  // Over the quota: nothing of the batch is kept.
+  // Over the quota: nothing of the batch is kept, whatever it replaced, removed or cleared.
+  ASSERT_TRUE(put(*db, "summaries", "s", "summary").ok());
   p.databases_.quotaBytes = p.databases_.storedBytes() + 100;
-  auto full = write(*db, DbBatch{}.put("summaries", "b", bytesOf("small")).put("runs", "b", Bytes(200, 7)));
+  auto full = write(*db, DbBatch{}
+                             .put("runs", "old", bytesOf("replaced"))
+                             .put("runs", "old", bytesOf("twice"))
+                             .clear("summaries")
+                             .put("summaries", "b", bytesOf("small"))
+                             .remove("runs", "old")
+                             .put("runs", "b", Bytes(200, 7)));
   EXPECT_EQ(full.error, "QuotaExceededError: the quota has been exceeded");
-  EXPECT_EQ(count(*db, "summaries").value, 0u);
-  EXPECT_EQ(keys(*db, "runs").value, std::vector<std::string>{"old"});
+  EXPECT_EQ(all(*db, "summaries"), (std::vector<DbRecord>{{"s", bytesOf("summary")}}));
+  EXPECT_EQ(all(*db, "runs"), (std::vector<DbRecord>{{"old", bytesOf("x")}}));
+  // A batch that frees room passes even when the total is over the quota.
+  p.databases_.quotaBytes = 0;
+  EXPECT_TRUE(write(*db, DbBatch{}.remove("summaries", "s")).ok());
 
   // Clearing then refilling both stores in one batch replaces them (a restore).
   p.databases_.quotaBytes = SIZE_MAX;

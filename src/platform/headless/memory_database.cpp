@@ -115,25 +115,48 @@ class MemoryConnection final : public ObjectDatabase {
           s.error = missingStore(store);
           return s;
         }
-      // Apply to a copy of the touched stores, then swap in: all or nothing.
-      std::map<std::string, MemoryDatabases::Store> next;
-      for (auto& store : batch.stores()) next[store] = db.stores[store];
+      // Apply in order, keeping what each write replaced, so that a batch over
+      // the quota can be rolled back: all or nothing, without copying stores.
+      struct Undo {
+        std::string store, key;
+        std::optional<Bytes> previous;                 // put and remove: the value before, if any
+        std::optional<MemoryDatabases::Store> whole;  // clear: the store before
+      };
+      std::vector<Undo> undo;
+      long long grew = 0;  // change in stored bytes
       for (auto& w : batch.writes) {
-        auto& store = next[w.store];
-        if (w.kind == DbWrite::Kind::put) store[w.key] = w.value;
-        else if (w.kind == DbWrite::Kind::remove) store.erase(w.key);
-        else store.clear();
+        auto& store = db.stores[w.store];
+        if (w.kind == DbWrite::Kind::clear) {
+          for (auto& [k, v] : store) grew -= static_cast<long long>(recordBytes(k, v));
+          undo.push_back({w.store, {}, {}, std::move(store)});
+          store = {};
+          continue;
+        }
+        Undo u{w.store, w.key, {}, {}};
+        if (auto it = store.find(w.key); it != store.end()) {
+          grew -= static_cast<long long>(recordBytes(it->first, it->second));
+          u.previous = std::move(it->second);
+          store.erase(it);
+        }
+        if (w.kind == DbWrite::Kind::put) {
+          store[w.key] = w.value;
+          grew += static_cast<long long>(recordBytes(w.key, w.value));
+        }
+        undo.push_back(std::move(u));
       }
-      std::size_t before = 0, after = 0;
-      for (auto& [name, store] : next) {
-        for (auto& [k, v] : db.stores[name]) before += recordBytes(k, v);
-        for (auto& [k, v] : store) after += recordBytes(k, v);
-      }
-      if (after > before && home.storedBytes() - before + after > home.quotaBytes) {
+      if (grew > 0 && home.quotaBytes != std::numeric_limits<std::size_t>::max() &&
+          home.storedBytes() > home.quotaBytes) {
+        for (auto u = undo.rbegin(); u != undo.rend(); ++u) {
+          auto& store = db.stores[u->store];
+          if (u->whole) {
+            store = std::move(*u->whole);
+          } else {
+            store.erase(u->key);
+            if (u->previous) store[u->key] = std::move(*u->previous);
+          }
+        }
         s.error = "QuotaExceededError: the quota has been exceeded";
-        return s;
       }
-      for (auto& [name, store] : next) db.stores[name] = std::move(store);
       return s;
     });
   }
