@@ -73,6 +73,11 @@ test('records round trip in key order, batches are all or nothing, and a reload 
     };
   }));
   assert.equal(text((await run(p, 'get', 'runs', 'old-text')).value), '{"plain":"text"}');
+  // Keys come back in the browser's string order, the order the headless backend keeps too.
+  assert.equal((await run(p, 'open', 'key-order', 1, STORES)).value, true);
+  const keys = ['\u{1F920}', '\uFF21', 'z', '\u00E9', 'Z', '\u4E00', 'a\u{1F40E}', 'a\uE000'];
+  assert.equal((await run(p, 'write', keys.map((k) => `put runs ${k} 00`))).error, '');
+  assert.deepEqual((await run(p, 'keys', 'runs')).value, ['Z', 'a\u{1F40E}', 'a\uE000', 'z', '\u00E9', '\u4E00', '\u{1F920}', '\uFF21']);
   const errors = b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
   assert.deepEqual(errors, []);
 });

@@ -3,6 +3,8 @@
 // connections, and switches that make opening and later work fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/headless/headless.hpp"
 
 namespace jamboree::platform::headless {
@@ -104,6 +106,12 @@ TEST(KeyOrder, SortsAsTheBrowserComparesStrings) {
   };
   KeyOrder less;
   for (auto& c : cases) EXPECT_EQ(less(c.a, c.b), c.less) << c.a << " < " << c.b;
+
+  // The order Chromium gives these keys (the browser test checks the same list).
+  std::vector<std::string> keys = {"\U0001F920", "\uFF21", "z", "\u00E9", "Z", "\u4E00", "a\U0001F40E", "a\uE000"};
+  std::sort(keys.begin(), keys.end(), less);
+  EXPECT_EQ(keys, (std::vector<std::string>{"Z", "a\U0001F40E", "a\uE000", "z", "\u00E9", "\u4E00", "\U0001F920",
+                                            "\uFF21"}));
 }
 
 TEST_F(Db, ANewConnectionSeesEarlierWritesAndUpgradesAddStores) {
