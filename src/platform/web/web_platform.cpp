@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/web/web_audio.hpp"
+#include "platform/web/indexed_database.hpp"
 #include "platform/web/webgl_gpu.hpp"
 
 extern "C" {
@@ -284,6 +285,7 @@ struct WebPlatform::Parts {
   BrowserFiles files;
   LocalStorage storage;
   WebAudio audio;
+  StreamCompression compression;
 };
 
 static bool createCanvas() {
@@ -311,6 +313,8 @@ Scheduler& WebPlatform::scheduler() { return parts->scheduler; }
 Files& WebPlatform::files() { return parts->files; }
 KeyValueStore& WebPlatform::storage() { return parts->storage; }
 Audio& WebPlatform::audio() { return parts->audio; }
+std::unique_ptr<ObjectDatabase> WebPlatform::objectDatabase() { return std::make_unique<IndexedDatabase>(); }
+Compression& WebPlatform::compression() { return parts->compression; }
 
 PageSize WebPlatform::pageSize() {
   float v[7];

@@ -24,6 +24,8 @@ class WebPlatform final : public Platform {
   Files& files() override;
   KeyValueStore& storage() override;
   Audio& audio() override;
+  std::unique_ptr<ObjectDatabase> objectDatabase() override;
+  Compression& compression() override;
   PageSize pageSize() override;
   bool coarsePointer() override;
   bool visible() override;
