@@ -6,6 +6,7 @@ using platform::DrawCommand;
 using platform::StencilOp;
 
 void drawMaskShape(Node& n, const Matrix& parent, RenderContext& ctx) {
+  // `parent` is the masked node's transform: the mask sits in its units.
   if (!n.visible) return;
   Matrix world = parent * n.localTransform();
   // A mask's own alpha and tint don't matter: only what it covers does.
@@ -48,7 +49,7 @@ bool MaskStack::push(const Node& masked, const Matrix& world, RenderContext& ctx
     batcher_.setStencil(StencilOp::increment, d, f.cut);
   }
   const std::size_t mark = list_.commands.size();
-  drawMaskShape(mask, maskWorld, ctx);
+  drawMaskShape(mask, world, ctx);
   batcher_.flush();
   for (std::size_t i = mark; i < list_.commands.size(); i++)
     if (list_.commands[i].op == DrawCommand::Op::draw) f.shape.push_back(list_.commands[i]);

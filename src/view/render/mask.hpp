@@ -48,8 +48,9 @@ class MaskStack {
   std::vector<Frame> frames_;
 };
 
-// Draws a mask node and its visible children as they would draw themselves.
-void drawMaskShape(Node& mask, const Matrix& world, RenderContext& ctx);
+// Draws a mask node and its visible children as they would draw themselves;
+// `maskedWorld` is the masked node's transform to target pixels.
+void drawMaskShape(Node& mask, const Matrix& maskedWorld, RenderContext& ctx);
 
 // Whether a point in the masked node's local units lies inside its mask's
 // shapes (graphics by their triangles, other nodes by their bounds).
