@@ -216,7 +216,7 @@ void buildMaskScene() {
   auto ring = g_scene->make<Graphics>();
   ring->circle(290, 560, 62).stroke({22, 0xffcf3a});
   ring->mask = shape([](Graphics& g) {
-    g.poly({262, 520, 318, 520, 318, 560, 304, 588, 290, 600, 276, 588, 262, 560}).fill(0xffffff);
+    g.poly({264, 474, 316, 474, 316, 500, 308, 516, 290, 530, 272, 516, 264, 500}).fill(0xffffff);
     g.roundRect(320, 590, 60, 44, 12).fill(0xffffff);
   });
   ring->maskInverse = true;
