@@ -288,8 +288,13 @@ TEST(Masks, PointsOutsideAMaskDoNotHitItsSubtree) {
   button->x = 100;
   EXPECT_EQ(events.hitTest(100 + 30, 20), button.get());
   EXPECT_EQ(events.hitTest(100 + 5, 20), nullptr);
+  // A round picture can say so with a hit area.
+  button->mask->hitArea = HitArea::ofCircle(20, 20, 20);
+  EXPECT_EQ(events.hitTest(100 + 10 + 2, 2), nullptr);
+  EXPECT_EQ(events.hitTest(100 + 10 + 20, 20), button.get());
   button->maskInverse = true;
-  EXPECT_NE(events.hitTest(100 + 5, 20), nullptr);
+  EXPECT_EQ(events.hitTest(100 + 10 + 2, 2), button.get());
+  EXPECT_EQ(events.hitTest(100 + 10 + 20, 20), nullptr);
 }
 
 }  // namespace jamboree::render::test

@@ -89,7 +89,10 @@ bool maskContains(const Node& n, float x, float y) {
   const Matrix m = n.localTransform();
   if (m.a * m.d - m.b * m.c == 0) return false;  // squashed flat: covers nothing
   Point local = m.applyInverse(x, y);
-  if (n.containsPoint(local.x, local.y)) return true;
+  // A picture's pixels are on the GPU: it answers by its hit area, else its box.
+  const bool inside = n.hitArea.kind != HitArea::Kind::bounds ? n.hitArea.contains(local.x, local.y)
+                                                               : n.containsPoint(local.x, local.y);
+  if (inside) return true;
   for (auto& c : n.children())
     if (maskContains(*c, local.x, local.y)) return true;
   return false;

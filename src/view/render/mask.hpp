@@ -53,7 +53,8 @@ class MaskStack {
 void drawMaskShape(Node& mask, const Matrix& maskedWorld, RenderContext& ctx);
 
 // Whether a point in the masked node's local units lies inside its mask's
-// shapes (graphics by their triangles, other nodes by their bounds).
+// shapes: graphics by their triangles, other nodes (pictures) by their hit
+// area when they have one, else by their bounds.
 bool maskContains(const Node& mask, float x, float y);
 
 // Whether a masked node lets a local point through (always true without a mask).
