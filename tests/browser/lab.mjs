@@ -8,10 +8,11 @@ import { launch } from './browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-// Opens the lab and waits until its test scene is built and the boot cover is gone.
-export async function openLab(server, viewport) {
+// Opens the lab (with an optional query such as "?textures=low") and waits
+// until its test scene is built and the boot cover is gone.
+export async function openLab(server, viewport, query = '') {
   const b = await launch(viewport);
-  await b.page.goto(server.url + '/pages/lab.html');
+  await b.page.goto(server.url + '/pages/lab.html' + query);
   await b.page.waitForFunction(() => window.labState && window.labState().built, null, { timeout: 30000 });
   // The boot cover has faded and been removed.
   await b.page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 10000 });
