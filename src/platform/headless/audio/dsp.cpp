@@ -71,7 +71,17 @@ BiquadCoefficients biquadCoefficients(FilterType type, double f0, double Q, doub
   const double nyquist = fs / 2;
   f0 = std::clamp(f0, 0.0, nyquist);
   BiquadCoefficients c;
-  const double A = std::pow(10.0, G / 40);
+  // Q and gain rarely move while the frequency sweeps: their powers are kept.
+  thread_local double lastQ = NAN, lastG = NAN, qPower = 1, gainPower = 1;
+  if (Q != lastQ) {
+    lastQ = Q;
+    qPower = std::pow(10.0, Q / 20);
+  }
+  if (G != lastG) {
+    lastG = G;
+    gainPower = std::pow(10.0, G / 40);
+  }
+  const double A = gainPower;
   // The edges, where the formulas break down, as browsers handle them.
   if (f0 >= nyquist) {
     switch (type) {
@@ -95,7 +105,7 @@ BiquadCoefficients biquadCoefficients(FilterType type, double f0, double Q, doub
   const double cw = std::cos(w0), sw = std::sin(w0);
   const double qq = std::max(Q, 1e-4);
   const double alphaQ = sw / (2 * qq);
-  const double alphaQdB = sw / (2 * std::pow(10.0, Q / 20));
+  const double alphaQdB = sw / (2 * qPower);
   const double alphaS = sw / 2 * std::sqrt(2.0);  // shelf slope 1
   double b0 = 1, b1 = 0, b2 = 0, a0 = 1, a1 = 0, a2 = 0;
   switch (type) {

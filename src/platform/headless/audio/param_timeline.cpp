@@ -140,6 +140,42 @@ bool ParamTimeline::fill(double t0, double rate, int n, float* out) {
     std::fill(out, out + n, initial_);
     return true;
   }
+  // Most blocks sit inside one segment: then the values follow by steps
+  // instead of a search and a power per frame.
+  const double t1 = t0 + (n - 1) / rate;
+  auto after = [&](double t) {
+    return static_cast<std::size_t>(std::upper_bound(events_.begin(), events_.end(), t,
+                                                     [](double x, const Event& e) { return x < e.e.time; }) -
+                                     events_.begin());
+  };
+  const std::size_t j = after(t0);
+  if (j == after(t1)) {
+    if (j < events_.size() && events_[j].e.type == Type::exponentialRamp) {
+      const Event& ev = events_[j];
+      double start = ev.hasStart ? ev.startTime : (j == 0 ? ev.e.calledAt : events_[j - 1].e.time);
+      bool afterCurve = j > 0 && !ev.hasStart && events_[j - 1].e.type == Type::valueCurve;
+      float v0 = ev.hasStart ? ev.startValue : (j == 0 ? initial_ : endOf(j - 1));
+      float v1 = ev.e.value;
+      if (!afterCurve && start <= t0 && v0 != 0 && (v0 < 0) == (v1 < 0) && ev.e.time > start) {
+        double v = ramp(j, t0);
+        const double step = std::pow(double(v1) / v0, 1 / (rate * (ev.e.time - start)));
+        for (int i = 0; i < n; i++, v *= step) out[i] = static_cast<float>(v);
+        return false;
+      }
+    } else if (j > 0 && (j == events_.size() || !isRamp(events_[j].e.type)) &&
+               events_[j - 1].e.type == Type::setTarget && events_[j - 1].e.timeConstant > 0) {
+      const Event& ev = events_[j - 1];
+      const double target = ev.e.value;
+      double gap = own(j - 1, t0) - target;
+      const double step = std::exp(-1 / (rate * ev.e.timeConstant));
+      for (int i = 0; i < n; i++, gap *= step) out[i] = static_cast<float>(target + gap);
+      return false;
+    } else if (j > 0 && (j == events_.size() || !isRamp(events_[j].e.type)) &&
+               events_[j - 1].e.type != Type::setTarget && events_[j - 1].e.type != Type::valueCurve) {
+      std::fill(out, out + n, own(j - 1, t0));
+      return true;
+    }
+  }
   bool same = true;
   for (int i = 0; i < n; i++) {
     out[i] = valueAt(t0 + i / rate);

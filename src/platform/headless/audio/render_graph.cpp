@@ -245,20 +245,25 @@ struct Panner final : Node {
     const Param& p = *param(ParamKind::pan);
     out.channels = 2;
     constexpr double halfPi = 1.5707963267948966;
+    // The two gains for a pan; a steady pan works them out once.
+    double lastPan = NAN, gl = 0, gr = 0;
     for (int i = 0; i < kQuantum; i++) {
       double pan = std::clamp<double>(p.at(i), -1, 1);
+      if (pan != lastPan) {
+        lastPan = pan;
+        double x = in.channels == 1 ? (pan + 1) / 2 : pan <= 0 ? pan + 1 : pan;
+        gl = std::cos(x * halfPi);
+        gr = std::sin(x * halfPi);
+      }
       if (in.channels == 1) {
-        double x = (pan + 1) / 2;
-        out.data[0][i] = static_cast<float>(in.data[0][i] * std::cos(x * halfPi));
-        out.data[1][i] = static_cast<float>(in.data[0][i] * std::sin(x * halfPi));
+        out.data[0][i] = static_cast<float>(in.data[0][i] * gl);
+        out.data[1][i] = static_cast<float>(in.data[0][i] * gr);
       } else if (pan <= 0) {
-        double x = pan + 1;
-        out.data[0][i] = static_cast<float>(in.data[0][i] + in.data[1][i] * std::cos(x * halfPi));
-        out.data[1][i] = static_cast<float>(in.data[1][i] * std::sin(x * halfPi));
+        out.data[0][i] = static_cast<float>(in.data[0][i] + in.data[1][i] * gl);
+        out.data[1][i] = static_cast<float>(in.data[1][i] * gr);
       } else {
-        double x = pan;
-        out.data[0][i] = static_cast<float>(in.data[0][i] * std::cos(x * halfPi));
-        out.data[1][i] = static_cast<float>(in.data[1][i] + in.data[0][i] * std::sin(x * halfPi));
+        out.data[0][i] = static_cast<float>(in.data[0][i] * gl);
+        out.data[1][i] = static_cast<float>(in.data[1][i] + in.data[0][i] * gr);
       }
     }
   }
