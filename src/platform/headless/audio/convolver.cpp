@@ -22,6 +22,7 @@ PartitionedConvolver::PartitionedConvolver(const std::vector<float>& h) {
       std::vector<std::complex<float>> spec(2 * p.block);
       for (int i = 0; i < p.block && at + i < end; i++) spec[i] = h[at + i];
       s.fft->forward(spec.data());
+      for (auto& v : spec) v /= float(2 * p.block);  // the inverse transform's scale, applied once here
       s.partitions.push_back(std::move(spec));
     }
     s.history.assign(s.partitions.size(), std::vector<std::complex<float>>(2 * p.block));
@@ -54,7 +55,7 @@ void PartitionedConvolver::runStage(Stage& s) {
       y[i] = {y[i].real() + ar * br - ai * bi, y[i].imag() + ar * bi + ai * br};
     }
   }
-  s.fft->inverse(y.data());
+  s.fft->inverseUnscaled(y.data());
   long long at = s.blocksDone * s.block + s.offset;
   for (int i = 0; i < n; i++) accumulator_[(at + i) & mask_] += y[i].real();
   s.blocksDone++;

@@ -12,6 +12,8 @@ class Fft {
   // In place; the inverse is scaled by 1/size.
   void forward(std::complex<float>* data) const { run(data, false); }
   void inverse(std::complex<float>* data) const;
+  // The inverse without the 1/size scale (for data already scaled).
+  void inverseUnscaled(std::complex<float>* data) const { run(data, true); }
 
  private:
   void run(std::complex<float>* data, bool inverse) const;

@@ -197,9 +197,11 @@ struct Oscillator final : Source {
       auto k = static_cast<int>(p);
       float fr2 = static_cast<float>(p - k);
       out.data[0][i] = table[k] + (table[k + 1] - table[k]) * fr2;
+      // The step is under half a cycle (the frequency is held to Nyquist), so one wrap is enough.
       phase += hz / rate;
-      phase -= std::floor(phase);
-      if (phase >= 1) phase = 0;  // a tiny negative phase rounds up to a whole cycle
+      if (phase >= 1) phase -= 1;
+      else if (phase < 0) phase += 1;
+      if (phase >= 1 || phase < 0) phase = 0;  // a tiny negative phase can round up to a whole cycle
     }
   }
 };
