@@ -84,6 +84,7 @@ class Gpu {
   virtual ~Gpu() = default;
   // Textures hold premultiplied RGBA. Sizes are in pixels.
   virtual TextureId createTexture(int width, int height, Sampling sampling = Sampling::linear) = 0;
+  // Replaces the texture's pixels; a null rgba gives it cleared (transparent) storage of that size.
   virtual void uploadPixels(TextureId texture, int width, int height, const std::uint8_t* rgba) = 0;
   virtual void uploadImage(TextureId texture, ImageId image) = 0;
   // ASTC 4x4 blocks (no header); false when the context cannot take them.

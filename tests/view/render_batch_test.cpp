@@ -160,21 +160,26 @@ TEST(ContextLoss, NothingIsSubmittedWhileLostAndTextIsRepaintedAfterRestore) {
   f.platform.restoreContext();
   f.renderer.contextRestored();
   f.draw();
-  EXPECT_EQ(text->rasterCount(), 2);
-  auto* rec = f.gpu().texture(text->source()->id);
+  // The shared text page is made again with the text painted where it was.
+  auto* rec = f.gpu().texture(text->atlasEntry()->texture());
   ASSERT_NE(rec, nullptr);
-  EXPECT_EQ(rec->runs.at(0).text, "HOWDY");
+  ASSERT_EQ(rec->regions.size(), 1u);
+  EXPECT_EQ(rec->regions[0].runs.at(0).text, "HOWDY");
+  EXPECT_EQ(f.commands(Op::draw)[0]->textures[0], text->atlasEntry()->texture());
 }
 
 TEST(Resources, TexturesOfRemovedNodesAreFreedAtTheNextFrame) {
   RenderFixture f;
-  auto text = std::make_shared<Text>("BYE", TextStyle{});
-  f.stage->addChild(text);
+  auto page = f.page(64, 64);
+  auto sprite = std::make_shared<Sprite>(f.frame(page, 0, 0, 32, 32));
+  f.stage->addChild(sprite);
+  auto rt = f.renderer.createRenderTexture(32, 32, 1);
+  f.stage->make<Sprite>(rt.texture);
   f.draw();
-  auto id = text->source()->id;
+  auto id = rt.texture->source->id;
   ASSERT_NE(f.gpu().texture(id), nullptr);
-  text->removeFromParent();
-  text.reset();
+  f.stage->removeChildren();
+  rt = {};
   f.draw();
   EXPECT_EQ(f.gpu().texture(id), nullptr);
 }

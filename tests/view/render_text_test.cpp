@@ -64,7 +64,8 @@ TEST(CanvasText, StrokeShadowAndCentringReachTheRasteriserAtScreenDensity) {
   auto t = f.stage->make<Text>("WANTED\nDEAD", s);
   t->anchorX = 0.5f;
   f.draw(2);
-  auto* rec = f.gpu().texture(t->source()->id);
+  ASSERT_TRUE(t->atlasEntry());
+  auto* rec = f.gpu().texture(t->atlasEntry()->texture());
   ASSERT_NE(rec, nullptr);
   ASSERT_EQ(rec->runs.size(), 2u);
   EXPECT_FLOAT_EQ(rec->runs[0].font.size, 40);  // painted at twice the size: the stage is scaled 2x

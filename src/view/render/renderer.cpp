@@ -24,12 +24,15 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b) {
 
 }  // namespace
 
-Renderer::Renderer(platform::Gpu& gpu, platform::TextRaster& text) : gpu_(gpu), text_(text) {
+Renderer::Renderer(platform::Gpu& gpu, platform::TextRaster& text, TextAtlasOptions textPages)
+    : gpu_(gpu), text_(text) {
   ctx_.bin = std::make_shared<ReleaseBin>();
+  ctx_.atlas = TextAtlas::make(gpu_, text_, textPages);
   makeWhite();
 }
 
 Renderer::~Renderer() {
+  ctx_.atlas.reset();
   emptyBin();
   for (auto& p : pool_) gpu_.destroyTexture(p.id);
   if (ctx_.white) gpu_.destroyTexture(ctx_.white);
@@ -47,6 +50,7 @@ void Renderer::contextRestored() {
   pool_.clear();
   ctx_.generation++;
   makeWhite();
+  ctx_.atlas->restored();
 }
 
 void Renderer::resize(int w, int h) {
@@ -62,6 +66,7 @@ void Renderer::emptyBin() {
 
 void Renderer::begin(platform::TextureId target, int w, int h, bool clear, const float* rgba) {
   emptyBin();
+  ctx_.atlas->beginFrame();
   batcher_.begin();
   stats_ = {};
   batcher_.setTarget(target, w, h, clear, rgba);

@@ -28,7 +28,7 @@ struct RenderTexture {
 
 class Renderer {
  public:
-  Renderer(platform::Gpu& gpu, platform::TextRaster& text);
+  Renderer(platform::Gpu& gpu, platform::TextRaster& text, TextAtlasOptions textPages = {});
   ~Renderer();
 
   // The screen's drawing buffer in pixels.
@@ -50,6 +50,7 @@ class Renderer {
   std::shared_ptr<ReleaseBin> bin() const { return ctx_.bin; }
   platform::Gpu& gpu() { return gpu_; }
   platform::TextRaster& text() { return text_; }
+  TextAtlas& textPages() { return *ctx_.atlas; }
 
  private:
   void begin(platform::TextureId target, int w, int h, bool clear, const float* rgba);

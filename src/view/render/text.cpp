@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "view/render/context.hpp"
+#include "view/render/text_atlas.hpp"
 
 namespace jamboree::render {
 
@@ -214,54 +215,94 @@ void Text::draw(RenderContext& ctx, const Matrix& m, float alpha, std::uint32_t 
   float w = lay.width + 2 * pad, h = lay.height + 2 * pad;
   int pw = std::max(1, static_cast<int>(std::ceil(w * res)));
   int ph = std::max(1, static_cast<int>(std::ceil(h * res)));
-  if (paintDirty_ || res != paintedResolution_ || paintedGeneration_ != ctx.generation || !source_ ||
-      source_->pixelWidth != pw || source_->pixelHeight != ph) {
-    if (!source_ || paintedGeneration_ != ctx.generation || source_->pixelWidth != pw || source_->pixelHeight != ph) {
-      if (source_ && paintedGeneration_ != ctx.generation) source_->owned = false;  // died with the old context
-      source_ = std::make_shared<TextureSource>();
-      source_->id = ctx.gpu.createTexture(pw, ph);
-      source_->pixelWidth = pw;
-      source_->pixelHeight = ph;
-      source_->bin = ctx.bin;
-    }
-    source_->resolution = res;
-    std::vector<TextRun> runs;
-    float y = pad + lay.ascent;
-    for (auto& line : lay.lines) {
-      float off = 0;
-      if (style_.align == TextAlign::center) off = (lay.width - line.width) / 2;
-      if (style_.align == TextAlign::right) off = lay.width - line.width;
-      for (auto r : line.runs) {
-        r.x = (r.x + off + pad) * res;
-        r.y = y * res;
-        r.font.size *= res;
-        r.letterSpacing *= res;
-        runs.push_back(std::move(r));
-      }
-      y += lay.lineHeight;
-    }
-    platform::TextPaint paint;
-    paint.strokeWidth = style_.strokeWidth * res;
-    paint.stroke = style_.stroke;
-    paint.shadow = style_.dropShadow;
-    paint.shadowColor = style_.shadowColor;
-    paint.shadowAlpha = style_.shadowAlpha;
-    paint.shadowBlur = style_.shadowBlur * res;
-    paint.shadowDx = std::cos(style_.shadowAngle) * style_.shadowDistance * res;
-    paint.shadowDy = std::sin(style_.shadowAngle) * style_.shadowDistance * res;
-    ctx.text.rasterize(ctx.gpu, source_->id, pw, ph, runs, paint);
-    rasterCount_++;
-    paintDirty_ = false;
-    paintedResolution_ = res;
-    paintedGeneration_ = ctx.generation;
-    pad_ = pad;
-  }
+
+  const bool same = !paintDirty_ && res == paintedResolution_;
+  const bool onPage = same && entry_ && entry_->resident();
+  const bool ownValid = same && !entry_ && source_ && paintedGeneration_ == ctx.generation &&
+                        source_->pixelWidth == pw && source_->pixelHeight == ph;
+  // A text that found the shared pages full tries again once space was freed there.
+  const bool retry = ownValid && ownForRoom_ && ctx.atlas && ctx.atlas->version() != atlasVersion_;
+  if (!onPage && (!ownValid || retry)) paint(ctx, makeJob(lay, res, pad, pw, ph), res, ownValid);
+
   Rect b = ownBounds();
   // The texture reaches past the bounds by the shadow's padding.
   float x0 = b.x - shadowPad, y0 = b.y - shadowPad;
   float x1 = x0 + pw / res, y1 = y0 + ph / res;
   Point p[4] = {m.apply(x0, y0), m.apply(x1, y0), m.apply(x1, y1), m.apply(x0, y1)};
-  ctx.batcher.quad(source_->id, p, 0, 0, 1, 1, packColor(tint, alpha));
+  if (entry_) {
+    ctx.atlas->touch(*entry_);
+    float u0, v0, u1, v1;
+    entry_->uv(u0, v0, u1, v1);
+    ctx.batcher.quad(entry_->texture(), p, u0, v0, u1, v1, packColor(tint, alpha));
+  } else {
+    ctx.batcher.quad(source_->id, p, 0, 0, 1, 1, packColor(tint, alpha));
+  }
+}
+
+TextJob Text::makeJob(const TextLayout& lay, float res, float pad, int pw, int ph) const {
+  TextJob job;
+  job.width = pw;
+  job.height = ph;
+  float y = pad + lay.ascent;
+  for (auto& line : lay.lines) {
+    float off = 0;
+    if (style_.align == TextAlign::center) off = (lay.width - line.width) / 2;
+    if (style_.align == TextAlign::right) off = lay.width - line.width;
+    for (auto r : line.runs) {
+      r.x = (r.x + off + pad) * res;
+      r.y = y * res;
+      r.font.size *= res;
+      r.letterSpacing *= res;
+      job.runs.push_back(std::move(r));
+    }
+    y += lay.lineHeight;
+  }
+  auto& paint = job.paint;
+  paint.strokeWidth = style_.strokeWidth * res;
+  paint.stroke = style_.stroke;
+  paint.shadow = style_.dropShadow;
+  paint.shadowColor = style_.shadowColor;
+  paint.shadowAlpha = style_.shadowAlpha;
+  paint.shadowBlur = style_.shadowBlur * res;
+  paint.shadowDx = std::cos(style_.shadowAngle) * style_.shadowDistance * res;
+  paint.shadowDy = std::sin(style_.shadowAngle) * style_.shadowDistance * res;
+  return job;
+}
+
+void Text::paint(RenderContext& ctx, const TextJob& job, float res, bool ownValid) {
+  const bool oldContext = paintedGeneration_ != ctx.generation;
+  paintDirty_ = false;
+  paintedResolution_ = res;
+  paintedGeneration_ = ctx.generation;
+  const int pw = job.width, ph = job.height;
+
+  // The old rectangle is freed when the frame ends; the new one is painted now.
+  entry_.reset();
+  if (ctx.atlas) {
+    const std::uint64_t before = ctx.atlas->version();
+    entry_ = ctx.atlas->add(job);
+    if (entry_) {
+      rasterCount_++;
+      source_.reset();  // a texture of its own is no longer needed
+      return;
+    }
+    // Too large for a page, or no room: a texture of its own, and another try
+    // at the pages once something there is freed.
+    ownForRoom_ = std::max(pw, ph) <= ctx.atlas->options().largest;
+    atlasVersion_ = before;
+  }
+  if (ownValid) return;  // a second try that found no room: the own texture still shows the text
+  rasterCount_++;
+  if (!source_ || oldContext || source_->pixelWidth != pw || source_->pixelHeight != ph) {
+    if (source_ && oldContext) source_->owned = false;  // died with the old context
+    source_ = std::make_shared<TextureSource>();
+    source_->id = ctx.gpu.createTexture(pw, ph);
+    source_->pixelWidth = pw;
+    source_->pixelHeight = ph;
+    source_->bin = ctx.bin;
+  }
+  source_->resolution = res;
+  ctx.text.rasterize(ctx.gpu, source_->id, pw, ph, job.runs, job.paint);
 }
 
 // ---- Bitmap text ----------------------------------------------------------
