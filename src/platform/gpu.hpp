@@ -12,12 +12,14 @@ using TextureId = std::uint32_t;  // 0 is "no texture" (and, as a target, the sc
 using ImageId = std::uint32_t;    // a decoded image the platform holds until released
 
 // One vertex: position in target pixels, texture coordinates, premultiplied
-// RGBA colour (tint times alpha), and which of the batch's textures it samples.
+// RGBA colour (tint times alpha), and which of the batch's textures it samples
+// (kFlatSlot: none, the colour alone).
 struct Vertex {
   float x, y, u, v;
   std::uint32_t color;  // 0xAABBGGRR in memory order R,G,B,A
   float slot;
 };
+constexpr float kFlatSlot = -1;
 
 enum class Blend : std::uint8_t { normal, add, multiply, erase };
 enum class FilterKind : std::uint8_t { blurX, blurY, colorMatrix, outline };

@@ -25,7 +25,8 @@ TEST(Batching, ABusyScreenOfAtlasSpritesShapesAndTextIsOneDrawCall) {
   EXPECT_EQ(list.drawCalls(), 1);
   auto draws = f.commands(Op::draw);
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0]->textureCount, 3);  // the page, the white texture and the text
+  EXPECT_EQ(draws[0]->textureCount, 2);  // the page and the text page; shapes sample no texture
+  for (auto& v : list.vertices) EXPECT_TRUE(v.slot == 0 || v.slot == 1 || v.slot == platform::kFlatSlot);
 }
 
 TEST(Batching, MoreThanSixteenTexturesSplitsTheBatch) {
@@ -53,6 +54,22 @@ TEST(Batching, AddBlendBreaksTheBatchAndComesBack) {
   ASSERT_EQ(draws.size(), 3u);
   EXPECT_EQ(draws[1]->blend, platform::Blend::add);
   EXPECT_EQ(draws[2]->blend, platform::Blend::normal);
+}
+
+TEST(Batching, NeighboursOfOneBlendModeShareACall) {
+  RenderFixture f;
+  auto page = f.page(64, 64);
+  for (int i = 0; i < 5; i++) f.stage->make<Sprite>(f.frame(page, 0, 0, 8, 8))->blend = platform::Blend::add;
+  f.stage->make<Graphics>()->rect(0, 0, 4, 4).fill(0xffffff);
+  f.stage->make<Sprite>(f.frame(page, 0, 0, 8, 8))->blend = platform::Blend::add;
+  f.draw();
+  auto draws = f.commands(Op::draw);
+  ASSERT_EQ(draws.size(), 3u);  // five glows, the shape, the last glow
+  EXPECT_EQ(draws[0]->blend, platform::Blend::add);
+  EXPECT_EQ(draws[0]->count, 5u * 6);
+  EXPECT_EQ(draws[1]->blend, platform::Blend::normal);
+  EXPECT_EQ(draws[1]->textureCount, 0);
+  EXPECT_EQ(draws[2]->blend, platform::Blend::add);
 }
 
 TEST(Clipping, AClippedContainerBecomesAScissorInScreenPixels) {

@@ -91,7 +91,7 @@ TEST(TextPages, ManyTextsAndSpritesDrawInOneCall) {
   f.draw();
   EXPECT_EQ(f.gpu().last.drawCalls(), 1);
   ASSERT_EQ(f.commands(Op::draw).size(), 1u);
-  EXPECT_EQ(f.commands(Op::draw)[0]->textureCount, 4);  // two sprite pages, white, one text page
+  EXPECT_EQ(f.commands(Op::draw)[0]->textureCount, 3);  // two sprite pages and one text page
   EXPECT_EQ(f.gpu().textures.size(), before + 1);       // the text page, nothing per text
   EXPECT_EQ(f.renderer.textPages().stats().entries, 100);
   // Every text painted into its own rectangle of that page.

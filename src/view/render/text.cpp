@@ -308,17 +308,20 @@ void Text::paint(RenderContext& ctx, const TextJob& job, float res, bool ownVali
 // ---- Bitmap text ----------------------------------------------------------
 
 void BitmapFont::prepare(RenderContext& ctx) {
-  if (source && generation == ctx.generation) return;
-  if (source && generation != ctx.generation) source->owned = false;
+  if (entry && entry->resident()) {
+    ctx.atlas->touch(*entry);
+    return;
+  }
+  if (!entry && source && generation == ctx.generation) return;
   Font f{style.fontFamily, style.fontSize, style.fontWeight, style.italic};
   auto met = ctx.text.metrics(f);
   ascent = met.ascent;
   lineHeight = style.lineHeight > 0 ? style.lineHeight : met.ascent + met.descent;
   const float pad = std::ceil(style.strokeWidth / 2 + 1);
-  // One row of cells, wrapped at 1024 pixels.
+  // Rows of cells, wrapped at 1024 pixels.
   std::vector<platform::TextRun> runs;
   glyphs_.clear();
-  float x = 0, y = 0, rowH = lineHeight + 2 * pad;
+  float x = 0, y = 0, rowH = lineHeight + 2 * pad, usedW = 0;
   const float maxW = 1024 / resolution;
   for (auto cp : decodeUtf8(chars)) {
     std::string s;
@@ -331,7 +334,7 @@ void BitmapFont::prepare(RenderContext& ctx) {
     }
     float adv = ctx.text.measure(f, s, 0);
     float cw = std::ceil(adv + 2 * pad);
-    if (x + cw > maxW) {
+    if (x + cw > maxW && x > 0) {
       x = 0;
       y += rowH;
     }
@@ -345,20 +348,56 @@ void BitmapFont::prepare(RenderContext& ctx) {
     r.fill = style.fill;
     runs.push_back(r);
     x += cw;
+    usedW = std::max(usedW, x);
   }
-  int pw = static_cast<int>(std::ceil(maxW * resolution));
-  int ph = std::max(1, static_cast<int>(std::ceil((y + rowH) * resolution)));
+  TextJob job;
+  job.width = std::max(1, static_cast<int>(std::ceil(usedW * resolution)));
+  job.height = std::max(1, static_cast<int>(std::ceil((y + rowH) * resolution)));
+  job.runs = std::move(runs);
+  job.paint.strokeWidth = style.strokeWidth * resolution;
+  job.paint.stroke = style.stroke;
+  const bool oldContext = generation != ctx.generation;
+  generation = ctx.generation;
+  // The glyphs share the text pages when they fit, like any text.
+  entry.reset();
+  if (ctx.atlas && (entry = ctx.atlas->add(job))) {
+    source.reset();
+    return;
+  }
+  if (source && oldContext) source->owned = false;  // died with the old context
   source = std::make_shared<TextureSource>();
-  source->id = ctx.gpu.createTexture(pw, ph);
-  source->pixelWidth = pw;
-  source->pixelHeight = ph;
+  source->id = ctx.gpu.createTexture(job.width, job.height);
+  source->pixelWidth = job.width;
+  source->pixelHeight = job.height;
   source->resolution = resolution;
   source->bin = ctx.bin;
-  platform::TextPaint paint;
-  paint.strokeWidth = style.strokeWidth * resolution;
-  paint.stroke = style.stroke;
-  ctx.text.rasterize(ctx.gpu, source->id, pw, ph, runs, paint);
-  generation = ctx.generation;
+  ctx.text.rasterize(ctx.gpu, source->id, job.width, job.height, job.runs, job.paint);
+}
+
+platform::TextureId BitmapFont::texture() const {
+  if (entry) return entry->texture();
+  return source ? source->id : 0;
+}
+
+void BitmapFont::uv(const Glyph& g, float& u0, float& v0, float& u1, float& v1) const {
+  if (entry) {
+    // The glyph's cell inside the font's rectangle of the page.
+    float eu0, ev0, eu1, ev1;
+    entry->uv(eu0, ev0, eu1, ev1);
+    const auto r = entry->rect();
+    const float su = (eu1 - eu0) / static_cast<float>(r.w), sv = (ev1 - ev0) / static_cast<float>(r.h);
+    u0 = eu0 + g.frame.x * resolution * su;
+    v0 = ev0 + g.frame.y * resolution * sv;
+    u1 = eu0 + g.frame.right() * resolution * su;
+    v1 = ev0 + g.frame.bottom() * resolution * sv;
+    return;
+  }
+  const auto& src = *source;
+  const float r = src.resolution;
+  u0 = g.frame.x * r / src.pixelWidth;
+  v0 = g.frame.y * r / src.pixelHeight;
+  u1 = g.frame.right() * r / src.pixelWidth;
+  v1 = g.frame.bottom() * r / src.pixelHeight;
 }
 
 const BitmapFont::Glyph* BitmapFont::glyph(std::uint32_t cp) const {
@@ -385,16 +424,16 @@ void BitmapText::draw(RenderContext& ctx, const Matrix& m, float alpha, std::uin
   Rect b = ownBounds();
   float x = b.x;
   std::uint32_t color = packColor(tint, alpha);
-  auto& src = *font->source;
+  const auto texture = font->texture();
   for (auto cp : decodeUtf8(text)) {
     const auto* g = font->glyph(cp);
     if (!g) continue;
     float x0 = x - pad, y0 = b.y - pad;
     Point p[4] = {m.apply(x0, y0), m.apply(x0 + g->frame.width, y0), m.apply(x0 + g->frame.width, y0 + g->frame.height),
                   m.apply(x0, y0 + g->frame.height)};
-    float r = src.resolution;
-    ctx.batcher.quad(src.id, p, g->frame.x * r / src.pixelWidth, g->frame.y * r / src.pixelHeight,
-                     g->frame.right() * r / src.pixelWidth, g->frame.bottom() * r / src.pixelHeight, color);
+    float u0, v0, u1, v1;
+    font->uv(*g, u0, v0, u1, v1);
+    ctx.batcher.quad(texture, p, u0, v0, u1, v1, color);
     x += g->advance + letterSpacing;
   }
 }

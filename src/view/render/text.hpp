@@ -96,7 +96,8 @@ class Text : public Node {
   int rasterCount_ = 0;
 };
 
-// A prepared glyph set: glyphs painted once into one texture.
+// A prepared glyph set: glyphs painted once into one rectangle of the text
+// pages (or a texture of its own when the pages have no room).
 class BitmapFont {
  public:
   struct Glyph {
@@ -109,11 +110,16 @@ class BitmapFont {
   TextStyle style;
   std::string chars;
   float resolution;
-  // Paints the glyphs if they are not on the GPU (first use, or after a context loss).
+  // Paints the glyphs if they are not on the GPU (first use, after a context
+  // loss, or after the pages took their rectangle back).
   void prepare(RenderContext& ctx);
   const Glyph* glyph(std::uint32_t codepoint) const;
+  // Where the prepared glyphs are, and a glyph's texture coordinates there.
+  platform::TextureId texture() const;
+  void uv(const Glyph& g, float& u0, float& v0, float& u1, float& v1) const;
   float lineHeight = 0, ascent = 0;
-  std::shared_ptr<TextureSource> source;
+  std::shared_ptr<TextAtlasEntry> entry;   // on the text pages
+  std::shared_ptr<TextureSource> source;   // or on a texture of its own
   std::uint64_t generation = 0;
 
  private:
