@@ -38,6 +38,10 @@ Renderer::~Renderer() {
   if (ctx_.white) gpu_.destroyTexture(ctx_.white);
 }
 
+void Renderer::setTextPages(TextAtlasOptions options) {
+  ctx_.atlas = TextAtlas::make(gpu_, text_, options);
+}
+
 void Renderer::makeWhite() {
   const std::uint8_t white[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
   ctx_.white = gpu_.createTexture(2, 2);

@@ -51,6 +51,9 @@ class Renderer {
   platform::Gpu& gpu() { return gpu_; }
   platform::TextRaster& text() { return text_; }
   TextAtlas& textPages() { return *ctx_.atlas; }
+  // Starts the text pages afresh with these options (maxPages 0: every text
+  // on a texture of its own); texts repaint on their next draw.
+  void setTextPages(TextAtlasOptions options);
 
  private:
   void begin(platform::TextureId target, int w, int h, bool clear, const float* rgba);
