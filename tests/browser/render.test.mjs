@@ -18,9 +18,9 @@ let server;
 before(async () => { server = await startServer(); });
 after(async () => { await server.close(); });
 
-async function openLab(viewport) {
+async function openLab(viewport, query = '') {
   const b = await launch(viewport);
-  await b.page.goto(server.url + '/pages/lab.html');
+  await b.page.goto(server.url + '/pages/lab.html' + query);
   await b.page.waitForFunction(() => window.labState && window.labState().built, null, { timeout: 30000 });
   // The boot cover has faded and been removed.
   await b.page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 10000 });
@@ -77,6 +77,22 @@ test('the test scene boots and matches the reference image', async () => {
     await matchesReference(b.page, 'boot');
     const errors = b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
     assert.deepEqual(errors, []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('with low textures and ASTC compression the pages load compressed and draw the same scene', async () => {
+  const asked = server.requests.length;
+  const b = await openLab({ width: 390, height: 844 }, '?textures=low&compression=astc');
+  try {
+    const s = await state(b.page);
+    assert.equal(s.artSet, '1x, 7 pages, ASTC');
+    const pages = server.requests.slice(asked).filter((r) => r.startsWith('/assets/atlas-'));
+    assert.ok(pages.length > 0 && pages.every((r) => r.endsWith('.astc')), `fetched: ${pages}`);
+    assert.ok(!b.logs.some((l) => l.includes('using the WebP page')), b.logs.join('\n'));
+    await b.page.evaluate(() => window.lab._lab_draw());
+    await matchesReference(b.page, 'astc');
   } finally {
     await b.close();
   }

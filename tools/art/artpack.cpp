@@ -4,6 +4,8 @@
 // pages, adds motion-blurred "streak:" copies of the symbols, and writes the
 // frames table the client compiles in (ART_ATLAS) plus the title page table
 // the boot step prefetches from (JSON: {"1": {"narrow": [...], "wide": [...]}, ...}).
+// Every page of a set the client can use at run time (1x and up) also gets an
+// ASTC 4x4 twin with the same name and the extension ".astc".
 //
 //   artpack --root <repo> --pages <dir for the .webp pages> --source <art_atlas.cpp>
 //           [--title-pages <art-title-pages.json>] [--resolutions 0.5,1,2,3]
@@ -27,8 +29,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "astc_page.hpp"
 #include "content/kdl/kdl.hpp"
 
 namespace fs = std::filesystem;
@@ -283,6 +287,7 @@ std::vector<Page> pack(const std::string& bundle, std::vector<Placed> items) {
   return pages;
 }
 
+// The page's pixels, premultiplied (what the GPU wants).
 std::vector<std::uint8_t> compose(const Page& page) {
   std::vector<std::uint8_t> px(static_cast<std::size_t>(page.w) * page.h * 4, 0);
   auto at = [&](int x, int y) { return &px[(static_cast<std::size_t>(y) * page.w + x) * 4]; };
@@ -295,13 +300,23 @@ std::vector<std::uint8_t> compose(const Page& page) {
         std::memcpy(at(it.x + x, it.y + y), &img.px[(static_cast<std::size_t>(sy) * img.w + sx) * 4], 4);
       }
   }
-  // WebP stores straight alpha.
+  return px;
+}
+
+// WebP stores straight alpha.
+std::vector<std::uint8_t> unpremultiply(std::vector<std::uint8_t> px) {
   for (std::size_t i = 0; i < px.size(); i += 4) {
     int a = px[i + 3];
     if (a == 0 || a == 255) continue;
     for (int c = 0; c < 3; c++) px[i + c] = static_cast<std::uint8_t>(std::min(255, (px[i + c] * 255 + a / 2) / a));
   }
   return px;
+}
+
+void writeBytes(const fs::path& p, const std::uint8_t* data, std::size_t size) {
+  std::ofstream f(p, std::ios::binary);
+  f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (!f) fail("artpack: cannot write " + p.string());
 }
 
 std::string cppString(const std::string& s) {
@@ -338,6 +353,7 @@ int main(int argc, char** argv) {
   }
   if (pagesDir.empty() || source.empty()) fail("usage: artpack --root DIR --pages DIR --source FILE.cpp [--title-pages FILE.json]");
 
+  unsigned threads = std::max(1u, std::thread::hardware_concurrency());
   auto pictures = readManifest(root);
   findSources(root, pictures);
   std::map<std::string, std::string> svgs;
@@ -347,7 +363,8 @@ int main(int argc, char** argv) {
   fs::create_directories(pagesDir);
   for (auto& e : fs::directory_iterator(pagesDir)) {
     auto n = e.path().filename().string();
-    if ((n.rfind("atlas-boot-", 0) == 0 || n.rfind("atlas-later-", 0) == 0) && e.path().extension() == ".webp")
+    auto ext = e.path().extension();
+    if ((n.rfind("atlas-boot-", 0) == 0 || n.rfind("atlas-later-", 0) == 0) && (ext == ".webp" || ext == ".astc"))
       fs::remove(e.path());
   }
 
@@ -384,16 +401,27 @@ int main(int argc, char** argv) {
     nlohmann::json narrow = nlohmann::json::array(), wide = nlohmann::json::array();
     for (std::size_t i = 0; i < pages.size(); i++) {
       auto& pg = pages[i];
-      auto rgba = compose(pg);
+      auto premultiplied = compose(pg);
+      auto straight = unpremultiply(premultiplied);
       std::uint8_t* out = nullptr;
-      std::size_t size = WebPEncodeRGBA(rgba.data(), pg.w, pg.h, pg.w * 4, 92, &out);
+      std::size_t size = WebPEncodeRGBA(straight.data(), pg.w, pg.h, pg.w * 4, 92, &out);
       if (!size) fail("art: WebP encoding failed for a page of " + pg.bundle);
       std::string kind = bootBundles.count(pg.bundle) ? "boot" : "later";
-      pg.file = "atlas-" + kind + "-" + hex10(fnv1a(out, size) ^ static_cast<std::uint64_t>(res * 1000)) + ".webp";
-      std::ofstream f(pagesDir / pg.file, std::ios::binary);
-      f.write(reinterpret_cast<const char*>(out), static_cast<std::streamsize>(size));
+      std::string stem = "atlas-" + kind + "-" + hex10(fnv1a(out, size) ^ static_cast<std::uint64_t>(res * 1000));
+      pg.file = stem + ".webp";
+      writeBytes(pagesDir / pg.file, out, size);
       WebPFree(out);
-      cpp << "      s.pages.push_back({" << cppString(pg.file) << ", \"\", " << res << ", "
+      std::string twin;
+      if (res >= 1) {
+        twin = stem + ".astc";
+        try {
+          auto astc = jamboree::art::encodeAstcPage(premultiplied, pg.w, pg.h, threads);
+          writeBytes(pagesDir / twin, astc.data(), astc.size());
+        } catch (const std::exception& e) {
+          fail("art: the ASTC twin of a page of " + pg.bundle + " failed: " + e.what());
+        }
+      }
+      cpp << "      s.pages.push_back({" << cppString(pg.file) << ", " << cppString(twin) << ", " << res << ", "
           << (kind == "boot" ? "true" : "false") << ", " << cppString(pg.bundle) << ", " << pg.w << ", " << pg.h
           << "});\n";
       for (auto& it : pg.items)
