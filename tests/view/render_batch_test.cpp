@@ -94,6 +94,20 @@ TEST(Clipping, AClippedContainerBecomesAScissorInScreenPixels) {
   EXPECT_FALSE(sc[3]->scissorOn);
 }
 
+TEST(Clipping, AClipAroundTheWholeScreenNeitherScissorsNorBreaksTheBatch) {
+  RenderFixture f;
+  auto page = f.page(64, 64);
+  f.stage->make<Sprite>(f.frame(page, 0, 0, 8, 8));
+  auto screen = f.stage->make<Node>();
+  screen->clipped = true;
+  screen->clip = {-10, -10, 500, 1000};
+  screen->make<Sprite>(f.frame(page, 0, 0, 8, 8));
+  f.stage->make<Sprite>(f.frame(page, 0, 0, 8, 8));
+  f.draw();
+  EXPECT_TRUE(f.commands(Op::scissor).empty());
+  EXPECT_EQ(f.gpu().last.drawCalls(), 1);
+}
+
 TEST(Clipping, AClipOutsideTheScreenSkipsTheSubtree) {
   RenderFixture f;
   auto page = f.page(64, 64);

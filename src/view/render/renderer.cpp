@@ -137,16 +137,19 @@ void Renderer::renderNode(Node& n, const Matrix& parent, float alpha, std::uint3
 
 void Renderer::renderContent(Node& n, const Matrix& world, float a, std::uint32_t t) {
   auto saved = batcher_.scissor();
+  bool scissored = false;
   if (n.clipped) {
     PixelRect r = toPixels(world.applyRect(n.clip));
     PixelRect full{0, 0, batcher_.targetWidth(), batcher_.targetHeight()};
     r = intersect(r, saved ? *saved : full);
     if (r.w <= 0 || r.h <= 0) return;
-    batcher_.setScissor(r);
+    // A clip that covers the whole target clips nothing: no scissor, no break in the batch.
+    scissored = saved || r != full;
+    if (scissored) batcher_.setScissor(r);
   }
   n.draw(ctx_, world, a, t);
   for (Node* c : n.drawOrder()) renderNode(*c, world, a, t);
-  if (n.clipped) batcher_.setScissor(saved);
+  if (scissored) batcher_.setScissor(saved);
 }
 
 platform::TextureId Renderer::borrow(int w, int h, int& tw, int& th) {
