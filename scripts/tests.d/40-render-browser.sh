@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The renderer in headless Chromium: the render lab's test scene against its
+# The browser tests in headless Chromium: the render lab's test scene against its
 # reference image, resizing across the design shape, context loss and restore,
-# and the game module's start.
+# the game module's start, and the object database and gzip through the database lab.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 exec node --test --test-concurrency=1 tests/browser/

@@ -24,6 +24,16 @@ constexpr float kFlatSlot = -1;
 enum class Blend : std::uint8_t { normal, add, multiply, erase };
 enum class FilterKind : std::uint8_t { blurX, blurY, colorMatrix, outline };
 
+// How draws use the target's 8-bit stencil buffer, which holds masks. Each
+// level of nesting is one step: a pixel shows the masked content when its
+// stencil value equals the current depth.
+enum class StencilOp : std::uint8_t {
+  clear,      // every stencil value of the target to 0 (before the first mask on a target)
+  test,       // draws that follow show where the stencil equals `ref` (ref 0: no masking)
+  increment,  // draws that follow write no colour; where the stencil equals `ref`
+  decrement,  //   and the drawn alpha is above `cut`, they step it up or down by one
+};
+
 // WebGL2 guarantees 16 texture units to a fragment shader.
 constexpr int kBatchTextures = 16;
 
@@ -37,7 +47,7 @@ struct FilterPass {
 
 // A frame's commands, in order. Draw commands index into `indices`.
 struct DrawCommand {
-  enum class Op : std::uint8_t { target, clear, draw, scissor, filter } op;
+  enum class Op : std::uint8_t { target, clear, draw, scissor, filter, stencil } op;
   // target: which texture to draw into (0 = the screen) and its pixel size
   TextureId target = 0;
   int width = 0, height = 0;
@@ -53,6 +63,10 @@ struct DrawCommand {
   int sx = 0, sy = 0, sw = 0, sh = 0;
   // filter
   FilterPass pass;
+  // stencil
+  StencilOp stencil = StencilOp::test;
+  std::uint8_t ref = 0;
+  float cut = 0;  // writes: alpha (texture times vertex) at or below this leaves the stencil alone
 };
 
 struct DrawList {

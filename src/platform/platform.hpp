@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/compression.hpp"
 #include "platform/gpu.hpp"
+#include "platform/object_database.hpp"
 
 namespace jamboree::platform {
 
@@ -182,6 +184,10 @@ class Platform {
   virtual Scheduler& scheduler() = 0;
   virtual Files& files() = 0;
   virtual KeyValueStore& storage() = 0;
+  // A new, unopened connection to the local object database.
+  virtual std::unique_ptr<ObjectDatabase> objectDatabase() = 0;
+  // Gzip, or an answer that it is unavailable here.
+  virtual Compression& compression() = 0;
 
   virtual PageSize pageSize() = 0;
   virtual bool coarsePointer() = 0;

@@ -6,63 +6,17 @@
 // benchmark scene is drawn in a single call.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
+import { openLab as open, state, matchesReference as matches } from './lab.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const reference = path.join(here, 'reference', 'render-scene.png');
 let server;
 
 before(async () => { server = await startServer(); });
 after(async () => { await server.close(); });
 
-async function openLab(viewport, query = '') {
-  const b = await launch(viewport);
-  await b.page.goto(server.url + '/pages/lab.html' + query);
-  await b.page.waitForFunction(() => window.labState && window.labState().built, null, { timeout: 30000 });
-  // The boot cover has faded and been removed.
-  await b.page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 10000 });
-  return b;
-}
-
-const state = (page) => page.evaluate(() => window.labState());
-
-// Share of pixels whose colour differs by more than `threshold` in any channel.
-async function difference(page, a, b, threshold = 48) {
-  return page.evaluate(async ([a, b, threshold]) => {
-    const pixels = async (b64) => {
-      const bitmap = await createImageBitmap(await (await fetch('data:image/png;base64,' + b64)).blob());
-      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
-      const ctx = canvas.getContext('2d');
-      ctx.drawImage(bitmap, 0, 0);
-      return ctx.getImageData(0, 0, bitmap.width, bitmap.height);
-    };
-    const [x, y] = [await pixels(a), await pixels(b)];
-    if (x.width !== y.width || x.height !== y.height) return 1;
-    let differing = 0;
-    for (let i = 0; i < x.data.length; i += 4) {
-      const d = Math.max(Math.abs(x.data[i] - y.data[i]), Math.abs(x.data[i + 1] - y.data[i + 1]),
-        Math.abs(x.data[i + 2] - y.data[i + 2]));
-      if (d > threshold) differing++;
-    }
-    return differing / (x.width * x.height);
-  }, [a.toString('base64'), b.toString('base64'), threshold]);
-}
-
-async function matchesReference(page, label) {
-  const shot = await page.screenshot();
-  if (!fs.existsSync(reference) || process.env.UPDATE_REFERENCE === '1') {
-    fs.writeFileSync(reference, shot);
-    console.log(`wrote a new reference image: ${reference}`);
-    return;
-  }
-  const share = await difference(page, shot, fs.readFileSync(reference));
-  if (share > 0.01) fs.writeFileSync(path.join(here, 'reference', `actual-${label}.png`), shot);
-  assert.ok(share <= 0.01, `${label}: ${(share * 100).toFixed(2)}% of the pixels differ from the reference`);
-}
+const openLab = (viewport, query = '') => open(server, viewport, query);
+const matchesReference = (page, label) => matches(page, 'render-scene', label);
 
 test('the test scene boots and matches the reference image', async () => {
   const b = await openLab({ width: 390, height: 844 });

@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "platform/headless/memory_database.hpp"
 #include "platform/platform.hpp"
 
 namespace jamboree::platform::headless {
@@ -147,6 +148,19 @@ class MemoryStore final : public KeyValueStore {
   std::string error_;
 };
 
+// Gzip through zlib, answered as 0 ms timers like the browser's streams.
+class ZlibCompression final : public Compression {
+ public:
+  explicit ZlibCompression(ManualScheduler& scheduler) : scheduler_(scheduler) {}
+  bool available() const override { return enabled; }
+  void compress(std::vector<std::uint8_t> bytes, std::function<void(GzipResult)> done) override;
+  void decompress(std::vector<std::uint8_t> bytes, std::function<void(GzipResult)> done) override;
+  bool enabled = true;  // false: act as a platform without gzip
+
+ private:
+  ManualScheduler& scheduler_;
+};
+
 class HeadlessPlatform final : public Platform {
  public:
   HeadlessPlatform();
@@ -155,6 +169,8 @@ class HeadlessPlatform final : public Platform {
   Scheduler& scheduler() override { return scheduler_; }
   Files& files() override { return files_; }
   KeyValueStore& storage() override { return store_; }
+  std::unique_ptr<ObjectDatabase> objectDatabase() override { return databases_.connect(); }
+  Compression& compression() override { return gzip_; }
   PageSize pageSize() override { return size; }
   bool coarsePointer() override { return coarse; }
   bool visible() override { return shown; }
@@ -175,6 +191,8 @@ class HeadlessPlatform final : public Platform {
   ManualScheduler scheduler_;
   MemoryFiles files_{scheduler_};
   MemoryStore store_;
+  MemoryDatabases databases_{scheduler_};
+  ZlibCompression gzip_{scheduler_};
   PageSize size{390, 844, {}, 1};
   bool coarse = false;
   bool shown = true;

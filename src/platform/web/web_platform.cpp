@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/web/indexed_database.hpp"
 #include "platform/web/webgl_gpu.hpp"
 
 extern "C" {
@@ -292,6 +293,7 @@ struct WebPlatform::Parts {
   BrowserScheduler scheduler;
   BrowserFiles files;
   LocalStorage storage;
+  StreamCompression compression;
 };
 
 static bool createCanvas() {
@@ -318,6 +320,8 @@ TextRaster& WebPlatform::text() { return parts->text; }
 Scheduler& WebPlatform::scheduler() { return parts->scheduler; }
 Files& WebPlatform::files() { return parts->files; }
 KeyValueStore& WebPlatform::storage() { return parts->storage; }
+std::unique_ptr<ObjectDatabase> WebPlatform::objectDatabase() { return std::make_unique<IndexedDatabase>(); }
+Compression& WebPlatform::compression() { return parts->compression; }
 
 PageSize WebPlatform::pageSize() {
   float v[7];

@@ -23,6 +23,8 @@ class WebPlatform final : public Platform {
   Scheduler& scheduler() override;
   Files& files() override;
   KeyValueStore& storage() override;
+  std::unique_ptr<ObjectDatabase> objectDatabase() override;
+  Compression& compression() override;
   PageSize pageSize() override;
   bool coarsePointer() override;
   bool visible() override;

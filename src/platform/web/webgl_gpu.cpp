@@ -61,6 +61,39 @@ void main() {
   outColor = c * vColor;
 })";
 
+// Writes masks into the stencil: no colour, and pixels whose alpha is at or
+// below the cut are dropped so a picture masks by its shape, not its box.
+const char* kMaskFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uT[16];
+uniform float uCut;
+in vec2 vUV;
+in vec4 vColor;
+flat in int vSlot;
+out vec4 outColor;
+void main() {
+  float a;
+  if (vSlot < 0) a = 1.0;
+  else if (vSlot == 0) a = texture(uT[0], vUV).a;
+  else if (vSlot == 1) a = texture(uT[1], vUV).a;
+  else if (vSlot == 2) a = texture(uT[2], vUV).a;
+  else if (vSlot == 3) a = texture(uT[3], vUV).a;
+  else if (vSlot == 4) a = texture(uT[4], vUV).a;
+  else if (vSlot == 5) a = texture(uT[5], vUV).a;
+  else if (vSlot == 6) a = texture(uT[6], vUV).a;
+  else if (vSlot == 7) a = texture(uT[7], vUV).a;
+  else if (vSlot == 8) a = texture(uT[8], vUV).a;
+  else if (vSlot == 9) a = texture(uT[9], vUV).a;
+  else if (vSlot == 10) a = texture(uT[10], vUV).a;
+  else if (vSlot == 11) a = texture(uT[11], vUV).a;
+  else if (vSlot == 12) a = texture(uT[12], vUV).a;
+  else if (vSlot == 13) a = texture(uT[13], vUV).a;
+  else if (vSlot == 14) a = texture(uT[14], vUV).a;
+  else a = texture(uT[15], vUV).a;
+  if (a * vColor.a <= uCut) discard;
+  outColor = vec4(1.0);
+})";
+
 const char* kQuadVertex = R"(#version 300 es
 in vec2 aPos;
 out vec2 vUV;
@@ -148,7 +181,7 @@ WebGlGpu::WebGlGpu(const char* selector, bool antialias) {
   a.premultipliedAlpha = 1;
   a.antialias = antialias ? 1 : 0;
   a.depth = 0;
-  a.stencil = 0;
+  a.stencil = 1;  // masks
   a.majorVersion = 2;
   a.minorVersion = 0;
   a.enableExtensionsByDefault = 1;
@@ -161,14 +194,20 @@ WebGlGpu::WebGlGpu(const char* selector, bool antialias) {
 void WebGlGpu::setup() {
   astc_ = emscripten_webgl_enable_extension(context_, "WEBGL_compressed_texture_astc");
   batchProgram_ = program(kBatchVertex, kBatchFragment);
-  glUseProgram(batchProgram_);
+  maskProgram_ = program(kBatchVertex, kMaskFragment);
+  for (unsigned p : {batchProgram_, maskProgram_}) {
+    glUseProgram(p);
+    for (int i = 0; i < kBatchTextures; i++) {
+      char name[16];
+      std::snprintf(name, sizeof name, "uT[%d]", i);
+      glUniform1i(glGetUniformLocation(p, name), i);
+    }
+  }
   uSize_ = glGetUniformLocation(batchProgram_, "uSize");
   uFlip_ = glGetUniformLocation(batchProgram_, "uFlip");
-  for (int i = 0; i < kBatchTextures; i++) {
-    char name[16];
-    std::snprintf(name, sizeof name, "uT[%d]", i);
-    glUniform1i(glGetUniformLocation(batchProgram_, name), i);
-  }
+  uMaskSize_ = glGetUniformLocation(maskProgram_, "uSize");
+  uMaskFlip_ = glGetUniformLocation(maskProgram_, "uFlip");
+  uMaskCut_ = glGetUniformLocation(maskProgram_, "uCut");
   blurProgram_ = program(kQuadVertex, kBlurFragment);
   matrixProgram_ = program(kQuadVertex, kMatrixFragment);
   outlineProgram_ = program(kQuadVertex, kOutlineFragment);
@@ -277,6 +316,7 @@ void WebGlGpu::destroyTexture(TextureId texture) {
   auto it = textures_.find(texture);
   if (it == textures_.end()) return;
   if (!lost_) {
+    if (it->second.stencil) glDeleteRenderbuffers(1, &it->second.stencil);
     if (it->second.framebuffer) glDeleteFramebuffers(1, &it->second.framebuffer);
     glDeleteTextures(1, &it->second.name);
   }
@@ -309,6 +349,21 @@ void WebGlGpu::bindTarget(TextureId target, int width, int height) {
   }
 }
 
+void WebGlGpu::ensureStencil(TextureId target) {
+  // The screen got its stencil with the context; a render target gets one the
+  // first time something masks inside it, so targets without masks cost no more.
+  if (target == 0) return;
+  auto it = textures_.find(target);
+  if (it == textures_.end() || it->second.stencil || !it->second.framebuffer) return;
+  auto& t = it->second;
+  glGenRenderbuffers(1, &t.stencil);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.stencil);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, t.width, t.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.stencil);
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
+}
+
 void WebGlGpu::runFilter(const FilterPass& pass) {
   auto src = textures_.find(pass.source);
   auto dst = textures_.find(pass.target);
@@ -316,6 +371,8 @@ void WebGlGpu::runFilter(const FilterPass& pass) {
   glBindFramebuffer(GL_FRAMEBUFFER, dst->second.framebuffer);
   glViewport(0, 0, pass.width, pass.height);
   glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDisable(GL_BLEND);
   unsigned prog = pass.kind == FilterKind::colorMatrix ? matrixProgram_
                   : pass.kind == FilterKind::outline   ? outlineProgram_
@@ -365,6 +422,8 @@ void WebGlGpu::submit(const DrawList& list) {
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
+  glDisable(GL_STENCIL_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   TextureId target = 0;
   int tw = width_, th = height_;
   bool batchState = false;
@@ -381,6 +440,28 @@ void WebGlGpu::submit(const DrawList& list) {
     int y = toScreen_ ? targetH_ - (sc[1] + sc[3]) : sc[1];
     glScissor(sc[0], y, sc[2], sc[3]);
   };
+  // Masks: draws test the stencil against `ref`, or write it without colour.
+  StencilOp stencil = StencilOp::test;
+  int stencilRef = 0;
+  float cut = 0;
+  auto writing = [&] { return stencil == StencilOp::increment || stencil == StencilOp::decrement; };
+  auto applyStencil = [&] {
+    if (stencil == StencilOp::test && stencilRef == 0) {
+      glDisable(GL_STENCIL_TEST);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      return;
+    }
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xff);
+    glStencilFunc(GL_EQUAL, stencilRef, 0xff);
+    if (writing()) {
+      glStencilOp(GL_KEEP, GL_KEEP, stencil == StencilOp::increment ? GL_INCR : GL_DECR);
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    } else {
+      glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    }
+  };
   for (const auto& c : list.commands) {
     switch (c.op) {
       case DrawCommand::Op::target:
@@ -390,7 +471,28 @@ void WebGlGpu::submit(const DrawList& list) {
         bindTarget(target, tw, th);
         scissorOn = false;
         applyScissor();
+        // A target starts without masks.
+        stencil = StencilOp::test;
+        stencilRef = 0;
+        applyStencil();
         batchState = false;
+        break;
+      case DrawCommand::Op::stencil:
+        if (c.stencil == StencilOp::clear) {
+          ensureStencil(target);
+          glDisable(GL_SCISSOR_TEST);
+          glStencilMask(0xff);
+          glClearStencil(0);
+          glClear(GL_STENCIL_BUFFER_BIT);
+          applyScissor();
+          break;
+        }
+        if (writing() != (c.stencil != StencilOp::test)) batchState = false;  // another program
+        stencil = c.stencil;
+        stencilRef = c.ref;
+        cut = c.cut;
+        applyStencil();
+        if (writing() && batchState) glUniform1f(uMaskCut_, cut);
         break;
       case DrawCommand::Op::clear:
         glDisable(GL_SCISSOR_TEST);
@@ -410,14 +512,18 @@ void WebGlGpu::submit(const DrawList& list) {
         runFilter(c.pass);
         bindTarget(target, tw, th);
         applyScissor();
+        applyStencil();
         batchState = false;
         break;
       case DrawCommand::Op::draw: {
         if (!batchState) {
-          glUseProgram(batchProgram_);
+          const bool mask = writing();
+          glUseProgram(mask ? maskProgram_ : batchProgram_);
           glBindVertexArray(vao_);
-          glUniform2f(uSize_, static_cast<float>(toScreen_ ? width_ : tw), static_cast<float>(toScreen_ ? height_ : th));
-          glUniform1f(uFlip_, toScreen_ ? -1.f : 1.f);
+          glUniform2f(mask ? uMaskSize_ : uSize_, static_cast<float>(toScreen_ ? width_ : tw),
+                      static_cast<float>(toScreen_ ? height_ : th));
+          glUniform1f(mask ? uMaskFlip_ : uFlip_, toScreen_ ? -1.f : 1.f);
+          if (mask) glUniform1f(uMaskCut_, cut);
           batchState = true;
         }
         if (c.blend != blend) {
@@ -445,6 +551,8 @@ void WebGlGpu::submit(const DrawList& list) {
     }
   }
   glActiveTexture(GL_TEXTURE0);
+  glDisable(GL_STENCIL_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 GpuInfo WebGlGpu::info() const {

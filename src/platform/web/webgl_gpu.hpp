@@ -1,5 +1,6 @@
-// The GPU on WebGL2: one batch shader with sixteen texture slots, three filter
-// shaders, and streaming vertex and index buffers.
+// The GPU on WebGL2: one batch shader with sixteen texture slots, its mask
+// variant that writes the stencil, three filter shaders, and streaming vertex
+// and index buffers.
 #pragma once
 #include <string>
 #include <unordered_map>
@@ -35,12 +36,14 @@ class WebGlGpu final : public Gpu {
   struct Tex {
     unsigned name = 0;
     unsigned framebuffer = 0;
+    unsigned stencil = 0;  // depth-stencil renderbuffer, made when a mask first needs it
     int width = 0, height = 0;
   };
   void setup();
   unsigned program(const char* vertex, const char* fragment);
   void bindTarget(TextureId target, int width, int height);
   void runFilter(const FilterPass& pass);
+  void ensureStencil(TextureId target);
 
   int context_ = 0;
   bool lost_ = false;
@@ -48,9 +51,9 @@ class WebGlGpu final : public Gpu {
   int width_ = 1, height_ = 1;
   std::unordered_map<TextureId, Tex> textures_;
   TextureId next_ = 1;
-  unsigned batchProgram_ = 0, blurProgram_ = 0, matrixProgram_ = 0, outlineProgram_ = 0;
+  unsigned batchProgram_ = 0, maskProgram_ = 0, blurProgram_ = 0, matrixProgram_ = 0, outlineProgram_ = 0;
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, quadVao_ = 0, quadVbo_ = 0;
-  int uSize_ = -1, uFlip_ = -1;
+  int uSize_ = -1, uFlip_ = -1, uMaskSize_ = -1, uMaskFlip_ = -1, uMaskCut_ = -1;
   bool toScreen_ = true;
   int targetH_ = 0;
   std::size_t vboBytes_ = 0, iboBytes_ = 0;

@@ -10,6 +10,9 @@ void Batcher::begin() {
   first_ = 0;
   blend_ = platform::Blend::normal;
   scissor_.reset();
+  stencilOp_ = platform::StencilOp::test;
+  stencilRef_ = 0;
+  level_ = {};
 }
 
 void Batcher::flush() {
@@ -37,8 +40,11 @@ void Batcher::setTarget(platform::TextureId target, int width, int height, bool 
   target_ = target;
   width_ = width;
   height_ = height;
-  // A new target starts without a scissor.
+  // A new target starts without a scissor or masks.
   scissor_.reset();
+  stencilOp_ = platform::StencilOp::test;
+  stencilRef_ = 0;
+  level_ = {};
   if (clear) {
     DrawCommand k{DrawCommand::Op::clear};
     if (rgba)
@@ -66,6 +72,32 @@ void Batcher::setBlend(platform::Blend blend) {
   if (blend == blend_) return;
   flush();
   blend_ = blend;
+}
+
+void Batcher::setStencil(platform::StencilOp op, int ref, float cut) {
+  if (op == stencilOp_ && ref == stencilRef_ && (op == platform::StencilOp::test || cut == stencilCut_)) return;
+  flush();
+  DrawCommand c{DrawCommand::Op::stencil};
+  c.stencil = op;
+  c.ref = static_cast<std::uint8_t>(ref);
+  c.cut = cut;
+  list_.commands.push_back(c);
+  stencilOp_ = op;
+  stencilRef_ = ref;
+  stencilCut_ = cut;
+}
+
+void Batcher::clearStencil() {
+  flush();
+  DrawCommand c{DrawCommand::Op::stencil};
+  c.stencil = platform::StencilOp::clear;
+  list_.commands.push_back(c);
+  level_.cleared = true;
+}
+
+void Batcher::restoreStencil(StencilLevel level) {
+  level_ = level;
+  setStencil(platform::StencilOp::test, level.depth);
 }
 
 void Batcher::filter(const platform::FilterPass& pass) {

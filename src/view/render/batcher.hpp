@@ -1,7 +1,8 @@
 // Turns drawn geometry into as few draw calls as possible: consecutive
 // geometry shares one call while it uses at most sixteen textures, one blend
-// mode, one scissor and one target. Flat colour samples no texture at all, so
-// shapes never take a texture slot from the pictures and texts around them.
+// mode, one scissor, one stencil state and one target. Flat colour samples no
+// texture at all, so shapes never take a texture slot from the pictures and
+// texts around them.
 #pragma once
 #include <optional>
 
@@ -15,6 +16,13 @@ struct PixelRect {
   bool operator==(const PixelRect&) const = default;
 };
 
+// The masks of the current target: how many are nested, and whether its
+// stencil buffer was cleared since the target was bound for this frame.
+struct StencilLevel {
+  int depth = 0;
+  bool cleared = false;
+};
+
 class Batcher {
  public:
   explicit Batcher(platform::DrawList& list) : list_(list) {}
@@ -23,6 +31,13 @@ class Batcher {
   void setTarget(platform::TextureId target, int width, int height, bool clear, const float rgba[4] = nullptr);
   void setScissor(std::optional<PixelRect> scissor);
   void setBlend(platform::Blend blend);
+  // How the draws that follow use the stencil buffer (see platform::StencilOp).
+  void setStencil(platform::StencilOp op, int ref, float cut = 0);
+  void clearStencil();
+  StencilLevel stencilLevel() const { return level_; }
+  void setStencilDepth(int depth) { level_.depth = depth; }
+  // Back on a target after drawing into another: its masks apply again.
+  void restoreStencil(StencilLevel level);
   void filter(const platform::FilterPass& pass);
   void flush();
 
@@ -52,6 +67,10 @@ class Batcher {
   std::uint32_t first_ = 0;
   platform::Blend blend_ = platform::Blend::normal;
   std::optional<PixelRect> scissor_;
+  platform::StencilOp stencilOp_ = platform::StencilOp::test;
+  int stencilRef_ = 0;
+  float stencilCut_ = 0;
+  StencilLevel level_;
   platform::TextureId target_ = 0;
   int width_ = 0, height_ = 0;
 };

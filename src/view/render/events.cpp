@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "view/render/mask.hpp"
+
 namespace jamboree::render {
 
 namespace {
@@ -24,6 +26,7 @@ Node* EventSystem::hit(Node& n, const Matrix& parent, float x, float y, bool par
   Matrix world = parent * n.localTransform();
   Point local = world.applyInverse(x, y);
   if (n.clipped && !n.clip.contains(local.x, local.y)) return nullptr;
+  if (!maskAllows(n, local.x, local.y)) return nullptr;
   bool takes = n.eventMode == EventMode::statik || (parentTakes && n.eventMode != EventMode::passive);
   // A hit area stops the search below this node when the point is outside it.
   if (n.hitArea.kind != HitArea::Kind::bounds && !n.hitArea.contains(local.x, local.y)) return nullptr;

@@ -1,5 +1,5 @@
 // Pointer, tap and wheel input for the scene graph: finds the node under the
-// pointer (front to back, through clips and hit areas) and sends it the
+// pointer (front to back, through clips, masks and hit areas) and sends it the
 // event, which then bubbles up through its ancestors.
 #pragma once
 #include <map>

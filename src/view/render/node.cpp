@@ -96,6 +96,7 @@ Rect Node::bounds(const Matrix& toSpace) const {
     out = out.unite(c->bounds(toSpace * c->localTransform()));
   }
   if (clipped) out = out.intersect(toSpace.applyRect(clip));
+  if (mask && !maskInverse) out = out.intersect(mask->bounds(toSpace * mask->localTransform()));
   return out;
 }
 

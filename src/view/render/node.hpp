@@ -1,5 +1,5 @@
 // The scene graph's node: a container with a transform, alpha, tint, a clip,
-// filters, draw order and pointer handling. Sprites, graphics and texts are
+// a mask, filters, draw order and pointer handling. Sprites, graphics and texts are
 // nodes that also draw something of their own.
 #pragma once
 #include <functional>
@@ -53,6 +53,16 @@ class Node : public std::enable_shared_from_this<Node> {
   // Draws only inside this local rectangle (and so takes input only there).
   bool clipped = false;
   Rect clip;
+  // Shows the subtree only where `mask` draws: a Graphics' shapes, a sprite's
+  // picture where its alpha is above maskThreshold, or several of them as the
+  // mask's children. With maskInverse, only outside it. The mask node belongs
+  // to this node alone: it is placed in this node's local units and is never
+  // drawn itself (keep it out of the scene). Masks nest: a masked node inside
+  // a masked subtree shows the overlap. Input follows the mask too. Plain
+  // rectangles are cheaper as `clip`.
+  std::shared_ptr<Node> mask;
+  bool maskInverse = false;
+  float maskThreshold = 0.5f;
   std::vector<std::shared_ptr<Filter>> filters;
   // Rendered once into a texture and reused until invalidated.
   bool cacheAsTexture = false;

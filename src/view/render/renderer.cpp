@@ -71,6 +71,7 @@ void Renderer::emptyBin() {
 void Renderer::begin(platform::TextureId target, int w, int h, bool clear, const float* rgba) {
   emptyBin();
   ctx_.atlas->beginFrame();
+  masks_.clear();
   batcher_.begin();
   stats_ = {};
   batcher_.setTarget(target, w, h, clear, rgba);
@@ -147,8 +148,13 @@ void Renderer::renderContent(Node& n, const Matrix& world, float a, std::uint32_
     scissored = saved || r != full;
     if (scissored) batcher_.setScissor(r);
   }
+  if (n.mask && !masks_.push(n, world, ctx_)) {
+    batcher_.setScissor(saved);
+    return;
+  }
   n.draw(ctx_, world, a, t);
   for (Node* c : n.drawOrder()) renderNode(*c, world, a, t);
+  if (n.mask) masks_.pop(ctx_);
   if (scissored) batcher_.setScissor(saved);
 }
 
@@ -184,6 +190,7 @@ void Renderer::renderFiltered(Node& n, const Matrix& world, float a, std::uint32
 
   auto parentTarget = batcher_.target();
   int parentW = batcher_.targetWidth(), parentH = batcher_.targetHeight();
+  auto savedStencil = batcher_.stencilLevel();
   int tw, th;
   auto first = borrow(r.w, r.h, tw, th);
   float none[4] = {0, 0, 0, 0};
@@ -209,6 +216,7 @@ void Renderer::renderFiltered(Node& n, const Matrix& world, float a, std::uint32
   }
   batcher_.setTarget(parentTarget, parentW, parentH, false);
   batcher_.setScissor(saved);
+  batcher_.restoreStencil(savedStencil);
   Point q[4] = {{float(r.x), float(r.y)}, {float(r.x + r.w), float(r.y)}, {float(r.x + r.w), float(r.y + r.h)},
                 {float(r.x), float(r.y + r.h)}};
   batcher_.quad(current, q, 0, 0, float(r.w) / tw, float(r.h) / th, packColor(0xffffff, 1));
@@ -246,6 +254,7 @@ void Renderer::renderCached(Node& n, const Matrix& world, float a, std::uint32_t
     auto parentTarget = batcher_.target();
     int parentW = batcher_.targetWidth(), parentH = batcher_.targetHeight();
     auto saved = batcher_.scissor();
+    auto savedStencil = batcher_.stencilLevel();
     float none[4] = {0, 0, 0, 0};
     batcher_.setTarget(cache.texture->id, pw, ph, true, none);
     Matrix m = Matrix::translate(-lb.x * scale, -lb.y * scale) * local;
@@ -254,12 +263,16 @@ void Renderer::renderCached(Node& n, const Matrix& world, float a, std::uint32_t
     for (Node* c : n.drawOrder()) renderNode(*c, m, 1, 0xffffff);
     batcher_.setTarget(parentTarget, parentW, parentH, false);
     batcher_.setScissor(saved);
+    batcher_.restoreStencil(savedStencil);
     n.cacheDirty_ = false;
   }
+  // The cache holds the subtree unmasked; its own mask applies where it is drawn.
+  if (n.mask && !masks_.push(n, world, ctx_)) return;
   Rect lb = cache.bounds;
   Point q[4] = {world.apply(lb.x, lb.y), world.apply(lb.right(), lb.y), world.apply(lb.right(), lb.bottom()),
                 world.apply(lb.x, lb.bottom())};
   batcher_.quad(cache.texture->id, q, 0, 0, 1, 1, packColor(t, a));
+  if (n.mask) masks_.pop(ctx_);
 }
 
 }  // namespace jamboree::render

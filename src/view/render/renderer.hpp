@@ -1,5 +1,5 @@
 // Draws a scene graph through the platform's GPU: one draw list per frame,
-// batched, with clips as scissors, filters through pooled render targets,
+// batched, with clips as scissors, masks in the stencil buffer, filters through pooled render targets,
 // nodes cached as textures, and drawing into textures of the caller's.
 #pragma once
 #include <map>
@@ -9,6 +9,7 @@
 #include "platform/platform.hpp"
 #include "view/render/batcher.hpp"
 #include "view/render/context.hpp"
+#include "view/render/mask.hpp"
 #include "view/render/node.hpp"
 #include "view/render/texture.hpp"
 
@@ -77,6 +78,7 @@ class Renderer {
   platform::DrawList list_;
   Batcher batcher_{list_};
   RenderContext ctx_{batcher_, gpu_, text_};
+  MaskStack masks_{list_, batcher_};
   int width_ = 1, height_ = 1;
   std::vector<Pooled> pool_;
   RenderStats stats_;

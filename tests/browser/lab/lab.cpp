@@ -1,7 +1,8 @@
 // The render lab: the client on the web platform with a test scene that uses
 // every kind of node (atlas sprites, nine-slices, vector shapes, canvas and
-// bitmap text, filters, a render texture), and a benchmark scene. Driven by
-// the browser tests in tests/browser.
+// bitmap text, filters, a render texture), a mask scene (shape, inverse and
+// picture masks, nested and inside filters, caches and render textures), and
+// a benchmark scene. Driven by the browser tests in tests/browser.
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "platform/web/page.hpp"
 #include "view/look.hpp"
 #include "view/render/filter.hpp"
+#include "view/render/graphics.hpp"
 #include "view/render/sprite.hpp"
 #include "view/render/text.hpp"
 #include "view/web_entry.hpp"
@@ -29,6 +31,8 @@ std::string g_out;
 std::shared_ptr<Node> g_scene;
 std::vector<std::shared_ptr<Node>> g_moving;
 std::shared_ptr<BitmapFont> g_digits;
+// Redraws what lives only in GPU memory (render textures) before a frame.
+std::function<void()> g_beforeDraw;
 
 TextStyle titleStyle() {
   TextStyle s;
@@ -145,6 +149,123 @@ void buildTestScene() {
   client.draw();
 }
 
+
+// Vertical stripes in five colours over a rectangle: easy to see through a mask.
+std::shared_ptr<Graphics> stripes(float x, float y, float w, float h) {
+  const std::uint32_t colours[5] = {0xd92a1f, 0xffcf3a, 0x43d63a, 0x3fe6d6, 0xff5fa8};
+  auto g = std::make_shared<Graphics>();
+  int i = 0;
+  for (float sx = x; sx < x + w; sx += 18, i++) g->rect(sx, y, std::min(18.f, x + w - sx), h).fill(colours[i % 5]);
+  return g;
+}
+
+std::shared_ptr<Graphics> shape(const std::function<void(Graphics&)>& draw) {
+  auto g = std::make_shared<Graphics>();
+  draw(*g);
+  return g;
+}
+
+void buildMaskScene() {
+  auto& client = *g_lab.client;
+  auto& art = client.art();
+  if (g_scene) g_scene->removeFromParent();
+  g_scene = std::make_shared<Node>();
+  client.layer(Layer::ui).addChild(g_scene);
+  g_scene->make<Graphics>()->rect(0, 0, 390, 844).fill(0x2b2a29);
+
+  // A card: the sky in a rounded rectangle, and inside it a sun masked by a
+  // circle that runs past the card's edge (the two masks overlap).
+  auto card = g_scene->make<Node>();
+  card->x = 20;
+  card->y = 20;
+  card->mask = shape([](Graphics& g) { g.roundRect(0, 0, 350, 180, 28).fill(0xffffff); });
+  auto sky = card->make<Sprite>(art.picture("ui-backdrop-far-center-0"));
+  sky->x = -20;
+  sky->y = -20;
+  auto sun = card->make<Node>();
+  sun->mask = shape([](Graphics& g) { g.circle(320, 90, 70).fill(0xffffff); });
+  sun->make<Graphics>()->rect(0, 0, 400, 200).fill(0xffcf3a, 0.85f);
+
+  // Irises: covers with a hole, a circle on the left, a picture on the right.
+  g_scene->addChild(stripes(0, 220, 390, 240));
+  auto leftCover = g_scene->make<Graphics>();
+  leftCover->rect(0, 220, 195, 240).fill(0x1e0f0a);
+  leftCover->mask = shape([](Graphics& g) { g.circle(97, 340, 80).fill(0xffffff); });
+  leftCover->maskInverse = true;
+  auto rightCover = g_scene->make<Graphics>();
+  rightCover->rect(195, 220, 195, 240).fill(0x1e0f0a);
+  auto hole = std::make_shared<Sprite>(art.picture("charm-horseshoe"));
+  hole->anchorX = hole->anchorY = 0.5f;
+  hole->x = 292;
+  hole->y = 340;
+  hole->scaleX = hole->scaleY = 2.2f;
+  rightCover->mask = hole;
+  rightCover->maskInverse = true;
+
+  // A picture mask: stripes in the shape of the bomb.
+  auto bombStripes = g_scene->make<Node>();
+  bombStripes->addChild(stripes(20, 480, 160, 160));
+  auto bomb = std::make_shared<Sprite>(art.picture("symbol-bomb"));
+  bomb->anchorX = bomb->anchorY = 0.5f;
+  bomb->x = 100;
+  bomb->y = 560;
+  bomb->scaleX = bomb->scaleY = 1.6f;
+  bombStripes->mask = bomb;
+
+  // A ring of lamps kept off two shapes: a shield and a rounded card.
+  auto ring = g_scene->make<Graphics>();
+  ring->circle(290, 560, 62).stroke({22, 0xffcf3a});
+  ring->mask = shape([](Graphics& g) {
+    g.poly({264, 474, 316, 474, 316, 500, 308, 516, 290, 530, 272, 516, 264, 500}).fill(0xffffff);
+    g.roundRect(320, 590, 60, 44, 12).fill(0xffffff);
+  });
+  ring->maskInverse = true;
+
+  // A blur over a masked group: the mask is drawn inside the filter's target.
+  auto blurred = g_scene->make<Node>();
+  blurred->filters = {std::make_shared<BlurFilter>(3, 1)};
+  auto pill = blurred->make<Node>();
+  pill->mask = shape([](Graphics& g) { g.roundRect(20, 690, 110, 100, 30).fill(0xffffff); });
+  pill->addChild(stripes(0, 670, 150, 140));
+
+  // A cached row of coins, masked where the cache is drawn.
+  auto coins = g_scene->make<Node>();
+  coins->cacheAsTexture = true;
+  for (int i = 0; i < 3; i++) {
+    auto coin = coins->make<Sprite>(art.picture("ui-coin"));
+    coin->x = 140 + i * 30.f;
+    coin->y = 716;
+  }
+  coins->mask = shape([](Graphics& g) { g.circle(195, 740, 36).fill(0xffffff); });
+
+  // A render texture of a masked scene, shown twice.
+  auto rt = std::make_shared<RenderTexture>(client.renderer().createRenderTexture(60, 60, 2));
+  auto small = std::make_shared<Node>();
+  small->addChild(stripes(0, 0, 60, 60));
+  small->mask = shape([](Graphics& g) { g.circle(30, 30, 28).fill(0xffffff); });
+  auto inner = small->make<Graphics>();
+  inner->rect(0, 0, 60, 60).fill(0x1e0f0a);
+  inner->mask = shape([](Graphics& g) { g.circle(30, 30, 12).fill(0xffffff); });
+  for (int i = 0; i < 2; i++) {
+    auto copy = g_scene->make<Sprite>(rt->texture);
+    copy->x = 250 + i * 70.f;
+    copy->y = 710;
+  }
+  auto generation = std::make_shared<std::uint64_t>(client.renderer().generation());
+  g_beforeDraw = [rt, small, generation] {
+    auto& r = g_lab.client->renderer();
+    // A lost context took the texture with it: make it again, in place.
+    if (r.generation() != *generation) {
+      rt->texture->source->owned = false;
+      rt->texture->source = r.createRenderTexture(60, 60, 2).texture->source;
+      *generation = r.generation();
+    }
+    r.renderTo(*small, *rt, Matrix::scale(2, 2));
+  };
+  g_beforeDraw();
+  client.draw();
+}
+
 }  // namespace
 
 extern "C" {
@@ -199,7 +320,13 @@ EMSCRIPTEN_KEEPALIVE void lab_lose(int lose) {
   else g_lab.platform->restoreContext();
 }
 
-EMSCRIPTEN_KEEPALIVE void lab_draw() { g_lab.client->draw(); }
+EMSCRIPTEN_KEEPALIVE void lab_draw() {
+  if (g_beforeDraw) g_beforeDraw();
+  g_lab.client->draw();
+}
+
+// Swaps the test scene for the mask scene.
+EMSCRIPTEN_KEEPALIVE void lab_masks() { buildMaskScene(); }
 
 // The benchmark scene: sprites from the atlas, vector shapes and texts, all moving.
 EMSCRIPTEN_KEEPALIVE void lab_bench(int sprites, int shapes, int texts) {
@@ -208,6 +335,7 @@ EMSCRIPTEN_KEEPALIVE void lab_bench(int sprites, int shapes, int texts) {
   g_scene = std::make_shared<Node>();
   c.layer(Layer::ui).addChild(g_scene);
   g_moving.clear();
+  g_beforeDraw = nullptr;
   const char* names[] = {"symbol-dust", "symbol-bomb", "symbol-gold", "ui-coin", "medal-gold", "charm-horseshoe",
                          "tile-socket", "ui-padlock"};
   unsigned seed = 7;
