@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio.hpp"
 #include "platform/compression.hpp"
 #include "platform/gpu.hpp"
 #include "platform/object_database.hpp"
@@ -184,6 +185,7 @@ class Platform {
   virtual Scheduler& scheduler() = 0;
   virtual Files& files() = 0;
   virtual KeyValueStore& storage() = 0;
+  virtual Audio& audio() = 0;
   // A new, unopened connection to the local object database.
   virtual std::unique_ptr<ObjectDatabase> objectDatabase() = 0;
   // Gzip, or an answer that it is unavailable here.

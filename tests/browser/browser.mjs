@@ -4,7 +4,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-export async function launch(viewport = { width: 390, height: 844 }) {
+export async function launch(viewport = { width: 390, height: 844 }, extraArgs = []) {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'jamboree-chromium-'));
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: '/usr/bin/chromium',
@@ -13,7 +13,7 @@ export async function launch(viewport = { width: 390, height: 844 }) {
     deviceScaleFactor: 1,
     args: ['--headless', '--no-sandbox', '--disable-background-networking', '--disable-component-update',
       '--disable-sync', '--no-first-run', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-      '--ignore-gpu-blocklist'],
+      '--ignore-gpu-blocklist', ...extraArgs],
   });
   const page = context.pages()[0] || await context.newPage();
   const logs = [];

@@ -3,6 +3,7 @@
 // through masks.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <sstream>
 
@@ -206,6 +207,33 @@ TEST(Masks, APictureMaskIsPlacedInTheMaskedNodesUnitsAndCutsByAlpha) {
   auto& w = list.vertices[list.indices[shape->first] + 2];
   EXPECT_FLOAT_EQ(w.x, 348);
   EXPECT_FLOAT_EQ(w.y, 528);
+}
+
+TEST(Masks, AnInverseMaskLiftsOnlyWhatItsSubtreeCanCover) {
+  // The first quad after "inc 0" is the lifted area: the subtree's bounds
+  // grown to whole pixels and one more, or the whole target under a filter.
+  auto liftedArea = [](RenderFixture& f) {
+    auto& list = f.gpu().last;
+    for (std::size_t i = 0; i + 1 < list.commands.size(); i++)
+      if (list.commands[i].op == Op::stencil && list.commands[i].stencil == StencilOp::increment) {
+        auto& d = list.commands[i + 1];
+        auto& a = list.vertices[list.indices[d.first]];
+        auto& b = list.vertices[list.indices[d.first + 2]];
+        return std::array{a.x, a.y, b.x, b.y};
+      }
+    return std::array{0.f, 0.f, 0.f, 0.f};
+  };
+  RenderFixture f;
+  auto ring = f.stage->make<Graphics>();
+  ring->rect(100.5f, 200, 50, 40).fill(0xffcf3a);
+  ring->mask = disc(125, 220, 10);
+  ring->maskInverse = true;
+  f.draw();
+  EXPECT_EQ(liftedArea(f), (std::array{99.f, 199.f, 152.f, 242.f}));
+  ring->filters = {std::make_shared<BlurFilter>(4, 1)};
+  f.draw();
+  auto area = liftedArea(f);
+  EXPECT_GT(area[2] - area[0], 60);  // the filter's whole target
 }
 
 TEST(Masks, ACachedNodeKeepsItsTextureAndIsMaskedWhereItIsDrawn) {

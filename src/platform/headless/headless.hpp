@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "platform/headless/audio/headless_audio.hpp"
 #include "platform/headless/memory_database.hpp"
 #include "platform/platform.hpp"
 
@@ -169,6 +170,7 @@ class HeadlessPlatform final : public Platform {
   Scheduler& scheduler() override { return scheduler_; }
   Files& files() override { return files_; }
   KeyValueStore& storage() override { return store_; }
+  Audio& audio() override { return audio_; }
   std::unique_ptr<ObjectDatabase> objectDatabase() override { return databases_.connect(); }
   Compression& compression() override { return gzip_; }
   PageSize pageSize() override { return size; }
@@ -191,6 +193,7 @@ class HeadlessPlatform final : public Platform {
   ManualScheduler scheduler_;
   MemoryFiles files_{scheduler_};
   MemoryStore store_;
+  HeadlessAudio audio_{scheduler_};
   MemoryDatabases databases_{scheduler_};
   ZlibCompression gzip_{scheduler_};
   PageSize size{390, 844, {}, 1};

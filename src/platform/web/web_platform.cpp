@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/web/web_audio.hpp"
 #include "platform/web/indexed_database.hpp"
 #include "platform/web/webgl_gpu.hpp"
 
@@ -293,6 +294,7 @@ struct WebPlatform::Parts {
   BrowserScheduler scheduler;
   BrowserFiles files;
   LocalStorage storage;
+  WebAudio audio;
   StreamCompression compression;
 };
 
@@ -320,6 +322,7 @@ TextRaster& WebPlatform::text() { return parts->text; }
 Scheduler& WebPlatform::scheduler() { return parts->scheduler; }
 Files& WebPlatform::files() { return parts->files; }
 KeyValueStore& WebPlatform::storage() { return parts->storage; }
+Audio& WebPlatform::audio() { return parts->audio; }
 std::unique_ptr<ObjectDatabase> WebPlatform::objectDatabase() { return std::make_unique<IndexedDatabase>(); }
 Compression& WebPlatform::compression() { return parts->compression; }
 

@@ -23,6 +23,7 @@ class WebPlatform final : public Platform {
   Scheduler& scheduler() override;
   Files& files() override;
   KeyValueStore& storage() override;
+  Audio& audio() override;
   std::unique_ptr<ObjectDatabase> objectDatabase() override;
   Compression& compression() override;
   PageSize pageSize() override;

@@ -1,5 +1,9 @@
 #include "view/render/mask.hpp"
 
+#include <cmath>
+
+#include "view/render/filter.hpp"
+
 namespace jamboree::render {
 
 using platform::DrawCommand;
@@ -14,9 +18,21 @@ void drawMaskShape(Node& n, const Matrix& parent, RenderContext& ctx) {
   for (Node* c : n.drawOrder()) drawMaskShape(*c, world, ctx);
 }
 
-void MaskStack::fullQuad(RenderContext& ctx) {
-  const float w = static_cast<float>(batcher_.targetWidth()), h = static_cast<float>(batcher_.targetHeight());
-  Point q[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+namespace {
+
+// Filters draw beyond their nodes' bounds (a blur's halo).
+bool anyFilter(const Node& n) {
+  for (auto& f : n.filters)
+    if (f && f->enabled) return true;
+  for (auto& c : n.children())
+    if (c->visible && anyFilter(*c)) return true;
+  return false;
+}
+
+}  // namespace
+
+void MaskStack::areaQuad(const Rect& r, RenderContext& ctx) {
+  Point q[4] = {{r.x, r.y}, {r.right(), r.y}, {r.right(), r.bottom()}, {r.x, r.bottom()}};
   batcher_.quad(ctx.white, q, 0, 0, 1, 1, packColor(0xffffff, 1));
 }
 
@@ -42,8 +58,18 @@ bool MaskStack::push(const Node& masked, const Matrix& world, RenderContext& ctx
   if (!batcher_.stencilLevel().cleared) batcher_.clearStencil();
   const int d = f.depth;
   if (f.inverse) {
+    // The level goes up wherever the subtree can draw: its bounds in whole
+    // pixels, or the whole target when a filter may reach further.
+    const float tw = float(batcher_.targetWidth()), th = float(batcher_.targetHeight());
+    f.area = {0, 0, tw, th};
+    if (!anyFilter(masked)) {
+      Rect b = masked.bounds(world);
+      float x0 = std::floor(b.x) - 1, y0 = std::floor(b.y) - 1;
+      float x1 = std::ceil(b.right()) + 1, y1 = std::ceil(b.bottom()) + 1;
+      f.area = Rect{x0, y0, x1 - x0, y1 - y0}.intersect(f.area);
+    }
     batcher_.setStencil(StencilOp::increment, d, -1);
-    fullQuad(ctx);
+    areaQuad(f.area, ctx);
     batcher_.setStencil(StencilOp::decrement, d + 1, f.cut);
   } else {
     batcher_.setStencil(StencilOp::increment, d, f.cut);
@@ -73,7 +99,7 @@ void MaskStack::pop(RenderContext& ctx) {
   const int d = f.depth;
   if (f.inverse) {
     batcher_.setStencil(StencilOp::decrement, d + 1, -1);
-    fullQuad(ctx);
+    areaQuad(f.area, ctx);
     batcher_.flush();
   } else {
     batcher_.setStencil(StencilOp::decrement, d + 1, f.cut);

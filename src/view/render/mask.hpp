@@ -5,8 +5,10 @@
 // equals the current level, and popping writes the same shape back down.
 //
 //   normal mask   push: shape +1 where == d        pop: shape -1 where == d+1
-//   inverse mask  push: target +1 where == d,       pop: target -1 where == d+1
+//   inverse mask  push: area +1 where == d,         pop: area -1 where == d+1
 //                       then shape -1 where == d+1
+//
+// where the area is what the subtree can cover (its bounds, or the target).
 //
 // The shape's draws are kept from the push and replayed at the pop, so both
 // cover exactly the same pixels and the stencil always returns to where it was.
@@ -40,9 +42,10 @@ class MaskStack {
     bool inverse = false;
     int depth = 0;  // the level the mask was pushed on
     float cut = 0;
+    Rect area;  // inverse masks: the pixels lifted a level, in target pixels
     std::vector<platform::DrawCommand> shape;
   };
-  void fullQuad(RenderContext& ctx);
+  void areaQuad(const Rect& r, RenderContext& ctx);
   platform::DrawList& list_;
   Batcher& batcher_;
   std::vector<Frame> frames_;

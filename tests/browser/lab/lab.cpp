@@ -328,6 +328,15 @@ EMSCRIPTEN_KEEPALIVE void lab_draw() {
 // Swaps the test scene for the mask scene.
 EMSCRIPTEN_KEEPALIVE void lab_masks() { buildMaskScene(); }
 
+// Takes every mask off the current scene (the benchmark's baseline).
+EMSCRIPTEN_KEEPALIVE void lab_unmask() {
+  std::function<void(Node&)> strip = [&](Node& n) {
+    n.mask = nullptr;
+    for (auto& c : n.children()) strip(*c);
+  };
+  if (g_scene) strip(*g_scene);
+}
+
 // The benchmark scene: sprites from the atlas, vector shapes and texts, all moving.
 EMSCRIPTEN_KEEPALIVE void lab_bench(int sprites, int shapes, int texts) {
   auto& c = *g_lab.client;
