@@ -12,12 +12,14 @@ using TextureId = std::uint32_t;  // 0 is "no texture" (and, as a target, the sc
 using ImageId = std::uint32_t;    // a decoded image the platform holds until released
 
 // One vertex: position in target pixels, texture coordinates, premultiplied
-// RGBA colour (tint times alpha), and which of the batch's textures it samples.
+// RGBA colour (tint times alpha), and which of the batch's textures it samples
+// (kFlatSlot: none, the colour alone).
 struct Vertex {
   float x, y, u, v;
   std::uint32_t color;  // 0xAABBGGRR in memory order R,G,B,A
   float slot;
 };
+constexpr float kFlatSlot = -1;
 
 enum class Blend : std::uint8_t { normal, add, multiply, erase };
 enum class FilterKind : std::uint8_t { blurX, blurY, colorMatrix, outline };
@@ -98,6 +100,7 @@ class Gpu {
   virtual ~Gpu() = default;
   // Textures hold premultiplied RGBA. Sizes are in pixels.
   virtual TextureId createTexture(int width, int height, Sampling sampling = Sampling::linear) = 0;
+  // Replaces the texture's pixels; a null rgba gives it cleared (transparent) storage of that size.
   virtual void uploadPixels(TextureId texture, int width, int height, const std::uint8_t* rgba) = 0;
   virtual void uploadImage(TextureId texture, ImageId image) = 0;
   // ASTC 4x4 blocks (no header); false when the context cannot take them.

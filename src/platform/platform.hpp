@@ -57,6 +57,11 @@ class TextRaster {
   // Draws the runs into a width x height texture (premultiplied), replacing its pixels.
   virtual void rasterize(Gpu& gpu, TextureId texture, int width, int height, const std::vector<TextRun>& runs,
                          const TextPaint& paint) = 0;
+  // Draws the runs into the width x height rectangle at (x, y) of a texture that
+  // already has its storage (a shared text page). Only that rectangle changes:
+  // it is cleared, then painted; run positions are relative to its corner.
+  virtual void rasterizeRegion(Gpu& gpu, TextureId texture, int x, int y, int width, int height,
+                               const std::vector<TextRun>& runs, const TextPaint& paint) = 0;
 };
 
 // ---- Time and tasks -------------------------------------------------------

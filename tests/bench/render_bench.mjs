@@ -16,11 +16,15 @@ try {
   await b.page.goto(server.url + '/pages/lab.html');
   await b.page.waitForFunction(() => window.labState && window.labState().built, null, { timeout: 30000 });
   const frames = await b.page.evaluate(() => JSON.parse(window.lab.UTF8ToString(window.lab._lab_frames())));
-  const ours = await b.page.evaluate(([c, w, m]) => {
+  // Ours twice: texts on their own textures, then on the shared text pages.
+  const run = (pages) => b.page.evaluate(([c, w, m, pages]) => {
+    window.lab._lab_text_pages(pages);
     window.lab._lab_bench(c.sprites, c.shapes, c.texts);
     const gl = document.getElementById('jamboree-canvas').getContext('webgl2');
     return window.measure(gl, (n) => window.lab._lab_bench_frame(n), w, m);
-  }, [counts, warmup, measured]);
+  }, [counts, warmup, measured, pages]);
+  const own = await run(0);
+  const ours = await run(4);
   await b.page.goto(server.url + '/pages/bench-pixi.html');
   await b.page.waitForFunction(() => window.pixiBench, null, { timeout: 30000 });
   const pixi = await b.page.evaluate(([f, c, w, m]) => window.pixiBench(f, c, w, m), [frames, counts, warmup, measured]);
@@ -30,6 +34,7 @@ try {
     return d ? gl.getParameter(d.UNMASKED_RENDERER_WEBGL) : gl.getParameter(gl.RENDERER);
   });
   console.log(`scene: ${counts.sprites} sprites, ${counts.shapes} shapes, ${counts.texts} texts; ${measured} frames; GPU: ${gpu}`);
+  console.log(`game renderer, a texture per text: mean ${own.meanMs.toFixed(2)} ms, median ${own.medianMs.toFixed(2)} ms, ${own.drawCalls} draw calls`);
   console.log(`game renderer: mean ${ours.meanMs.toFixed(2)} ms, median ${ours.medianMs.toFixed(2)} ms, ${ours.drawCalls} draw calls`);
   console.log(`PixiJS 8:      mean ${pixi.meanMs.toFixed(2)} ms, median ${pixi.medianMs.toFixed(2)} ms, ${pixi.drawCalls} draw calls`);
   console.log(`frame-time ratio (PixiJS / game): ${(pixi.meanMs / ours.meanMs).toFixed(2)}`);

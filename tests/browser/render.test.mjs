@@ -2,7 +2,8 @@
 // loopback port. The lab's test scene (atlas sprites, nine-slices, vector
 // shapes, text with stroke and shadow, filters, bitmap text, a render
 // texture) is compared with a reference image; resizing across the 390/844
-// shape and a forced context loss are checked on the live page.
+// shape and a forced context loss are checked on the live page, and the busy
+// benchmark scene is drawn in a single call.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer } from './server.mjs';
@@ -107,6 +108,29 @@ test('the game module starts from the boot handle and reveals the game', async (
     await b.page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
     assert.ok(await b.page.evaluate(() => !!document.getElementById('jamboree-canvas')));
     assert.ok(b.logs.some((l) => l.includes('SCENE - BOOT CURTAIN - RELEASED')), b.logs.join('\n'));
+  } finally {
+    await b.close();
+  }
+});
+
+test('a busy scene of sprites, shapes and texts is one WebGL draw call', async () => {
+  const b = await openLab({ width: 390, height: 844 });
+  try {
+    const calls = await b.page.evaluate(() => {
+      window.lab._lab_bench(500, 100, 60);
+      window.lab._lab_bench_frame(0);
+      const gl = document.getElementById('jamboree-canvas').getContext('webgl2');
+      let n = 0;
+      const de = gl.drawElements, da = gl.drawArrays;
+      gl.drawElements = function (...a) { n++; return de.apply(this, a); };
+      gl.drawArrays = function (...a) { n++; return da.apply(this, a); };
+      const reported = window.lab._lab_bench_frame(1);
+      gl.drawElements = de; gl.drawArrays = da;
+      return { gl: n, reported };
+    });
+    assert.deepEqual(calls, { gl: 1, reported: 1 });
+    const errors = b.logs.filter((l) => l.startsWith('error') || l.startsWith('pageerror'));
+    assert.deepEqual(errors.filter((l) => !l.includes('404')), []);
   } finally {
     await b.close();
   }

@@ -25,7 +25,8 @@ TEST(Batching, ABusyScreenOfAtlasSpritesShapesAndTextIsOneDrawCall) {
   EXPECT_EQ(list.drawCalls(), 1);
   auto draws = f.commands(Op::draw);
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0]->textureCount, 3);  // the page, the white texture and the text
+  EXPECT_EQ(draws[0]->textureCount, 2);  // the page and the text page; shapes sample no texture
+  for (auto& v : list.vertices) EXPECT_TRUE(v.slot == 0 || v.slot == 1 || v.slot == platform::kFlatSlot);
 }
 
 TEST(Batching, MoreThanSixteenTexturesSplitsTheBatch) {
@@ -55,6 +56,22 @@ TEST(Batching, AddBlendBreaksTheBatchAndComesBack) {
   EXPECT_EQ(draws[2]->blend, platform::Blend::normal);
 }
 
+TEST(Batching, NeighboursOfOneBlendModeShareACall) {
+  RenderFixture f;
+  auto page = f.page(64, 64);
+  for (int i = 0; i < 5; i++) f.stage->make<Sprite>(f.frame(page, 0, 0, 8, 8))->blend = platform::Blend::add;
+  f.stage->make<Graphics>()->rect(0, 0, 4, 4).fill(0xffffff);
+  f.stage->make<Sprite>(f.frame(page, 0, 0, 8, 8))->blend = platform::Blend::add;
+  f.draw();
+  auto draws = f.commands(Op::draw);
+  ASSERT_EQ(draws.size(), 3u);  // five glows, the shape, the last glow
+  EXPECT_EQ(draws[0]->blend, platform::Blend::add);
+  EXPECT_EQ(draws[0]->count, 5u * 6);
+  EXPECT_EQ(draws[1]->blend, platform::Blend::normal);
+  EXPECT_EQ(draws[1]->textureCount, 0);
+  EXPECT_EQ(draws[2]->blend, platform::Blend::add);
+}
+
 TEST(Clipping, AClippedContainerBecomesAScissorInScreenPixels) {
   RenderFixture f;
   auto page = f.page(64, 64);
@@ -75,6 +92,20 @@ TEST(Clipping, AClippedContainerBecomesAScissorInScreenPixels) {
   EXPECT_EQ((std::array{sc[0]->sx, sc[0]->sy, sc[0]->sw, sc[0]->sh}), (std::array{20, 40, 100, 60}));
   EXPECT_EQ((std::array{sc[1]->sx, sc[1]->sy, sc[1]->sw, sc[1]->sh}), (std::array{100, 40, 20, 60}));
   EXPECT_FALSE(sc[3]->scissorOn);
+}
+
+TEST(Clipping, AClipAroundTheWholeScreenNeitherScissorsNorBreaksTheBatch) {
+  RenderFixture f;
+  auto page = f.page(64, 64);
+  f.stage->make<Sprite>(f.frame(page, 0, 0, 8, 8));
+  auto screen = f.stage->make<Node>();
+  screen->clipped = true;
+  screen->clip = {-10, -10, 500, 1000};
+  screen->make<Sprite>(f.frame(page, 0, 0, 8, 8));
+  f.stage->make<Sprite>(f.frame(page, 0, 0, 8, 8));
+  f.draw();
+  EXPECT_TRUE(f.commands(Op::scissor).empty());
+  EXPECT_EQ(f.gpu().last.drawCalls(), 1);
 }
 
 TEST(Clipping, AClipOutsideTheScreenSkipsTheSubtree) {
@@ -160,21 +191,26 @@ TEST(ContextLoss, NothingIsSubmittedWhileLostAndTextIsRepaintedAfterRestore) {
   f.platform.restoreContext();
   f.renderer.contextRestored();
   f.draw();
-  EXPECT_EQ(text->rasterCount(), 2);
-  auto* rec = f.gpu().texture(text->source()->id);
+  // The shared text page is made again with the text painted where it was.
+  auto* rec = f.gpu().texture(text->atlasEntry()->texture());
   ASSERT_NE(rec, nullptr);
-  EXPECT_EQ(rec->runs.at(0).text, "HOWDY");
+  ASSERT_EQ(rec->regions.size(), 1u);
+  EXPECT_EQ(rec->regions[0].runs.at(0).text, "HOWDY");
+  EXPECT_EQ(f.commands(Op::draw)[0]->textures[0], text->atlasEntry()->texture());
 }
 
 TEST(Resources, TexturesOfRemovedNodesAreFreedAtTheNextFrame) {
   RenderFixture f;
-  auto text = std::make_shared<Text>("BYE", TextStyle{});
-  f.stage->addChild(text);
+  auto page = f.page(64, 64);
+  auto sprite = std::make_shared<Sprite>(f.frame(page, 0, 0, 32, 32));
+  f.stage->addChild(sprite);
+  auto rt = f.renderer.createRenderTexture(32, 32, 1);
+  f.stage->make<Sprite>(rt.texture);
   f.draw();
-  auto id = text->source()->id;
+  auto id = rt.texture->source->id;
   ASSERT_NE(f.gpu().texture(id), nullptr);
-  text->removeFromParent();
-  text.reset();
+  f.stage->removeChildren();
+  rt = {};
   f.draw();
   EXPECT_EQ(f.gpu().texture(id), nullptr);
 }

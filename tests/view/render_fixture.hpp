@@ -9,10 +9,12 @@ namespace jamboree::render::test {
 
 struct RenderFixture {
   platform::headless::HeadlessPlatform platform;
-  Renderer renderer{platform.gpu(), platform.text()};
+  Renderer renderer;
   std::shared_ptr<Node> stage = std::make_shared<Node>();
 
-  RenderFixture() { renderer.resize(390, 844); }
+  explicit RenderFixture(TextAtlasOptions textPages = {}) : renderer(platform.gpu(), platform.text(), textPages) {
+    renderer.resize(390, 844);
+  }
   platform::headless::RecordingGpu& gpu() { return platform.gpu_; }
 
   // A page of w x h pixels at a resolution, loaded on the GPU.

@@ -64,7 +64,8 @@ TEST(CanvasText, StrokeShadowAndCentringReachTheRasteriserAtScreenDensity) {
   auto t = f.stage->make<Text>("WANTED\nDEAD", s);
   t->anchorX = 0.5f;
   f.draw(2);
-  auto* rec = f.gpu().texture(t->source()->id);
+  ASSERT_TRUE(t->atlasEntry());
+  auto* rec = f.gpu().texture(t->atlasEntry()->texture());
   ASSERT_NE(rec, nullptr);
   ASSERT_EQ(rec->runs.size(), 2u);
   EXPECT_FLOAT_EQ(rec->runs[0].font.size, 40);  // painted at twice the size: the stage is scaled 2x
@@ -96,7 +97,19 @@ TEST(BitmapText, GlyphsComeFromOnePreparedTexture) {
   EXPECT_EQ(list.vertices.size(), 7u * 4);
   EXPECT_EQ(list.drawCalls(), 1);
   EXPECT_FLOAT_EQ(a->width(), 50);
-  EXPECT_EQ(f.gpu().texture(font->source->id)->runs.size(), 11u);
+  // The glyph set is one rectangle of the text pages, shared with canvas texts.
+  ASSERT_TRUE(font->entry);
+  EXPECT_EQ(f.gpu().texture(font->texture())->runs.size(), 11u);
+  auto t = f.stage->make<Text>("TOTAL", s);
+  f.draw();
+  EXPECT_EQ(f.gpu().last.drawCalls(), 1);
+  EXPECT_EQ(t->atlasEntry()->texture(), font->texture());
+  // A glyph samples its own cell inside the set's rectangle.
+  float u0, v0, u1, v1;
+  font->uv(*font->glyph('1'), u0, v0, u1, v1);
+  const auto r = font->entry->rect();
+  EXPECT_NEAR(u0 * 2048, float(r.x) + font->glyph('1')->frame.x * font->resolution, 1e-3);
+  EXPECT_NEAR(v1 * 2048, float(r.y + r.h), 1e-3);
 }
 
 }  // namespace jamboree::render::test

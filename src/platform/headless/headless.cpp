@@ -86,6 +86,20 @@ void FakeText::rasterize(Gpu& gpu, TextureId texture, int width, int height, con
   }
 }
 
+void FakeText::rasterizeRegion(Gpu& gpu, TextureId texture, int x, int y, int width, int height,
+                               const std::vector<TextRun>& runs, const TextPaint& paint) {
+  rasterized++;
+  auto* rec = dynamic_cast<RecordingGpu*>(&gpu);
+  if (!rec || rec->lost_) return;
+  auto it = rec->textures.find(texture);
+  if (it == rec->textures.end()) return;  // a texture of a context that is gone
+  auto& t = it->second;
+  t.regions.push_back({x, y, width, height, runs, paint});
+  t.runs = runs;
+  t.paint = paint;
+  t.uploads++;
+}
+
 // ---- ManualScheduler ------------------------------------------------------
 
 TaskId ManualScheduler::requestFrame(std::function<void(double)> fn) {

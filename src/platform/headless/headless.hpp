@@ -19,6 +19,13 @@ struct TextureRecord {
   ImageId image = 0;  // last image uploaded
   std::vector<TextRun> runs;  // last text drawn into it
   TextPaint paint;
+  // Texts painted into rectangles of a shared page, in order.
+  struct Region {
+    int x = 0, y = 0, width = 0, height = 0;
+    std::vector<TextRun> runs;
+    TextPaint paint;
+  };
+  std::vector<Region> regions;
 };
 
 class RecordingGpu final : public Gpu {
@@ -54,6 +61,8 @@ class FakeText final : public TextRaster {
   FontMetrics metrics(const Font& font) override;
   void rasterize(Gpu& gpu, TextureId texture, int width, int height, const std::vector<TextRun>& runs,
                  const TextPaint& paint) override;
+  void rasterizeRegion(Gpu& gpu, TextureId texture, int x, int y, int width, int height,
+                       const std::vector<TextRun>& runs, const TextPaint& paint) override;
   int rasterized = 0;
 };
 

@@ -7,7 +7,7 @@ mergeInto(LibraryManager.library, {
     images: {}, nextImage: 1,
     fetches: {},
     canvas: null, container: null, blocker: null, loseExt: null,
-    textCanvas: null, textCtx: null,
+    textCanvas: null, textCtx: null, regionCanvas: null, regionCtx: null,
     str: function (s) {
       const n = lengthBytesUTF8(s) + 1;
       const p = Module['_malloc'](n);
@@ -22,6 +22,20 @@ mergeInto(LibraryManager.library, {
         JB.textCtx = JB.textCanvas.getContext('2d', { willReadFrequently: false });
       }
       return JB.textCtx;
+    },
+    // A canvas that only grows, for texts painted into a rectangle of a shared
+    // page: resizing a canvas per text would reallocate it every time.
+    region2d: function (w, h) {
+      if (!JB.regionCtx) {
+        JB.regionCanvas = typeof OffscreenCanvas !== 'undefined' ? new OffscreenCanvas(256, 64) : document.createElement('canvas');
+        JB.regionCtx = JB.regionCanvas.getContext('2d', { willReadFrequently: false });
+      }
+      const cv = JB.regionCanvas;
+      if (cv.width < w || cv.height < h) {
+        cv.width = Math.max(cv.width, Math.ceil(w / 64) * 64);
+        cv.height = Math.max(cv.height, Math.ceil(h / 64) * 64);
+      }
+      return JB.regionCtx;
     },
     size: function () {
       const c = JB.container;
@@ -129,11 +143,25 @@ mergeInto(LibraryManager.library, {
     HEAPF32[(out >> 2) + 1] = m.fontBoundingBoxDescent !== undefined ? m.fontBoundingBoxDescent : size * 0.2;
   },
   jb_text_raster__deps: ['$JB'],
-  jb_text_raster: function (glName, w, h, json) {
+  // Paints a text job and uploads it: the whole texture, or (region) only the
+  // w x h rectangle at (x, y) of a page that already has its storage.
+  jb_text_raster: function (glName, x, y, w, h, region, json) {
     const job = JSON.parse(UTF8ToString(json));
-    const ctx = JB.text2d();
-    const cv = JB.textCanvas;
-    if (cv.width !== w || cv.height !== h) { cv.width = w; cv.height = h; } else ctx.clearRect(0, 0, w, h);
+    let ctx, cv;
+    if (region) {
+      ctx = JB.region2d(w, h);
+      cv = JB.regionCanvas;
+      ctx.clearRect(0, 0, w, h);
+      // Nothing may spill past the rectangle: only it is cleared next time.
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(0, 0, w, h);
+      ctx.clip();
+    } else {
+      ctx = JB.text2d();
+      cv = JB.textCanvas;
+      if (cv.width !== w || cv.height !== h) { cv.width = w; cv.height = h; } else ctx.clearRect(0, 0, w, h);
+    }
     const p = job.paint;
     ctx.textBaseline = 'alphabetic';
     ctx.lineJoin = 'round';
@@ -166,10 +194,12 @@ mergeInto(LibraryManager.library, {
       ctx.restore();
     }
     drawRuns(false);
+    if (region) ctx.restore();
     const gl = GLctx;
     gl.bindTexture(gl.TEXTURE_2D, GL.textures[glName]);
     gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, true);
-    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, cv);
+    if (region) gl.texSubImage2D(gl.TEXTURE_2D, 0, x, y, w, h, gl.RGBA, gl.UNSIGNED_BYTE, cv);
+    else gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, cv);
     gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
   },
 

@@ -20,7 +20,7 @@ int jb_visible();
 void jb_block_input(int on);
 float jb_text_measure(const char* font, const char* text, float spacing);
 void jb_text_metrics(const char* font, float* out);
-void jb_text_raster(unsigned glName, int w, int h, const char* json);
+void jb_text_raster(unsigned glName, int x, int y, int w, int h, int region, const char* json);
 void jb_decode_image(unsigned req, const std::uint8_t* bytes, std::size_t len);
 void jb_release_image(unsigned image);
 void jb_fetch(unsigned req, const char* url, int prefetched);
@@ -117,6 +117,17 @@ class CanvasText final : public TextRaster {
   void rasterize(Gpu&, TextureId texture, int width, int height, const std::vector<TextRun>& runs,
                  const TextPaint& p) override {
     if (gpu_.lost()) return;
+    jb_text_raster(gpu_.glName(texture), 0, 0, width, height, 0, job(runs, p).c_str());
+  }
+  void rasterizeRegion(Gpu&, TextureId texture, int x, int y, int width, int height, const std::vector<TextRun>& runs,
+                       const TextPaint& p) override {
+    if (gpu_.lost()) return;
+    jb_text_raster(gpu_.glName(texture), x, y, width, height, 1, job(runs, p).c_str());
+  }
+
+ private:
+  // The runs and paint as the binding reads them.
+  static std::string job(const std::vector<TextRun>& runs, const TextPaint& p) {
     std::string j = "{\"runs\":[";
     for (std::size_t i = 0; i < runs.size(); i++) {
       const auto& r = runs[i];
@@ -133,10 +144,9 @@ class CanvasText final : public TextRaster {
          ",\"shadow\":" + (p.shadow ? "true" : "false") + ",\"shadowColor\":" + std::to_string(p.shadowColor) +
          ",\"shadowAlpha\":" + num(p.shadowAlpha) + ",\"shadowBlur\":" + num(p.shadowBlur) +
          ",\"shadowDx\":" + num(p.shadowDx) + ",\"shadowDy\":" + num(p.shadowDy) + "}}";
-    jb_text_raster(gpu_.glName(texture), width, height, j.c_str());
+    return j;
   }
 
- private:
   WebGlGpu& gpu_;
 };
 

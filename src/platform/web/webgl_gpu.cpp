@@ -29,7 +29,7 @@ void main() {
   gl_Position = vec4(p.x, p.y * uFlip, 0.0, 1.0);
   vUV = aUV;
   vColor = aColor;
-  vSlot = int(aSlot + 0.5);
+  vSlot = aSlot < -0.5 ? -1 : int(aSlot + 0.5);
 })";
 
 const char* kBatchFragment = R"(#version 300 es
@@ -41,7 +41,8 @@ flat in int vSlot;
 out vec4 outColor;
 void main() {
   vec4 c;
-  if (vSlot == 0) c = texture(uT[0], vUV);
+  if (vSlot < 0) c = vec4(1.0);
+  else if (vSlot == 0) c = texture(uT[0], vUV);
   else if (vSlot == 1) c = texture(uT[1], vUV);
   else if (vSlot == 2) c = texture(uT[2], vUV);
   else if (vSlot == 3) c = texture(uT[3], vUV);
@@ -72,7 +73,8 @@ flat in int vSlot;
 out vec4 outColor;
 void main() {
   float a;
-  if (vSlot == 0) a = texture(uT[0], vUV).a;
+  if (vSlot < 0) a = 1.0;
+  else if (vSlot == 0) a = texture(uT[0], vUV).a;
   else if (vSlot == 1) a = texture(uT[1], vUV).a;
   else if (vSlot == 2) a = texture(uT[2], vUV).a;
   else if (vSlot == 3) a = texture(uT[3], vUV).a;

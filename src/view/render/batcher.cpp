@@ -107,7 +107,13 @@ void Batcher::filter(const platform::FilterPass& pass) {
   list_.commands.push_back(c);
 }
 
-float Batcher::slot(platform::TextureId texture) {
+float Batcher::flat(platform::Blend blend) {
+  setBlend(blend);
+  return platform::kFlatSlot;
+}
+
+float Batcher::slot(platform::TextureId texture, platform::Blend blend) {
+  setBlend(blend);
   for (int i = 0; i < textureCount_; i++)
     if (textures_[i] == texture) return static_cast<float>(i);
   if (textureCount_ == platform::kBatchTextures) flush();
@@ -116,8 +122,8 @@ float Batcher::slot(platform::TextureId texture) {
 }
 
 void Batcher::quad(platform::TextureId texture, const Point p[4], float u0, float v0, float u1, float v1,
-                   std::uint32_t color) {
-  float s = slot(texture);
+                   std::uint32_t color, platform::Blend blend) {
+  float s = slot(texture, blend);
   std::uint32_t b = base();
   vertex(p[0].x, p[0].y, u0, v0, color, s);
   vertex(p[1].x, p[1].y, u1, v0, color, s);

@@ -1,6 +1,8 @@
 // Turns drawn geometry into as few draw calls as possible: consecutive
 // geometry shares one call while it uses at most sixteen textures, one blend
-// mode, one scissor, one stencil state and one target.
+// mode, one scissor, one stencil state and one target. Flat colour samples no
+// texture at all, so shapes never take a texture slot from the pictures and
+// texts around them.
 #pragma once
 #include <optional>
 
@@ -39,15 +41,19 @@ class Batcher {
   void filter(const platform::FilterPass& pass);
   void flush();
 
-  // Geometry: call slot() first, then push vertices and indices (relative to base()).
-  float slot(platform::TextureId texture);
+  // Geometry: call slot() (or flat() for untextured colour) first, then push
+  // vertices and indices (relative to base()). Each piece of geometry names
+  // its blend mode, so runs of one mode stay in one call.
+  float slot(platform::TextureId texture, platform::Blend blend = platform::Blend::normal);
+  float flat(platform::Blend blend = platform::Blend::normal);
   std::uint32_t base() const { return static_cast<std::uint32_t>(list_.vertices.size()); }
   void vertex(float x, float y, float u, float v, std::uint32_t color, float slot) {
     list_.vertices.push_back({x, y, u, v, color, slot});
   }
   void index(std::uint32_t i) { list_.indices.push_back(i); }
   // A textured quad from four corners (top left, top right, bottom right, bottom left).
-  void quad(platform::TextureId texture, const Point p[4], float u0, float v0, float u1, float v1, std::uint32_t color);
+  void quad(platform::TextureId texture, const Point p[4], float u0, float v0, float u1, float v1, std::uint32_t color,
+            platform::Blend blend = platform::Blend::normal);
 
   platform::TextureId target() const { return target_; }
   int targetWidth() const { return width_; }

@@ -4,6 +4,7 @@
 
 #include "platform/platform.hpp"
 #include "view/render/batcher.hpp"
+#include "view/render/text_atlas.hpp"
 #include "view/render/texture.hpp"
 
 namespace jamboree::render {
@@ -18,6 +19,7 @@ class RenderContext {
   platform::TextureId white = 0;  // a 1x1 white texture for flat colour
   std::shared_ptr<ReleaseBin> bin;
   std::uint64_t generation = 1;  // bumps when the GPU context comes back
+  std::shared_ptr<TextAtlas> atlas;  // shared pages for canvas text (none: each text has its own texture)
 };
 
 }  // namespace jamboree::render

@@ -311,7 +311,7 @@ bool Graphics::containsPoint(float x, float y) const {
 void Graphics::draw(RenderContext& ctx, const Matrix& m, float alpha, std::uint32_t tint) {
   if (idx_.empty() || alpha <= 0) return;
   auto& bt = ctx.batcher;
-  float s = bt.slot(ctx.white);
+  float s = bt.flat();
   std::uint32_t base = bt.base();
   for (auto& v : verts_) {
     Point p = m.apply(v.x, v.y);

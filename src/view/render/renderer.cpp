@@ -24,15 +24,22 @@ PixelRect intersect(const PixelRect& a, const PixelRect& b) {
 
 }  // namespace
 
-Renderer::Renderer(platform::Gpu& gpu, platform::TextRaster& text) : gpu_(gpu), text_(text) {
+Renderer::Renderer(platform::Gpu& gpu, platform::TextRaster& text, TextAtlasOptions textPages)
+    : gpu_(gpu), text_(text) {
   ctx_.bin = std::make_shared<ReleaseBin>();
+  ctx_.atlas = TextAtlas::make(gpu_, text_, textPages);
   makeWhite();
 }
 
 Renderer::~Renderer() {
+  ctx_.atlas.reset();
   emptyBin();
   for (auto& p : pool_) gpu_.destroyTexture(p.id);
   if (ctx_.white) gpu_.destroyTexture(ctx_.white);
+}
+
+void Renderer::setTextPages(TextAtlasOptions options) {
+  ctx_.atlas = TextAtlas::make(gpu_, text_, options);
 }
 
 void Renderer::makeWhite() {
@@ -47,6 +54,7 @@ void Renderer::contextRestored() {
   pool_.clear();
   ctx_.generation++;
   makeWhite();
+  ctx_.atlas->restored();
 }
 
 void Renderer::resize(int w, int h) {
@@ -62,6 +70,7 @@ void Renderer::emptyBin() {
 
 void Renderer::begin(platform::TextureId target, int w, int h, bool clear, const float* rgba) {
   emptyBin();
+  ctx_.atlas->beginFrame();
   masks_.clear();
   batcher_.begin();
   stats_ = {};
@@ -129,12 +138,15 @@ void Renderer::renderNode(Node& n, const Matrix& parent, float alpha, std::uint3
 
 void Renderer::renderContent(Node& n, const Matrix& world, float a, std::uint32_t t) {
   auto saved = batcher_.scissor();
+  bool scissored = false;
   if (n.clipped) {
     PixelRect r = toPixels(world.applyRect(n.clip));
     PixelRect full{0, 0, batcher_.targetWidth(), batcher_.targetHeight()};
     r = intersect(r, saved ? *saved : full);
     if (r.w <= 0 || r.h <= 0) return;
-    batcher_.setScissor(r);
+    // A clip that covers the whole target clips nothing: no scissor, no break in the batch.
+    scissored = saved || r != full;
+    if (scissored) batcher_.setScissor(r);
   }
   if (n.mask && !masks_.push(n, world, ctx_)) {
     batcher_.setScissor(saved);
@@ -143,7 +155,7 @@ void Renderer::renderContent(Node& n, const Matrix& world, float a, std::uint32_
   n.draw(ctx_, world, a, t);
   for (Node* c : n.drawOrder()) renderNode(*c, world, a, t);
   if (n.mask) masks_.pop(ctx_);
-  if (n.clipped) batcher_.setScissor(saved);
+  if (scissored) batcher_.setScissor(saved);
 }
 
 platform::TextureId Renderer::borrow(int w, int h, int& tw, int& th) {

@@ -29,7 +29,7 @@ struct RenderTexture {
 
 class Renderer {
  public:
-  Renderer(platform::Gpu& gpu, platform::TextRaster& text);
+  Renderer(platform::Gpu& gpu, platform::TextRaster& text, TextAtlasOptions textPages = {});
   ~Renderer();
 
   // The screen's drawing buffer in pixels.
@@ -51,6 +51,10 @@ class Renderer {
   std::shared_ptr<ReleaseBin> bin() const { return ctx_.bin; }
   platform::Gpu& gpu() { return gpu_; }
   platform::TextRaster& text() { return text_; }
+  TextAtlas& textPages() { return *ctx_.atlas; }
+  // Starts the text pages afresh with these options (maxPages 0: every text
+  // on a texture of its own); texts repaint on their next draw.
+  void setTextPages(TextAtlasOptions options);
 
  private:
   void begin(platform::TextureId target, int w, int h, bool clear, const float* rgba);

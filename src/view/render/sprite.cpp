@@ -24,9 +24,7 @@ void Sprite::draw(RenderContext& ctx, const Matrix& m, float alpha, std::uint32_
   Point p[4] = {m.apply(r.x, r.y), m.apply(r.right(), r.y), m.apply(r.right(), r.bottom()), m.apply(r.x, r.bottom())};
   float u0, v0, u1, v1;
   texture->uv(u0, v0, u1, v1);
-  ctx.batcher.setBlend(blend);
-  ctx.batcher.quad(texture->source->id, p, u0, v0, u1, v1, packColor(tint, alpha));
-  ctx.batcher.setBlend(platform::Blend::normal);
+  ctx.batcher.quad(texture->source->id, p, u0, v0, u1, v1, packColor(tint, alpha), blend);
 }
 
 void NineSlice::draw(RenderContext& ctx, const Matrix& m, float alpha, std::uint32_t tint) {

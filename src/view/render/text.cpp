@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "view/render/context.hpp"
+#include "view/render/text_atlas.hpp"
 
 namespace jamboree::render {
 
@@ -214,70 +215,113 @@ void Text::draw(RenderContext& ctx, const Matrix& m, float alpha, std::uint32_t 
   float w = lay.width + 2 * pad, h = lay.height + 2 * pad;
   int pw = std::max(1, static_cast<int>(std::ceil(w * res)));
   int ph = std::max(1, static_cast<int>(std::ceil(h * res)));
-  if (paintDirty_ || res != paintedResolution_ || paintedGeneration_ != ctx.generation || !source_ ||
-      source_->pixelWidth != pw || source_->pixelHeight != ph) {
-    if (!source_ || paintedGeneration_ != ctx.generation || source_->pixelWidth != pw || source_->pixelHeight != ph) {
-      if (source_ && paintedGeneration_ != ctx.generation) source_->owned = false;  // died with the old context
-      source_ = std::make_shared<TextureSource>();
-      source_->id = ctx.gpu.createTexture(pw, ph);
-      source_->pixelWidth = pw;
-      source_->pixelHeight = ph;
-      source_->bin = ctx.bin;
-    }
-    source_->resolution = res;
-    std::vector<TextRun> runs;
-    float y = pad + lay.ascent;
-    for (auto& line : lay.lines) {
-      float off = 0;
-      if (style_.align == TextAlign::center) off = (lay.width - line.width) / 2;
-      if (style_.align == TextAlign::right) off = lay.width - line.width;
-      for (auto r : line.runs) {
-        r.x = (r.x + off + pad) * res;
-        r.y = y * res;
-        r.font.size *= res;
-        r.letterSpacing *= res;
-        runs.push_back(std::move(r));
-      }
-      y += lay.lineHeight;
-    }
-    platform::TextPaint paint;
-    paint.strokeWidth = style_.strokeWidth * res;
-    paint.stroke = style_.stroke;
-    paint.shadow = style_.dropShadow;
-    paint.shadowColor = style_.shadowColor;
-    paint.shadowAlpha = style_.shadowAlpha;
-    paint.shadowBlur = style_.shadowBlur * res;
-    paint.shadowDx = std::cos(style_.shadowAngle) * style_.shadowDistance * res;
-    paint.shadowDy = std::sin(style_.shadowAngle) * style_.shadowDistance * res;
-    ctx.text.rasterize(ctx.gpu, source_->id, pw, ph, runs, paint);
-    rasterCount_++;
-    paintDirty_ = false;
-    paintedResolution_ = res;
-    paintedGeneration_ = ctx.generation;
-    pad_ = pad;
-  }
+
+  const bool same = !paintDirty_ && res == paintedResolution_;
+  const bool onPage = same && entry_ && entry_->resident();
+  const bool ownValid = same && !entry_ && source_ && paintedGeneration_ == ctx.generation &&
+                        source_->pixelWidth == pw && source_->pixelHeight == ph;
+  // A text that found the shared pages full tries again once space was freed there.
+  const bool retry = ownValid && ownForRoom_ && ctx.atlas && ctx.atlas->version() != atlasVersion_;
+  if (!onPage && (!ownValid || retry)) paint(ctx, makeJob(lay, res, pad, pw, ph), res, ownValid);
+
   Rect b = ownBounds();
   // The texture reaches past the bounds by the shadow's padding.
   float x0 = b.x - shadowPad, y0 = b.y - shadowPad;
   float x1 = x0 + pw / res, y1 = y0 + ph / res;
   Point p[4] = {m.apply(x0, y0), m.apply(x1, y0), m.apply(x1, y1), m.apply(x0, y1)};
-  ctx.batcher.quad(source_->id, p, 0, 0, 1, 1, packColor(tint, alpha));
+  if (entry_) {
+    ctx.atlas->touch(*entry_);
+    float u0, v0, u1, v1;
+    entry_->uv(u0, v0, u1, v1);
+    ctx.batcher.quad(entry_->texture(), p, u0, v0, u1, v1, packColor(tint, alpha));
+  } else {
+    ctx.batcher.quad(source_->id, p, 0, 0, 1, 1, packColor(tint, alpha));
+  }
+}
+
+TextJob Text::makeJob(const TextLayout& lay, float res, float pad, int pw, int ph) const {
+  TextJob job;
+  job.width = pw;
+  job.height = ph;
+  float y = pad + lay.ascent;
+  for (auto& line : lay.lines) {
+    float off = 0;
+    if (style_.align == TextAlign::center) off = (lay.width - line.width) / 2;
+    if (style_.align == TextAlign::right) off = lay.width - line.width;
+    for (auto r : line.runs) {
+      r.x = (r.x + off + pad) * res;
+      r.y = y * res;
+      r.font.size *= res;
+      r.letterSpacing *= res;
+      job.runs.push_back(std::move(r));
+    }
+    y += lay.lineHeight;
+  }
+  auto& paint = job.paint;
+  paint.strokeWidth = style_.strokeWidth * res;
+  paint.stroke = style_.stroke;
+  paint.shadow = style_.dropShadow;
+  paint.shadowColor = style_.shadowColor;
+  paint.shadowAlpha = style_.shadowAlpha;
+  paint.shadowBlur = style_.shadowBlur * res;
+  paint.shadowDx = std::cos(style_.shadowAngle) * style_.shadowDistance * res;
+  paint.shadowDy = std::sin(style_.shadowAngle) * style_.shadowDistance * res;
+  return job;
+}
+
+void Text::paint(RenderContext& ctx, const TextJob& job, float res, bool ownValid) {
+  const bool oldContext = paintedGeneration_ != ctx.generation;
+  paintDirty_ = false;
+  paintedResolution_ = res;
+  paintedGeneration_ = ctx.generation;
+  const int pw = job.width, ph = job.height;
+
+  // The old rectangle is freed when the frame ends; the new one is painted now.
+  entry_.reset();
+  if (ctx.atlas) {
+    const std::uint64_t before = ctx.atlas->version();
+    entry_ = ctx.atlas->add(job);
+    if (entry_) {
+      rasterCount_++;
+      source_.reset();  // a texture of its own is no longer needed
+      return;
+    }
+    // Too large for a page, or no room: a texture of its own, and another try
+    // at the pages once something there is freed.
+    ownForRoom_ = std::max(pw, ph) <= ctx.atlas->options().largest;
+    atlasVersion_ = before;
+  }
+  if (ownValid) return;  // a second try that found no room: the own texture still shows the text
+  rasterCount_++;
+  if (!source_ || oldContext || source_->pixelWidth != pw || source_->pixelHeight != ph) {
+    if (source_ && oldContext) source_->owned = false;  // died with the old context
+    source_ = std::make_shared<TextureSource>();
+    source_->id = ctx.gpu.createTexture(pw, ph);
+    source_->pixelWidth = pw;
+    source_->pixelHeight = ph;
+    source_->bin = ctx.bin;
+  }
+  source_->resolution = res;
+  ctx.text.rasterize(ctx.gpu, source_->id, pw, ph, job.runs, job.paint);
 }
 
 // ---- Bitmap text ----------------------------------------------------------
 
 void BitmapFont::prepare(RenderContext& ctx) {
-  if (source && generation == ctx.generation) return;
-  if (source && generation != ctx.generation) source->owned = false;
+  if (entry && entry->resident()) {
+    ctx.atlas->touch(*entry);
+    return;
+  }
+  if (!entry && source && generation == ctx.generation) return;
   Font f{style.fontFamily, style.fontSize, style.fontWeight, style.italic};
   auto met = ctx.text.metrics(f);
   ascent = met.ascent;
   lineHeight = style.lineHeight > 0 ? style.lineHeight : met.ascent + met.descent;
   const float pad = std::ceil(style.strokeWidth / 2 + 1);
-  // One row of cells, wrapped at 1024 pixels.
+  // Rows of cells, wrapped at 1024 pixels.
   std::vector<platform::TextRun> runs;
   glyphs_.clear();
-  float x = 0, y = 0, rowH = lineHeight + 2 * pad;
+  float x = 0, y = 0, rowH = lineHeight + 2 * pad, usedW = 0;
   const float maxW = 1024 / resolution;
   for (auto cp : decodeUtf8(chars)) {
     std::string s;
@@ -290,7 +334,7 @@ void BitmapFont::prepare(RenderContext& ctx) {
     }
     float adv = ctx.text.measure(f, s, 0);
     float cw = std::ceil(adv + 2 * pad);
-    if (x + cw > maxW) {
+    if (x + cw > maxW && x > 0) {
       x = 0;
       y += rowH;
     }
@@ -304,20 +348,56 @@ void BitmapFont::prepare(RenderContext& ctx) {
     r.fill = style.fill;
     runs.push_back(r);
     x += cw;
+    usedW = std::max(usedW, x);
   }
-  int pw = static_cast<int>(std::ceil(maxW * resolution));
-  int ph = std::max(1, static_cast<int>(std::ceil((y + rowH) * resolution)));
+  TextJob job;
+  job.width = std::max(1, static_cast<int>(std::ceil(usedW * resolution)));
+  job.height = std::max(1, static_cast<int>(std::ceil((y + rowH) * resolution)));
+  job.runs = std::move(runs);
+  job.paint.strokeWidth = style.strokeWidth * resolution;
+  job.paint.stroke = style.stroke;
+  const bool oldContext = generation != ctx.generation;
+  generation = ctx.generation;
+  // The glyphs share the text pages when they fit, like any text.
+  entry.reset();
+  if (ctx.atlas && (entry = ctx.atlas->add(job))) {
+    source.reset();
+    return;
+  }
+  if (source && oldContext) source->owned = false;  // died with the old context
   source = std::make_shared<TextureSource>();
-  source->id = ctx.gpu.createTexture(pw, ph);
-  source->pixelWidth = pw;
-  source->pixelHeight = ph;
+  source->id = ctx.gpu.createTexture(job.width, job.height);
+  source->pixelWidth = job.width;
+  source->pixelHeight = job.height;
   source->resolution = resolution;
   source->bin = ctx.bin;
-  platform::TextPaint paint;
-  paint.strokeWidth = style.strokeWidth * resolution;
-  paint.stroke = style.stroke;
-  ctx.text.rasterize(ctx.gpu, source->id, pw, ph, runs, paint);
-  generation = ctx.generation;
+  ctx.text.rasterize(ctx.gpu, source->id, job.width, job.height, job.runs, job.paint);
+}
+
+platform::TextureId BitmapFont::texture() const {
+  if (entry) return entry->texture();
+  return source ? source->id : 0;
+}
+
+void BitmapFont::uv(const Glyph& g, float& u0, float& v0, float& u1, float& v1) const {
+  if (entry) {
+    // The glyph's cell inside the font's rectangle of the page.
+    float eu0, ev0, eu1, ev1;
+    entry->uv(eu0, ev0, eu1, ev1);
+    const auto r = entry->rect();
+    const float su = (eu1 - eu0) / static_cast<float>(r.w), sv = (ev1 - ev0) / static_cast<float>(r.h);
+    u0 = eu0 + g.frame.x * resolution * su;
+    v0 = ev0 + g.frame.y * resolution * sv;
+    u1 = eu0 + g.frame.right() * resolution * su;
+    v1 = ev0 + g.frame.bottom() * resolution * sv;
+    return;
+  }
+  const auto& src = *source;
+  const float r = src.resolution;
+  u0 = g.frame.x * r / src.pixelWidth;
+  v0 = g.frame.y * r / src.pixelHeight;
+  u1 = g.frame.right() * r / src.pixelWidth;
+  v1 = g.frame.bottom() * r / src.pixelHeight;
 }
 
 const BitmapFont::Glyph* BitmapFont::glyph(std::uint32_t cp) const {
@@ -344,16 +424,16 @@ void BitmapText::draw(RenderContext& ctx, const Matrix& m, float alpha, std::uin
   Rect b = ownBounds();
   float x = b.x;
   std::uint32_t color = packColor(tint, alpha);
-  auto& src = *font->source;
+  const auto texture = font->texture();
   for (auto cp : decodeUtf8(text)) {
     const auto* g = font->glyph(cp);
     if (!g) continue;
     float x0 = x - pad, y0 = b.y - pad;
     Point p[4] = {m.apply(x0, y0), m.apply(x0 + g->frame.width, y0), m.apply(x0 + g->frame.width, y0 + g->frame.height),
                   m.apply(x0, y0 + g->frame.height)};
-    float r = src.resolution;
-    ctx.batcher.quad(src.id, p, g->frame.x * r / src.pixelWidth, g->frame.y * r / src.pixelHeight,
-                     g->frame.right() * r / src.pixelWidth, g->frame.bottom() * r / src.pixelHeight, color);
+    float u0, v0, u1, v1;
+    font->uv(*g, u0, v0, u1, v1);
+    ctx.batcher.quad(texture, p, u0, v0, u1, v1, color);
     x += g->advance + letterSpacing;
   }
 }

@@ -1,6 +1,7 @@
 // Canvas text: styled runs laid out in C++ (tags, wrapping, alignment) and
-// painted by the platform's text rasteriser into a texture of the node's own,
-// with stroke and drop shadow. Bitmap text draws glyphs from a prepared set.
+// painted by the platform's text rasteriser, with stroke and drop shadow, into
+// a rectangle of the shared text pages (so texts batch together). Bitmap text
+// draws glyphs from a prepared set.
 #pragma once
 #include <map>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include "platform/platform.hpp"
 #include "view/render/node.hpp"
+#include "view/render/text_atlas.hpp"
 #include "view/render/texture.hpp"
 
 namespace jamboree::render {
@@ -71,23 +73,31 @@ class Text : public Node {
   const TextLayout& layout(platform::TextRaster& raster);
   Rect ownBounds() const override;
   void draw(RenderContext& ctx, const Matrix& world, float alpha, std::uint32_t tint) override;
-  // The texture this text paints into (for tests).
+  // Where the text is painted (for tests): a rectangle of a shared page, or,
+  // when it is too large for one or none had room, a texture of its own.
+  const std::shared_ptr<TextAtlasEntry>& atlasEntry() const { return entry_; }
   const std::shared_ptr<TextureSource>& source() const { return source_; }
   int rasterCount() const { return rasterCount_; }
 
  private:
+  TextJob makeJob(const TextLayout& lay, float res, float pad, int pw, int ph) const;
+  void paint(RenderContext& ctx, const TextJob& job, float res, bool ownValid);
+
   std::string text_;
   TextStyle style_;
   bool layoutDirty_ = true, paintDirty_ = true;
   TextLayout layout_;
+  std::shared_ptr<TextAtlasEntry> entry_;
   std::shared_ptr<TextureSource> source_;
+  bool ownForRoom_ = false;        // on its own texture only because the pages were full
+  std::uint64_t atlasVersion_ = 0;  // the pages' version when they had no room
   float paintedResolution_ = 0;
   std::uint64_t paintedGeneration_ = 0;
   int rasterCount_ = 0;
-  float pad_ = 0;
 };
 
-// A prepared glyph set: glyphs painted once into one texture.
+// A prepared glyph set: glyphs painted once into one rectangle of the text
+// pages (or a texture of its own when the pages have no room).
 class BitmapFont {
  public:
   struct Glyph {
@@ -100,11 +110,16 @@ class BitmapFont {
   TextStyle style;
   std::string chars;
   float resolution;
-  // Paints the glyphs if they are not on the GPU (first use, or after a context loss).
+  // Paints the glyphs if they are not on the GPU (first use, after a context
+  // loss, or after the pages took their rectangle back).
   void prepare(RenderContext& ctx);
   const Glyph* glyph(std::uint32_t codepoint) const;
+  // Where the prepared glyphs are, and a glyph's texture coordinates there.
+  platform::TextureId texture() const;
+  void uv(const Glyph& g, float& u0, float& v0, float& u1, float& v1) const;
   float lineHeight = 0, ascent = 0;
-  std::shared_ptr<TextureSource> source;
+  std::shared_ptr<TextAtlasEntry> entry;   // on the text pages
+  std::shared_ptr<TextureSource> source;   // or on a texture of its own
   std::uint64_t generation = 0;
 
  private:

@@ -382,6 +382,14 @@ EMSCRIPTEN_KEEPALIVE void lab_bench(int sprites, int shapes, int texts) {
   }
 }
 
+// The text pages the benchmark runs with: 0 pages puts every text on a
+// texture of its own, for comparison.
+EMSCRIPTEN_KEEPALIVE void lab_text_pages(int maxPages) {
+  render::TextAtlasOptions o;
+  o.maxPages = maxPages;
+  g_lab.client->renderer().setTextPages(o);
+}
+
 // Moves everything for frame n and draws it now; gives the draw calls.
 EMSCRIPTEN_KEEPALIVE int lab_bench_frame(int n) {
   for (std::size_t i = 0; i < g_moving.size(); i++) {
