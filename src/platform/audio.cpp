@@ -41,6 +41,18 @@ detail::NodeRef::~NodeRef() {
 
 // ---- Params ----
 
+namespace {
+
+ParamEvent paramEvent(ParamEvent::Type type, float value, double time) {
+  ParamEvent e;
+  e.type = type;
+  e.value = value;
+  e.time = time;
+  return e;
+}
+
+}  // namespace
+
 void AudioParam::send(ParamEvent event, const char* what) {
   checkTime(event.time, what);
   event.calledAt = node_->graph->currentTime();
@@ -49,43 +61,27 @@ void AudioParam::send(ParamEvent event, const char* what) {
 
 void AudioParam::setValue(float value) {
   checkFinite(value, "AudioParam.value");
-  ParamEvent e;
-  e.type = ParamEvent::Type::setValue;
-  e.value = value;
-  e.time = node_->graph->currentTime();
-  send(std::move(e), "AudioParam.value");
+  send(paramEvent(ParamEvent::Type::setValue, value, node_->graph->currentTime()), "AudioParam.value");
 }
 
 float AudioParam::value() const { return node_->graph->paramValue(node_->id, kind_); }
 
 AudioParam& AudioParam::setValueAtTime(float value, double time) {
   checkFinite(value, "setValueAtTime");
-  ParamEvent e;
-  e.type = ParamEvent::Type::setValue;
-  e.value = value;
-  e.time = time;
-  send(std::move(e), "setValueAtTime");
+  send(paramEvent(ParamEvent::Type::setValue, value, time), "setValueAtTime");
   return *this;
 }
 
 AudioParam& AudioParam::linearRampToValueAtTime(float value, double endTime) {
   checkFinite(value, "linearRampToValueAtTime");
-  ParamEvent e;
-  e.type = ParamEvent::Type::linearRamp;
-  e.value = value;
-  e.time = endTime;
-  send(std::move(e), "linearRampToValueAtTime");
+  send(paramEvent(ParamEvent::Type::linearRamp, value, endTime), "linearRampToValueAtTime");
   return *this;
 }
 
 AudioParam& AudioParam::exponentialRampToValueAtTime(float value, double endTime) {
   checkFinite(value, "exponentialRampToValueAtTime");
   if (value == 0) throw std::invalid_argument("exponentialRampToValueAtTime: the value must not be 0");
-  ParamEvent e;
-  e.type = ParamEvent::Type::exponentialRamp;
-  e.value = value;
-  e.time = endTime;
-  send(std::move(e), "exponentialRampToValueAtTime");
+  send(paramEvent(ParamEvent::Type::exponentialRamp, value, endTime), "exponentialRampToValueAtTime");
   return *this;
 }
 
@@ -93,10 +89,7 @@ AudioParam& AudioParam::setTargetAtTime(float target, double startTime, double t
   checkFinite(target, "setTargetAtTime");
   if (!std::isfinite(timeConstant) || timeConstant < 0)
     throw std::invalid_argument("setTargetAtTime: the time constant must be 0 or more");
-  ParamEvent e;
-  e.type = ParamEvent::Type::setTarget;
-  e.value = target;
-  e.time = startTime;
+  ParamEvent e = paramEvent(ParamEvent::Type::setTarget, target, startTime);
   e.timeConstant = timeConstant;
   send(std::move(e), "setTargetAtTime");
   return *this;
@@ -117,10 +110,7 @@ AudioParam& AudioParam::setValueCurveAtTime(std::vector<float> values, double st
 }
 
 AudioParam& AudioParam::cancelScheduledValues(double cancelTime) {
-  ParamEvent e;
-  e.type = ParamEvent::Type::cancel;
-  e.time = cancelTime;
-  send(std::move(e), "cancelScheduledValues");
+  send(paramEvent(ParamEvent::Type::cancel, 0, cancelTime), "cancelScheduledValues");
   return *this;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless.hpp"
+#include "platform/json_text.hpp"
 #include "view/client/frame_loop.hpp"
 #include "view/client/scene_policy.hpp"
 #include "view/client/screen_refresh.hpp"
@@ -220,8 +221,8 @@ TEST(ScenePolicy, TheMoodOfAState) {
 }
 
 TEST(TransitionLog, ChangedFieldsBecomeUpperCasedLines) {
-  Snapshot a{{"phase", jsonText("spin")}, {"screen", jsonText("hud")}, {"revealing", "false"}};
-  Snapshot b{{"phase", jsonText("line")}, {"screen", jsonText("hud")}, {"revealing", "true"}};
+  Snapshot a{{"phase", platform::jsonString("spin")}, {"screen", platform::jsonString("hud")}, {"revealing", "false"}};
+  Snapshot b{{"phase", platform::jsonString("line")}, {"screen", platform::jsonString("hud")}, {"revealing", "true"}};
   auto lines = transitionLines(a, b, "2026-01-01T00:00:01.000Z", 1.23456);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], "SCENE - PHASE - \"SPIN\" -> \"LINE\" - 2026-01-01T00:00:01.000Z - GAME 1234.6ms");

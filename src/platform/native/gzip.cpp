@@ -19,6 +19,26 @@ std::string zlibError(const z_stream& z, int code) {
   return "gzip: " + what;
 }
 
+// avail_in is 32 bits: large inputs go in by pieces, the next one once zlib
+// has taken the last.
+void feedInput(z_stream& z, const std::vector<std::uint8_t>& in, std::size_t& fed) {
+  if (z.avail_in != 0 || fed >= in.size()) return;
+  std::size_t piece = std::min<std::size_t>(in.size() - fed, UINT_MAX / 2);
+  z.next_in = const_cast<Bytef*>(in.data() + fed);
+  z.avail_in = static_cast<uInt>(piece);
+  fed += piece;
+}
+
+// Gives zlib another chunk of output space; returns where the chunk starts
+// (the caller trims what zlib left unused).
+std::size_t makeRoom(z_stream& z, std::vector<std::uint8_t>& bytes) {
+  std::size_t at = bytes.size();
+  bytes.resize(at + kChunk);
+  z.next_out = bytes.data() + at;
+  z.avail_out = kChunk;
+  return at;
+}
+
 }  // namespace
 
 GzipResult gzipCompress(const std::vector<std::uint8_t>& in) {
@@ -29,21 +49,12 @@ GzipResult gzipCompress(const std::vector<std::uint8_t>& in) {
     out.error = zlibError(z, code);
     return out;
   }
-  // avail_in is 32 bits: feed large inputs in pieces.
   std::size_t fed = 0;
   int flush = Z_NO_FLUSH;
   do {
-    if (z.avail_in == 0 && fed < in.size()) {
-      std::size_t piece = std::min<std::size_t>(in.size() - fed, UINT_MAX / 2);
-      z.next_in = const_cast<Bytef*>(in.data() + fed);
-      z.avail_in = static_cast<uInt>(piece);
-      fed += piece;
-    }
+    feedInput(z, in, fed);
     flush = fed == in.size() ? Z_FINISH : Z_NO_FLUSH;
-    std::size_t at = out.bytes.size();
-    out.bytes.resize(at + kChunk);
-    z.next_out = out.bytes.data() + at;
-    z.avail_out = kChunk;
+    std::size_t at = makeRoom(z, out.bytes);
     code = deflate(&z, flush);
     out.bytes.resize(at + kChunk - z.avail_out);
     if (code == Z_STREAM_ERROR) {
@@ -66,16 +77,8 @@ GzipResult gzipDecompress(const std::vector<std::uint8_t>& in) {
   }
   std::size_t fed = 0;
   for (;;) {
-    if (z.avail_in == 0 && fed < in.size()) {
-      std::size_t piece = std::min<std::size_t>(in.size() - fed, UINT_MAX / 2);
-      z.next_in = const_cast<Bytef*>(in.data() + fed);
-      z.avail_in = static_cast<uInt>(piece);
-      fed += piece;
-    }
-    std::size_t at = out.bytes.size();
-    out.bytes.resize(at + kChunk);
-    z.next_out = out.bytes.data() + at;
-    z.avail_out = kChunk;
+    feedInput(z, in, fed);
+    std::size_t at = makeRoom(z, out.bytes);
     code = inflate(&z, Z_NO_FLUSH);
     out.bytes.resize(at + kChunk - z.avail_out);
     if (code == Z_STREAM_END) {

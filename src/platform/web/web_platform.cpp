@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/json_text.hpp"
 #include "platform/web/web_audio.hpp"
 #include "platform/web/indexed_database.hpp"
 #include "platform/web/webgl_gpu.hpp"
@@ -57,27 +58,6 @@ std::string cssFont(const Font& f) {
   return s;
 }
 
-void jsonString(std::string& out, std::string_view s) {
-  out += '"';
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  out += '"';
-}
 
 std::string num(double v) {
   char buf[32];
@@ -134,9 +114,9 @@ class CanvasText final : public TextRaster {
       if (i) j += ',';
       j += "{\"x\":" + num(r.x) + ",\"y\":" + num(r.y) + ",\"spacing\":" + num(r.letterSpacing) + ",\"fill\":" +
            std::to_string(r.fill) + ",\"text\":";
-      jsonString(j, r.text);
+      appendJsonString(j, r.text);
       j += ",\"font\":{\"family\":";
-      jsonString(j, r.font.family);
+      appendJsonString(j, r.font.family);
       j += ",\"size\":" + num(r.font.size) + ",\"weight\":" + std::to_string(r.font.weight) +
            ",\"italic\":" + (r.font.italic ? "true" : "false") + "}}";
     }

@@ -20,6 +20,4 @@ using Snapshot = std::vector<std::pair<std::string, std::string>>;
 std::vector<std::string> transitionLines(const Snapshot& before, const Snapshot& after, const std::string& iso,
                                          double gameSeconds);
 
-std::string jsonText(const std::string& s);
-
 }  // namespace jamboree::view

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/json_text.hpp"
 #include "platform/web/indexed_database.hpp"
 
 namespace {
@@ -33,25 +34,9 @@ Bytes unhex(const std::string& s) {
   return out;
 }
 
-std::string quote(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 void answer(int id, const std::string& error, const std::string& valueJson) {
-  std::string json = "{\"error\":" + quote(error) + ",\"reentrant\":" + (g_inCall ? "true" : "false");
+  std::string json = "{\"error\":" + jsonString(error) + ",\"reentrant\":" + (g_inCall ? "true" : "false");
   if (!valueJson.empty()) json += ",\"value\":" + valueJson;
   json += "}";
   EM_ASM({ Module.labDone($0, UTF8ToString($1)); }, id, json.c_str());
@@ -113,7 +98,7 @@ EMSCRIPTEN_KEEPALIVE void lab_write(int id, const char* script) {
 EMSCRIPTEN_KEEPALIVE void lab_get(int id, const char* store, const char* key) {
   guarded([&] {
     db().get(store, key, [id](DbResult<std::optional<Bytes>> r) {
-      answer(id, r.error, r.value ? quote(hex(*r.value)) : "null");
+      answer(id, r.error, r.value ? jsonString(hex(*r.value)) : "null");
     });
   });
 }
@@ -122,7 +107,7 @@ EMSCRIPTEN_KEEPALIVE void lab_get_all(int id, const char* store) {
   guarded([&] {
     db().getAll(store, [id](DbResult<std::vector<DbRecord>> r) {
       std::string list = "[";
-      for (auto& rec : r.value) list += (list.size() > 1 ? "," : "") + std::string("[") + quote(rec.key) + "," + quote(hex(rec.value)) + "]";
+      for (auto& rec : r.value) list += (list.size() > 1 ? "," : "") + std::string("[") + jsonString(rec.key) + "," + jsonString(hex(rec.value)) + "]";
       answer(id, r.error, list + "]");
     });
   });
@@ -132,7 +117,7 @@ EMSCRIPTEN_KEEPALIVE void lab_keys(int id, const char* store) {
   guarded([&] {
     db().keys(store, [id](DbResult<std::vector<std::string>> r) {
       std::string list = "[";
-      for (auto& k : r.value) list += (list.size() > 1 ? "," : "") + quote(k);
+      for (auto& k : r.value) list += (list.size() > 1 ? "," : "") + jsonString(k);
       answer(id, r.error, list + "]");
     });
   });
@@ -146,7 +131,7 @@ EMSCRIPTEN_KEEPALIVE int lab_gzip_available() { return g_gzip.available() ? 1 : 
 
 EMSCRIPTEN_KEEPALIVE void lab_gzip(int id, int decompress, const char* data) {
   guarded([&] {
-    auto done = [id](GzipResult r) { answer(id, r.error, quote(hex(r.bytes))); };
+    auto done = [id](GzipResult r) { answer(id, r.error, jsonString(hex(r.bytes))); };
     if (decompress) g_gzip.decompress(unhex(data), done);
     else g_gzip.compress(unhex(data), done);
   });
