@@ -38,13 +38,16 @@ class RecordingArchive : public RunArchive {
  public:
   std::vector<rules::Run> kept;
   std::function<void()> pending;
-  void keepRun(const rules::Run& run, std::function<void()> done) override {
+  void keepRun(const rules::Run& run, bool, std::function<void()> done) override {
     kept.push_back(run);
     pending = std::move(done);
   }
   void listRuns(std::function<void(std::vector<Json>)> done) override {
     done({Json{{"id", static_cast<int>(kept.size())}}});
   }
+  void loadRun(const std::string&, std::function<void(std::optional<rules::Run>)> done) override { done({}); }
+  void dumpArchive(std::function<void(ArchiveDump)> done) override { done({}); }
+  void replaceArchive(std::vector<ArchivedRun>, std::function<void(std::string)> done) override { done(""); }
 };
 
 class Session : public ::testing::Test {

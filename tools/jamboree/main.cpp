@@ -17,6 +17,8 @@ const Command kCommands[] = {
     {"card", "card KEY [--content DIR]  print a card: symbol:{id}:{tier}, charm:{id} or trophy:{id}",
      jamboree::cli::cardCommand},
     {"play", "play [--seed N]         drive the machine from commands on standard input", jamboree::cli::playCommand},
+    {"save", "save --check FILE       say what a save file holds, or why a restore refuses it",
+     jamboree::cli::saveCommand},
 };
 
 int usage() {

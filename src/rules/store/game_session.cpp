@@ -133,7 +133,7 @@ bool GameSession::commitRun(RunPtr next) {
   game_.setState(GameState::Patch{.run = committed, .meta = meta});
   if (final && options_.archive) {
     RunArchive* archive = options_.archive;
-    archive->keepRun(*committed, [this, archive] {
+    archive->keepRun(*committed, false, [this, archive] {
       archive->listRuns([this](std::vector<Json> summaries) {
         ui_.setState(UiState::Patch{.runRecords = std::move(summaries)});
       });

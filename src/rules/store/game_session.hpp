@@ -57,6 +57,8 @@ class GameSession {
 
   // A restore stops every write for good (the page reloads after it).
   void beginRestore() { restoring_ = true; }
+  // A restore that could not finish lets the game write again.
+  void cancelRestore() { restoring_ = false; }
   // While an archived run is viewed the run slot in storage is left alone.
   void setViewingArchive(bool viewing) { viewingArchive_ = viewing; }
 
