@@ -29,9 +29,9 @@ class SaveCheckCommand : public ::testing::Test {
 
   // A save of a player with one won run and a run in progress, in the shipped content's ids.
   static std::string save() {
-    auto catalog = testing::fixtureCatalog();
+    auto catalog = jamboree::rules::testing::fixtureCatalog();
     auto run = [&](bool won) {
-      jamboree::rules::Run r = testing::fixtureRun(*catalog);
+      jamboree::rules::Run r = jamboree::rules::testing::fixtureRun(*catalog);
       r.trail.assign(10, {"bank", "undertaker"});
       r.startedAt = 1000;
       r.endedAt = 2000;
