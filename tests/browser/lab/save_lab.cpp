@@ -3,6 +3,7 @@
 // drives it one call at a time; answers go back as JSON through
 // Module.labDone(id, json).
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
 #include <memory>
 #include <string>
@@ -25,10 +26,10 @@ using namespace jamboree::rules;
 class LocalStorage final : public platform::KeyValueStore {
  public:
   std::optional<std::string> get(const std::string& key) override {
-    char* text = static_cast<char*>(EM_ASM_PTR({
+    auto* text = reinterpret_cast<char*>(EM_ASM_INT({
       const v = localStorage.getItem(UTF8ToString($0));
-      return v === null ? 0 : stringToNewUTF8(v);
-    }, key.c_str()));
+      return v === null ? 0 : allocateUTF8(v);
+    }, key.c_str()));  // a pointer into the module's memory, or 0
     if (!text) return std::nullopt;
     std::string out(text);
     free(text);
