@@ -1,7 +1,7 @@
 #include "decl/css/value.hpp"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -253,9 +253,13 @@ Value blendValues(const Value& a, const Value& b, double t, bool blend) {
 std::string shortNumber(double n) {
   if (std::isnan(n)) return "auto";
   if (n == 0) return "0";
-  char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
-  return std::string(buffer, result.ptr);
+  // The fewest significant digits that read back as the same number.
+  char buffer[40];
+  for (int precision = 1; precision <= 17; precision++) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", precision, n);
+    if (std::strtod(buffer, nullptr) == n) break;
+  }
+  return buffer;
 }
 
 std::string formatValue(const Value& v) {
