@@ -362,7 +362,8 @@ SheetPtr compileSheet(std::string_view text, const Variables& host, const Regist
   Scope scope;
   for (auto& block : blocks) {
     if (block.prelude != ":root") continue;
-    for (auto [name, value] : declarations(block.body)) scope.set(std::string(name), std::string(value));
+    for (auto [name, value] : declarations(block.body))
+      if (name.substr(0, 2) == "--") scope.set(std::string(name), std::string(value));
   }
   for (auto& [name, value] : host) scope.set(name, value);
 
