@@ -18,6 +18,9 @@ int cardCommand(const Args& args);
 // jamboree play [--seed N] [--content DIR] < commands
 int playCommand(const Args& args);
 
+// jamboree sound ID [--variant K] --out FILE.wav | jamboree sound --sheet [--samples DIR]
+int soundCommand(const Args& args);
+
 // Loads the content for a subcommand: from DIR when `--content DIR` is in
 // args (removing it), else the built-in documents. Prints the problem and
 // returns false when the content does not load.
