@@ -36,13 +36,6 @@ double quantizeDelay(std::optional<double> eighthWait) {
   return eighthWait && *eighthWait <= 0.08 && *eighthWait >= 0 ? *eighthWait : 0;
 }
 
-double eighthNoteWait(double bpm, double beat, double s, double rate) {
-  const double n = 30 / bpm;
-  double m = std::fmod(s - beat, n);
-  if (m < 0) m += n;
-  return (n - m) / rate;
-}
-
 double centsFactor(double cents) { return std::pow(2.0, cents / 1200); }
 
 }  // namespace jamboree::audio

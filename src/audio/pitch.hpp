@@ -1,6 +1,6 @@
 // Pitch arithmetic of sound calls: following the music's key, steps on the
-// major pentatonic scale, whole pitch steps for caching, and the wait that
-// lands a quantized sound on the music's eighth note.
+// major pentatonic scale, whole pitch steps for caching, and how long a
+// quantized sound waits for the music's eighth note.
 #pragma once
 #include <optional>
 
@@ -24,10 +24,6 @@ int pitchStep(double pitch, bool keyed);
 // How long a quantized sound waits: the wait to the next eighth note when it
 // is 0.08 s or less, else none.
 double quantizeDelay(std::optional<double> eighthWait);
-
-// An eighth note's wait from a track position (for the music player):
-// (n − ((s − beat) mod n)) / rate with n = 30 / bpm.
-double eighthNoteWait(double bpm, double beat, double s, double rate);
 
 // Cents as a rate factor.
 double centsFactor(double cents);

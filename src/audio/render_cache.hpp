@@ -17,7 +17,8 @@ struct RenderKey {
   std::string id;
   int step = 0;
   double keyFactor = 1;
-  auto operator<=>(const RenderKey&) const = default;
+  bool operator<(const RenderKey& o) const { return std::tie(id, step, keyFactor) < std::tie(o.id, o.step, o.keyFactor); }
+  bool operator==(const RenderKey& o) const { return id == o.id && step == o.step && keyFactor == o.keyFactor; }
   // The render lane's key for this render.
   std::string laneKey() const;
 };

@@ -1,17 +1,21 @@
 #include "audio/sprite_table.hpp"
 
-#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/json_text.hpp"
 
 namespace jamboree::audio {
 namespace {
 
+// The shortest decimal that reads back as the same double.
 void number(std::string& out, double x) {
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, x);
-  out.append(buf, r.ptr);
+  char buf[40];
+  for (int precision = 1; precision <= 17; precision++) {
+    std::snprintf(buf, sizeof buf, "%.*g", precision, x);
+    if (std::strtod(buf, nullptr) == x) break;
+  }
+  out += buf;
 }
 
 // Writes `"name":` before each field after the first.

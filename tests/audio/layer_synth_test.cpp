@@ -118,7 +118,7 @@ TEST_F(LayerRender, VariantsPickTheirFileAndRepeatedStrikesWalkThroughTheNames) 
 }
 
 TEST_F(LayerRender, BonusSpinClicksClimbFromRateOneToOneAndAHalf) {
-  const auto& spin = sound("bonus-spin");
+  const auto& spin = shippedSound("bonus-spin");
   ASSERT_EQ(spin.layers.size(), 12u);
   for (const char* name : {"click-1", "click-2", "click-3", "click-4"}) addSine(name, 2000);
   auto out = render(spin, {}, 0.6);

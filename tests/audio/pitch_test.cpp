@@ -27,7 +27,7 @@ TEST(Pitch, KeyedSoundsFollowTheMusicKeyWithinATritone) {
 }
 
 TEST(Pitch, LineStepsClimbThePentatonicScaleFromG) {
-  const auto& lineStep = sound("line-step");
+  const auto& lineStep = shippedSound("line-step");
   const double expected[] = {1, std::pow(2, 2 / 12.0), std::pow(2, 5 / 12.0), std::pow(2, 7 / 12.0),
                              std::pow(2, 9 / 12.0), 2};
   for (int n = 0; n < 6; n++) EXPECT_NEAR(scaleStep(lineStep, n), expected[n], 1e-12) << "step " << n;
@@ -58,10 +58,6 @@ TEST(Pitch, QuantizedSoundsWaitOnlyForANearEighthNote) {
   EXPECT_DOUBLE_EQ(quantizeDelay(0.08), 0.08);
   EXPECT_DOUBLE_EQ(quantizeDelay(0.1), 0);
   EXPECT_DOUBLE_EQ(quantizeDelay(std::nullopt), 0);
-  // The title at 122 bpm, first beat 0.325 s, half a second in.
-  EXPECT_NEAR(eighthNoteWait(122, 0.325, 0.5, 1), 0.0709, 1e-4);
-  EXPECT_NEAR(eighthNoteWait(122, 0.325, 0.5, 2), 0.0709 / 2, 1e-4);
-  EXPECT_NEAR(eighthNoteWait(122, 0.325, 0.1, 1), 0.225, 1e-4);  // before the first beat: the wait to it
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ inline const content::Content& shippedContent() {
   return c;
 }
 
-inline const content::SoundRecord& sound(const std::string& id) {
+inline const content::SoundRecord& shippedSound(const std::string& id) {
   return content::soundById(shippedContent().sounds, id);
 }
 
