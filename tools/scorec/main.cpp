@@ -20,9 +20,11 @@
 
 #include "arrange.hpp"
 #include "content/kdl/kdl.hpp"
+#include "foley.hpp"
 #include "midi.hpp"
 #include "samples.hpp"
 #include "seam.hpp"
+#include "voices.hpp"
 
 namespace fs = std::filesystem;
 using namespace scorec;
@@ -138,7 +140,58 @@ int samples(std::map<std::string, std::string> o) {
     Levels l = measure(a, 0, double(a.frames()) / a.rate);
     std::printf("%s: %.2f s, peak %.1f dBFS, rms %.1f dBFS\n", s.name.c_str(), double(a.frames()) / a.rate, l.peakDb, l.rmsDb);
     if (l.peakDb < -30) throw ScoreError(s.name + ": the sample is nearly silent");
-    spill((outDir / (s.name + ".wav")).string(), wav16(a));
+    spill((outDir / (s.name + ".wav")).string(), wavMuLaw(a));
+  }
+  return 0;
+}
+
+void run(const std::string& cmd) {
+  if (std::system((cmd + " >/dev/null 2>&1").c_str()) != 0) throw ScoreError("failed: " + cmd);
+}
+
+// The announcer's lines: spoken, shaped, fitted to length, levelled, mu-law.
+int voices(std::map<std::string, std::string> o) {
+  std::string listPath = need(o, "input");
+  auto list = parseVoiceList(slurp(listPath), listPath);
+  fs::path work = need(o, "work"), outDir = need(o, "out-dir");
+  fs::create_directories(work);
+  fs::create_directories(outDir);
+  for (const auto& line : list) {
+    std::string shaped = (work / (line.name + "-shaped.wav")).string(), fitted = (work / (line.name + "-fit.wav")).string();
+    for (const auto& cmd : voiceCommands(line, work.string(), shaped)) run(cmd);
+    Audio a = readWav(shaped);
+    double seconds = double(a.frames()) / a.rate, room = line.seconds - 0.06;
+    if (seconds > room) {
+      run(fitCommand(shaped, fitted, seconds / room));
+      a = readWav(fitted);
+    }
+    normalize(a, 0, -1);
+    Levels l = measure(a, 0, double(a.frames()) / a.rate);
+    std::printf("%s: \"%s\" %.2f s (room %.2f s), peak %.1f dBFS, rms %.1f dBFS\n", line.name.c_str(), line.text.c_str(),
+                double(a.frames()) / a.rate, line.seconds, l.peakDb, l.rmsDb);
+    if (l.rmsDb < -35) throw ScoreError(line.name + ": the line is nearly silent");
+    spill((outDir / (line.name + ".wav")).string(), wavMuLaw(a));
+  }
+  return 0;
+}
+
+// Foley from our engine: every variant of every recipe, levelled, mu-law.
+int foley(std::map<std::string, std::string> o) {
+  std::string listPath = need(o, "input");
+  auto list = parseFoleyList(slurp(listPath), listPath);
+  fs::path outDir = need(o, "out-dir");
+  fs::create_directories(outDir);
+  std::string only = o.count("only") ? o["only"] : "";
+  for (const auto& spec : list) {
+    if (!only.empty() && spec.name != only) continue;
+    for (int v = 0; v < spec.variants; v++) {
+      Audio a = finishFoley(renderFoley(spec, v), spec);
+      Levels l = measure(a, 0, double(a.frames()) / a.rate);
+      std::string name = foleyFileName(spec, v);
+      std::printf("%s: %.2f s, peak %.1f dBFS, rms %.1f dBFS\n", name.c_str(), double(a.frames()) / a.rate, l.peakDb, l.rmsDb);
+      if (l.rmsDb < -50) throw ScoreError(name + ": the sound is nearly silent");
+      spill((outDir / (name + ".wav")).string(), wavMuLaw(a));
+    }
   }
   return 0;
 }
@@ -157,6 +210,8 @@ int main(int argc, char** argv) {
     if (cmd == "track") return track(o);
     if (cmd == "plan") return plan(o);
     if (cmd == "samples") return samples(o);
+    if (cmd == "voices") return voices(o);
+    if (cmd == "foley") return foley(o);
     std::cerr << "scorec: unknown command " << cmd << "\n";
     return 2;
   } catch (const std::exception& e) {

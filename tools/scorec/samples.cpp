@@ -96,7 +96,7 @@ Audio finishSample(const Audio& render, const SampleSpec& spec) {
   // Trailing near-silence costs bytes: end where the sound has died away.
   float peak = 0;
   for (float v : mono) peak = std::max(peak, std::abs(v));
-  while (mono.size() > 1 && std::abs(mono.back()) < peak * 0.001f) mono.pop_back();
+  while (mono.size() > 1 && std::abs(mono.back()) < peak * 0.002f) mono.pop_back();
   std::size_t fade = std::min<std::size_t>(mono.size() / 4, kSampleRate * 3 / 100);
   for (std::size_t i = 0; i < fade; i++) mono[mono.size() - 1 - i] *= float(i) / fade;
   Audio out;

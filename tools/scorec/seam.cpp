@@ -98,6 +98,49 @@ std::vector<std::uint8_t> wav16(const Audio& a) {
   return out;
 }
 
+namespace {
+
+std::uint8_t muLaw(float value) {
+  int s = static_cast<int>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767));
+  int sign = s < 0 ? 0x80 : 0;
+  s = std::min(std::abs(s), 32635) + 0x84;
+  int exponent = 7;
+  for (int mask = 0x4000; (s & mask) == 0 && exponent > 0; exponent--, mask >>= 1) {
+  }
+  int mantissa = (s >> (exponent + 3)) & 0x0f;
+  return static_cast<std::uint8_t>(~(sign | (exponent << 4) | mantissa));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> wavMuLaw(const Audio& a) {
+  std::vector<std::uint8_t> out;
+  auto put = [&](const void* p, std::size_t n) {
+    out.insert(out.end(), static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + n);
+  };
+  auto u32 = [&](std::uint32_t v) { put(&v, 4); };
+  auto u16 = [&](std::uint16_t v) { put(&v, 2); };
+  const std::uint16_t channels = static_cast<std::uint16_t>(a.channels.size());
+  const std::uint32_t data = static_cast<std::uint32_t>(a.frames() * channels);
+  put("RIFF", 4);
+  u32(36 + data + (data & 1));
+  put("WAVE", 4);
+  put("fmt ", 4);
+  u32(16);
+  u16(7);
+  u16(channels);
+  u32(static_cast<std::uint32_t>(a.rate));
+  u32(static_cast<std::uint32_t>(a.rate) * channels);
+  u16(channels);
+  u16(8);
+  put("data", 4);
+  u32(data);
+  for (std::size_t f = 0; f < a.frames(); f++)
+    for (const auto& ch : a.channels) out.push_back(muLaw(ch[f]));
+  if (data & 1) out.push_back(0);  // chunks keep an even size
+  return out;
+}
+
 Audio readWav(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ScoreError("cannot read " + path);

@@ -35,6 +35,9 @@ void normalize(Audio& audio, double rmsDb, double ceilingDb);
 
 // 16-bit PCM WAV.
 std::vector<std::uint8_t> wav16(const Audio& audio);
+// 8-bit G.711 mu-law WAV: half the bytes of 16-bit with about 13 bits of
+// detail near silence, which browsers and our headless decoder both read.
+std::vector<std::uint8_t> wavMuLaw(const Audio& audio);
 Audio readWav(const std::string& path);
 
 }  // namespace scorec
