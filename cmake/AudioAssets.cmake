@@ -37,12 +37,13 @@ endforeach()
 # The samples, all in one step (their lists are small and render in seconds).
 set(sample_lists "${PROJECT_SOURCE_DIR}/audio/instruments.kdl" "${PROJECT_SOURCE_DIR}/audio/voices.kdl"
                  "${PROJECT_SOURCE_DIR}/audio/foley.kdl")
-add_custom_command(OUTPUT "${JAMBOREE_AUDIO_OUT}/sfx/.rendered"
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/audio-work/samples.stamp"
   COMMAND "${PROJECT_SOURCE_DIR}/tools/scorec/render-samples.sh" $<TARGET_FILE:scorec> "${PROJECT_SOURCE_DIR}/audio"
           "${JAMBOREE_SOUNDFONT}" "${JAMBOREE_AUDIO_OUT}/sfx" "${CMAKE_BINARY_DIR}/audio-work/samples"
+          "${CMAKE_BINARY_DIR}/audio-work/samples.stamp"
   DEPENDS ${sample_lists} "${PROJECT_SOURCE_DIR}/tools/scorec/render-samples.sh" scorec ${scorec_sources}
   COMMENT "Rendering the sound samples"
   VERBATIM)
-list(APPEND audio_outputs "${JAMBOREE_AUDIO_OUT}/sfx/.rendered")
+list(APPEND audio_outputs "${CMAKE_BINARY_DIR}/audio-work/samples.stamp")
 
 add_custom_target(audio DEPENDS ${audio_outputs})

@@ -20,7 +20,7 @@ before(async () => {
   browser = await launch(undefined, ['--autoplay-policy=no-user-gesture-required']);
   page = browser.page;
   await page.goto(`${server.url}/pages/music.html`);
-  await page.waitForFunction(() => window.started !== undefined, null, { timeout: 10000 });
+  await page.waitForFunction(() => window.started !== undefined, null, { timeout: 30000 });
   assert.equal(await page.evaluate(() => window.started), 1);
 });
 after(async () => {

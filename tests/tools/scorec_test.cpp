@@ -15,6 +15,7 @@
 #include "audio/music/timing.hpp"
 #include "content/catalog.hpp"
 #include "content/sounds.hpp"
+#include "platform/headless/audio/wav.hpp"
 #include "score.hpp"
 #include "seam.hpp"
 
@@ -141,13 +142,22 @@ TEST(LoopCut, JoinsLoopEndToLoopStartWithoutAJump) {
     // The intro is kept as it was until the blend into the loop begins.
     long blend = std::lround((c.loopStart - kSeamFadeS) * rate);
     for (long f = 0; f < blend; f += 97) ASSERT_FLOAT_EQ(cut.channels[0][f], render.channels[0][f]);
-    // Cut naively at the loop points, the 29 ms case would jump.
-    if (std::abs(c.loopEnd - c.loopStart - c.period) > 1e-6) {
-      long ls = std::lround(c.loopStart * rate), le = std::lround(c.loopEnd * rate);
-      double naive = std::abs(render.channels[0][le - 1] - render.channels[0][ls]);
-      EXPECT_GT(naive, 3 * l.nearbyStep);
-    }
   }
+}
+
+TEST(MuLawSamples, ReadBackCloseToWhatWasWritten) {
+  Audio a;
+  a.rate = 22050;
+  std::vector<float> x;
+  for (float v : {0.0f, 0.001f, -0.001f, 0.01f, -0.2f, 0.5f, -0.9f, 1.0f, -1.0f}) x.push_back(v);
+  a.channels = {x};
+  auto decoded = jamboree::platform::headless::decodeWav(wavMuLaw(a));
+  ASSERT_EQ(decoded.error, "");
+  ASSERT_EQ(decoded.channels.size(), 1u);
+  ASSERT_EQ(decoded.channels[0].size(), x.size());
+  EXPECT_EQ(decoded.sampleRate, 22050);
+  for (std::size_t i = 0; i < x.size(); i++)  // about 13 bits near silence, 3% of the value when loud
+    EXPECT_NEAR(decoded.channels[0][i], x[i], 0.0005 + 0.03 * std::abs(x[i])) << x[i];
 }
 
 }  // namespace

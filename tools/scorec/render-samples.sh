@@ -4,9 +4,9 @@
 # sox, foley with our own sound engine. The finished folder is cached like
 # the music (render-track.sh), keyed by the three lists, the tool's sources
 # and this script.
-#   render-samples.sh SCOREC AUDIO_SRC_DIR SOUNDFONT OUTDIR WORKDIR
+#   render-samples.sh SCOREC AUDIO_SRC_DIR SOUNDFONT OUTDIR WORKDIR STAMP
 set -euo pipefail
-scorec=$1 src=$2 soundfont=$3 out=$4 work=$5
+scorec=$1 src=$2 soundfont=$3 out=$4 work=$5 stamp=$6
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${JAMBOREE_AUDIO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/jamboree-audio}
 lists=("$src/instruments.kdl" "$src/voices.kdl" "$src/foley.kdl")
@@ -14,7 +14,7 @@ key=$({ echo "samples v1"; cat "${lists[@]}" "$here"/*.cpp "$here"/*.hpp "$0"; }
 mkdir -p "$out"
 if [[ -f "$cache/$key.tar" ]]; then
   tar -xf "$cache/$key.tar" -C "$out"
-  touch "$out/.rendered"
+  touch "$stamp"
   exit 0
 fi
 rm -rf "$work" && mkdir -p "$work/sfx" "$cache"
@@ -23,4 +23,4 @@ rm -rf "$work" && mkdir -p "$work/sfx" "$cache"
 "$scorec" foley "${lists[2]}" --out-dir "$work/sfx" >"$work/foley.log"
 tar -cf "$cache/$key.tar.$$" -C "$work/sfx" . && mv "$cache/$key.tar.$$" "$cache/$key.tar"
 tar -xf "$cache/$key.tar" -C "$out"
-touch "$out/.rendered"
+touch "$stamp"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -71,7 +72,9 @@ void normalize(Audio& a, double rmsDb, double ceilingDb) {
 std::vector<std::uint8_t> wav16(const Audio& a) {
   std::vector<std::uint8_t> out;
   auto put = [&](const void* p, std::size_t n) {
-    out.insert(out.end(), static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + n);
+    std::size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, p, n);
   };
   auto u32 = [&](std::uint32_t v) { put(&v, 4); };
   auto u16 = [&](std::uint16_t v) { put(&v, 2); };
@@ -116,7 +119,9 @@ std::uint8_t muLaw(float value) {
 std::vector<std::uint8_t> wavMuLaw(const Audio& a) {
   std::vector<std::uint8_t> out;
   auto put = [&](const void* p, std::size_t n) {
-    out.insert(out.end(), static_cast<const std::uint8_t*>(p), static_cast<const std::uint8_t*>(p) + n);
+    std::size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, p, n);
   };
   auto u32 = [&](std::uint32_t v) { put(&v, 4); };
   auto u16 = [&](std::uint16_t v) { put(&v, 2); };
