@@ -18,6 +18,9 @@ int cardCommand(const Args& args);
 // jamboree play [--seed N] [--content DIR] < commands
 int playCommand(const Args& args);
 
+// jamboree sim [--runs N] [--seed S] [--heat H] [--gunslinger ID] [--json]
+int simCommand(const Args& args);
+
 // jamboree sound ID [--variant K] --out FILE.wav | jamboree sound --sheet [--samples DIR]
 int soundCommand(const Args& args);
 
