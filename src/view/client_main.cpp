@@ -6,10 +6,14 @@
 
 #include "content/catalog.hpp"
 #include "platform/web/page.hpp"
+#include "screens/gallery.hpp"
+#include "screens/shared/elements.hpp"
 #include "view/web_entry.hpp"
 
 namespace {
 jamboree::view::WebClient g_game;
+std::unique_ptr<jamboree::screens::Gallery> g_gallery;
+std::string g_galleryState;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
@@ -19,11 +23,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
     // problem stops the start with all of the failing document's messages.
     jamboree::content::gameContent();
     g_game = jamboree::view::makeWebClient();
-    g_game.client->start(jamboree::view::webBootHooks());
+    auto* client = g_game.client.get();
+    jamboree::screens::registerSharedElements({[client](const std::string& name) { return client->art().picture(name); }, {}});
+    // ?gallery shows every shared prefab and element instead of the game.
+    const bool gallery = !jamboree::platform::web::queryParameter("gallery").empty();
+    g_game.client->start(jamboree::view::webBootHooks(), [client, gallery] {
+      if (gallery) g_gallery = std::make_unique<jamboree::screens::Gallery>(*client);
+    });
     return 0;
   } catch (const std::exception& e) {
     // The boot cover stays up; the message names the problem and its fix.
     jamboree::platform::web::logError(e.what());
     return 1;
   }
+}
+
+// The gallery's state for the browser tests (JSON; empty without a gallery).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_gallery_state() {
+  g_galleryState = g_gallery ? g_gallery->state() : "";
+  return g_galleryState.c_str();
 }
