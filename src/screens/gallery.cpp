@@ -2,6 +2,18 @@
 
 #include <set>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#else
+#include <chrono>
+static double emscripten_get_now() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+#endif
+
+#include "content/registry.hpp"
+#include "decl/css/tokens.hpp"
+#include "decl/engine/card_list.hpp"
 #include "decl/engine/focus.hpp"
 #include "decl/engine/keys.hpp"
 #include "platform/json_text.hpp"
@@ -229,7 +241,63 @@ std::string Gallery::state() const {
   out += ",\"layouts\":" + std::to_string(st.layouts);
   out += ",\"painted\":" + std::to_string(st.painted);
   out += ",\"earlyReturns\":" + std::to_string(st.earlyReturns);
-  out += "}";
+  out += ",\"targets\":[";
+  bool first = true;
+  for (const decl::Target& t : impl_->screens.targets()) {
+    out += first ? "" : ",";
+    first = false;
+    out += "{\"id\":" + platform::jsonString(t.id) + ",\"x\":" + std::to_string(t.box.x) +
+           ",\"y\":" + std::to_string(t.box.y) + ",\"w\":" + std::to_string(t.box.width) +
+           ",\"h\":" + std::to_string(t.box.height) + "}";
+  }
+  out += "]}";
+  return out;
+}
+
+std::string measureCardList(view::Client& client, int runs) {
+  static bool registered = false;
+  if (!registered) {
+    kdl::Document d = kdl::parse(decl::kCardListDocument);
+    content::registerDocument("kdl:bench\\list.kdl", content::DocumentEntry{d.output, d.errors});
+    registered = true;
+  }
+  decl::UiOptions o = screenUiOptions(client).ui;
+  auto layer = std::make_shared<render::Node>();
+  const std::string doc = std::string(kSharedDocument) + "kdl:bench\\list.kdl";
+  const std::string sheet = std::string(css::sharedSheetText()) + decl::kCardListSheet;
+  double first = 0, changed = 0, still = 0;
+  int nodes = 0, stillLayouts = 0, stillPainted = 0, changedPainted = 0;
+  for (int r = 0; r < runs; ++r) {
+    decl::Ui ui(layer, doc, sheet, o);
+    double t0 = emscripten_get_now();
+    ui.render(decl::cardList(40, -1, 0));
+    first += emscripten_get_now() - t0;
+    std::function<int(const decl::UiNode&)> count = [&](const decl::UiNode& n) {
+      int c = 1;
+      for (auto& ch : n.children) c += count(*ch);
+      return c;
+    };
+    nodes = count(*ui.root());
+    for (int i = 0; i < 60; ++i) ui.tick(1.0 / 60);
+    auto before = ui.stats();
+    t0 = emscripten_get_now();
+    ui.render(decl::cardList(40, 7, r + 1));
+    changed += emscripten_get_now() - t0;
+    changedPainted = ui.stats().painted - before.painted;
+    before = ui.stats();
+    t0 = emscripten_get_now();
+    for (int i = 0; i < 100; ++i) ui.tick(1.0 / 60);
+    still += (emscripten_get_now() - t0) / 100;
+    stillLayouts = ui.stats().layouts - before.layouts;
+    stillPainted = ui.stats().painted - before.painted;
+  }
+  std::string out = "{\"nodes\":" + std::to_string(nodes);
+  out += ",\"firstMs\":" + std::to_string(first / runs);
+  out += ",\"oneTextMs\":" + std::to_string(changed / runs);
+  out += ",\"stillTickMs\":" + std::to_string(still / runs);
+  out += ",\"oneTextPainted\":" + std::to_string(changedPainted);
+  out += ",\"stillLayouts\":" + std::to_string(stillLayouts);
+  out += ",\"stillPainted\":" + std::to_string(stillPainted) + "}";
   return out;
 }
 

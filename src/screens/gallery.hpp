@@ -23,4 +23,9 @@ class Gallery {
   std::unique_ptr<Impl> impl_;
 };
 
+// Times the UI engine on the 500-node card list with the client's own text
+// and pictures: the first render, a render with one text changed and a still
+// tick (milliseconds, means over `runs`), with the work counters, as JSON.
+std::string measureCardList(view::Client& client, int runs);
+
 }  // namespace jamboree::screens

@@ -43,3 +43,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_gallery_state() {
   g_galleryState = g_gallery ? g_gallery->state() : "";
   return g_galleryState.c_str();
 }
+
+// Times the UI engine on the card list (for tests/bench/ui_bench.mjs).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_ui_bench(int runs) {
+  static std::string out;
+  out = g_game.client ? jamboree::screens::measureCardList(*g_game.client, runs) : "";
+  return out.c_str();
+}

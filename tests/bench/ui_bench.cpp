@@ -52,7 +52,7 @@ void BM_UiFirstRender(benchmark::State& state) {
     state.PauseTiming();
     auto ui = b.make();
     state.ResumeTiming();
-    ui->render(decl::cardList(60, -1, 0));
+    ui->render(decl::cardList(40, -1, 0));
     state.PauseTiming();
     nodes = countNodes(*ui->root());
     ui.reset();
@@ -65,10 +65,10 @@ BENCHMARK(BM_UiFirstRender)->Unit(benchmark::kMillisecond);
 void BM_UiOneTextChanged(benchmark::State& state) {
   Bench& b = bench();
   auto ui = b.make();
-  ui->render(decl::cardList(60, 5, 0));
+  ui->render(decl::cardList(40, 5, 0));
   int version = 0;
   const auto before = ui->stats();
-  for (auto _ : state) ui->render(decl::cardList(60, 5, ++version));
+  for (auto _ : state) ui->render(decl::cardList(40, 5, ++version));
   const auto after = ui->stats();
   state.counters["painted/render"] = double(after.painted - before.painted) / double(state.iterations());
   state.counters["layouts/render"] = double(after.layouts - before.layouts) / double(state.iterations());
@@ -78,7 +78,7 @@ BENCHMARK(BM_UiOneTextChanged)->Unit(benchmark::kMicrosecond);
 void BM_UiStillTick(benchmark::State& state) {
   Bench& b = bench();
   auto ui = b.make();
-  ui->render(decl::cardList(60, -1, 0));
+  ui->render(decl::cardList(40, -1, 0));
   for (int i = 0; i < 60; ++i) ui->tick(1.0 / 60);  // entrance animations play out
   const auto before = ui->stats();
   for (auto _ : state) ui->tick(1.0 / 60);

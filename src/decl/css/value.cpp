@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <vector>
@@ -253,9 +254,14 @@ Value blendValues(const Value& a, const Value& b, double t, bool blend) {
 std::string shortNumber(double n) {
   if (std::isnan(n)) return "auto";
   if (n == 0) return "0";
+  // The fewest digits that read back as the same number (Emscripten's
+  // libc++ has no floating-point to_chars).
   char buffer[32];
-  auto result = std::to_chars(buffer, buffer + sizeof buffer, n);
-  return std::string(buffer, result.ptr);
+  for (int digits = 1; digits <= 17; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, n);
+    if (std::strtod(buffer, nullptr) == n) break;
+  }
+  return buffer;
 }
 
 std::string formatValue(const Value& v) {

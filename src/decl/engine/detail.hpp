@@ -74,6 +74,8 @@ struct Ui::Impl {
   std::vector<UiNode*> replayQueue;
   bool motionRunning = false;   // transitions or animations advancing
   std::set<UiNode*> moving;     // nodes whose motion isn't still
+  std::set<UiNode*> scrollers;  // nodes with scroll state
+  std::set<UiNode*> wakers;     // custom elements that asked to be drawn again
   bool busyMotion = false, loopingMotion = false;
 
   // Layout.

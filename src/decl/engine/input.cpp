@@ -268,12 +268,16 @@ void Ui::Impl::updateScroll(UiNode& n) {
     if (n.scroll) {
       if (n.scroll->bar) n.scroll->bar->removeFromParent();
       n.scroll.reset();
+      scrollers.erase(&n);
       n.el->clipped = false;
       for (auto& c : n.children) c->paintDirty = true;
     }
     return;
   }
-  if (!n.scroll) n.scroll = std::make_unique<Scroll>();
+  if (!n.scroll) {
+    n.scroll = std::make_unique<Scroll>();
+    scrollers.insert(&n);
+  }
   auto& s = *n.scroll;
   double bottom = 0;
   for (auto& c : n.children)
@@ -323,7 +327,7 @@ void Ui::Impl::updateScroll(UiNode& n) {
 
 bool Ui::Impl::moveScrolls(double dt) {
   bool moved = false;
-  std::function<void(UiNode&)> walk = [&](UiNode& n) {
+  const auto walk = [&](UiNode& n) {
     if (n.scroll && overflows(n) && !(input.drag && input.drag->node == &n)) {
       auto& s = *n.scroll;
       const double before = s.y, max = maxOffset(n);
@@ -358,9 +362,8 @@ bool Ui::Impl::moveScrolls(double dt) {
     }
     if (input.drag && input.drag->node == &n && n.scroll && n.scroll->y != n.scroll->drawnY) moved = true;
     if (n.scroll) n.scroll->drawnY = n.scroll->y;
-    for (auto& c : n.children) walk(*c);
   };
-  if (root) walk(*root);
+  for (UiNode* n : scrollers) walk(*n);
   return moved;
 }
 

@@ -153,13 +153,13 @@ void Ui::Impl::layout() {
 
   // Bring each layout node up to date.
   std::function<void(UiNode&, bool)> sync = [&](UiNode& n, bool isRoot) {
-    const bool shownChanged = !(n.shown == n.laidShown);
+    const bool shownChanged = n.laidVersion != n.shownVersion;
     if (n.layoutKey.empty() || shownChanged || n.contentDirty || fresh) {
       send(n, isRoot);
       n.layoutKey = "sent";
       if ((n.type == "text" || n.type == "sprite") && !fresh && (n.contentDirty || shownChanged))
         YGNodeMarkDirty(n.yoga);
-      n.laidShown = n.shown;
+      n.laidVersion = n.shownVersion;
     }
     n.measuredThisPass = false;
     for (auto& c : n.children) sync(*c, false);

@@ -45,7 +45,7 @@ struct Scroll {
 };
 
 struct Drawn {
-  css::Computed shown;
+  std::uint64_t shown = 0;  // the shown values' version
   Box box;
   float y = 0;
   std::optional<std::string> text;
@@ -95,7 +95,8 @@ struct UiNode {
   bool measuredOnce = false, measuredThisPass = false;
   bool bitmap = false;  // the text draws from a bitmap digit font
   std::string layoutKey;
-  css::Computed laidShown;  // the shown values last sent to layout
+  std::uint64_t shownVersion = 1;  // bumps whenever `shown` changes
+  std::uint64_t laidVersion = 0;   // the shown values last sent to layout
   bool paintDirty = true;
   render::Rect hit;
   std::unique_ptr<Scroll> scroll;

@@ -188,7 +188,11 @@ void Ui::Impl::drawCustom(UiNode& n) {
   n.customKey = key;
   n.wakeAt = -1;
   if (n.custom) n.custom->removeFromParent();
-  DrawContext ctx{reduced, clock, [this, node = &n](double s) { node->wakeAt = s > 0 ? clock + s : -1; }};
+  wakers.erase(&n);
+  DrawContext ctx{reduced, clock, [this, node = &n](double s) {
+                    node->wakeAt = s > 0 ? clock + s : -1;
+                    if (s > 0) wakers.insert(node);
+                  }};
   n.custom = (*draw)(n.props, Size{n.box.w, n.box.h}, ctx);
   if (n.custom) n.custom->eventMode = render::EventMode::none;
   placeChildren(n);
@@ -218,7 +222,7 @@ void Ui::Impl::paintNode(UiNode& n, float parentScroll, bool all, bool insideScr
     if (b.bottom > 0 && std::abs(n.absY + n.box.h - vp.height) < 0.5f) ext.height += b.bottom;
   }
   const bool same = n.drawn.valid && !n.paintDirty && n.drawn.box == n.box && n.drawn.y == y &&
-                    n.drawn.text == n.text && n.drawn.shown == n.shown && n.bleedRect == ext;
+                    n.drawn.text == n.text && n.drawn.shown == n.shownVersion && n.bleedRect == ext;
   bool hiddenNow = false;
   if (!same) {
     ++stats.painted;
@@ -316,7 +320,7 @@ void Ui::Impl::paintNode(UiNode& n, float parentScroll, bool all, bool insideScr
       for (UiNode* a = n.parent; a; a = a->parent)
         if (a->el->cacheAsTexture) a->el->invalidateCache();
     }
-    n.drawn = Drawn{n.shown, n.box, y, n.text, true};
+    n.drawn = Drawn{n.shownVersion, n.box, y, n.text, true};
     n.paintDirty = false;
   } else if (n.scroll) {
     drawScrollBar(n);

@@ -21,7 +21,10 @@ void Ui::Impl::restyleSubtree(UiNode& n, std::vector<css::Element>& path) {
   css::InlinePtr inl = n.style ? css::parseInlineStyle(*n.style, Ui::pathOf(n)) : nullptr;
   css::Computed next = css::cascade(*sheet, path, n.parent ? &n.parent->computed : nullptr, inl.get());
   const bool first = !n.styled;
-  if (first) n.shown = next;
+  if (first) {
+    n.shown = next;
+    ++n.shownVersion;
+  }
   const css::Computed& previous = first ? next : n.computed;
   css::restyleMotion(n.motion, *sheet, previous, next, n.shown, reduced, motionLog(n));
   n.computed = std::move(next);
@@ -34,6 +37,7 @@ void Ui::Impl::restyleSubtree(UiNode& n, std::vector<css::Element>& path) {
       if (shown.values[i] != n.shown.values[i] && css::isLayoutProp(static_cast<css::PropId>(i))) contentChanged = true;
     if (shown.size() != n.shown.size()) contentChanged = true;
     n.shown = std::move(shown);
+    ++n.shownVersion;
   }
   if (first) contentChanged = true;
   if (!css::motionStill(n.motion)) moving.insert(&n);
@@ -96,6 +100,7 @@ bool Ui::Impl::advanceMotion(double dt) {
         if (shown.values[i] != n->shown.values[i] && css::isLayoutProp(static_cast<css::PropId>(i)))
           layoutChanged = true;
       n->shown = std::move(shown);
+      ++n->shownVersion;
       n->paintDirty = true;
     }
     if (css::motionBusy(n->motion)) busyMotion = true;

@@ -156,6 +156,8 @@ void Ui::Impl::destroy(UiNode& n) {
   std::erase(restyleQueue, &n);
   std::erase(replayQueue, &n);
   moving.erase(&n);
+  scrollers.erase(&n);
+  wakers.erase(&n);
   if (n.el) n.el->removeFromParent();
 }
 
@@ -172,16 +174,18 @@ static bool sameHandlerKinds(const Handlers& a, const Handlers& b) {
 
 void Ui::Impl::reconcile(UiNode& n, const Element& e) {
   // Classes: the description's plus the pseudo-classes input set.
-  std::vector<std::string> cls = e.classes;
-  for (const auto& c : n.classes)
-    if (!c.empty() && c[0] == ':') cls.push_back(c);
-  std::sort(cls.begin(), cls.end());
-  cls.erase(std::unique(cls.begin(), cls.end()), cls.end());
-  if (cls != n.classes) {
-    n.classes = std::move(cls);
-    queueRestyle(n);
+  if (e.classes != n.literal || n.classes.empty()) {
+    std::vector<std::string> cls = e.classes;
+    for (const auto& c : n.classes)
+      if (!c.empty() && c[0] == ':') cls.push_back(c);
+    std::sort(cls.begin(), cls.end());
+    cls.erase(std::unique(cls.begin(), cls.end()), cls.end());
+    if (cls != n.classes) {
+      n.classes = std::move(cls);
+      queueRestyle(n);
+    }
+    n.literal = e.classes;
   }
-  n.literal = e.classes;
   if (e.style != n.style) {
     n.style = e.style;
     queueRestyle(n);
@@ -211,6 +215,14 @@ void Ui::Impl::reconcile(UiNode& n, const Element& e) {
   n.handlers = e.handlers;
   if (rewire || !n.wired) wire(n);
 
+  // The common case: the same children in the same order.
+  bool same = e.children.size() == n.children.size();
+  for (std::size_t i = 0; same && i < n.children.size(); ++i)
+    same = n.children[i]->type == e.children[i].type && n.children[i]->key == e.children[i].key;
+  if (same) {
+    for (std::size_t i = 0; i < n.children.size(); ++i) reconcile(*n.children[i], e.children[i]);
+    return;
+  }
   // Children by type and key, in order.
   std::multimap<std::string, std::size_t> old;
   for (std::size_t i = 0; i < n.children.size(); ++i)
@@ -307,11 +319,8 @@ void Ui::tick(double dt) {
   }
   const bool moved = m.moveScrolls(dt);
   bool wake = false;
-  std::function<void(UiNode&)> due = [&](UiNode& n) {
-    if (n.wakeAt >= 0 && n.wakeAt <= m.clock) wake = true;
-    for (auto& c : n.children) due(*c);
-  };
-  due(*m.root);
+  for (UiNode* n : m.wakers)
+    if (n->wakeAt >= 0 && n->wakeAt <= m.clock) wake = true;
   if (!m.restyleAll && m.restyleQueue.empty() && m.replayQueue.empty() && !m.contentChanged && !m.motionRunning &&
       !m.viewportChanged && !moved && !wake && m.viewportNode && !m.layoutStale) {
     ++m.stats.earlyReturns;
@@ -331,15 +340,10 @@ void Ui::tick(double dt) {
 bool Ui::busy() const {
   const Impl& m = *impl_;
   if (!m.root) return false;
-  return m.busyMotion || m.input.holding || (m.input.drag.has_value()) || [&] {
-    bool moving = false;
-    std::function<void(const UiNode&)> walk = [&](const UiNode& n) {
-      if (n.scroll && (n.scroll->goal || std::abs(n.scroll->v) > 0)) moving = true;
-      for (auto& c : n.children) walk(*c);
-    };
-    walk(*m.root);
-    return moving;
-  }();
+  if (m.busyMotion || m.input.holding || m.input.drag) return true;
+  for (const UiNode* n : m.scrollers)
+    if (n->scroll && (n->scroll->goal || std::abs(n->scroll->v) > 0)) return true;
+  return false;
 }
 
 bool Ui::looping() const { return impl_->root && (impl_->loopingMotion || busy()); }
