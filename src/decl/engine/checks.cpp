@@ -121,7 +121,7 @@ void Ui::reveal(UiNode& target) {
     const float k = box.height > 0 && target.box.h > 0 ? target.box.h / box.height : 1;  // design units per unit
     auto& s = *a->scroll;
     const double max = std::max(0.0, s.content - a->box.h);
-    double goal = s.goal.value_or(s.y);
+    double goal = s.drawnY;  // the boxes were measured at the offset last drawn
     if (box.y < port.y + kMargin) goal -= (port.y + kMargin - box.y) * k;
     else if (box.bottom() + kMargin > port.bottom()) {
       const double down = (box.bottom() + kMargin - port.bottom()) * k;
