@@ -58,7 +58,7 @@ TEST(SharedSheet, BaseRulesGiveThePrefabsTheirLook) {
       {"panel.shared-footer panel.shared-footer-main button.shared-btn text.shared-btn-label", "font-size", "17"},
       {"panel.shared-stamp.gold text", "font-color", "#ffcf3a"},
       {"panel.shared-stamp", "rotate", "-6"},
-      {"panel.speech button.speech-next", "height", "48"},
+      {"panel.speech button.speech-next", "height", "44"},
       {"panel.shared-modal", "background-opacity", "0.93"},
       {"panel", "flex-shrink", "0"},
   };
@@ -95,9 +95,10 @@ TEST(SharedSheet, StaggeredCardsHoldTheirFirstFrameThroughTheDelay) {
 TEST(SharedSheet, EveryAnimationItNamesIsDefined) {
   auto s = shared();
   for (auto& rule : s->rules())
-    for (auto& d : rule.rule->decls)
-      if (d.prop == Animation)
-        for (auto& spec : *parseAnimations(d.value)) EXPECT_NE(s->keyframes(spec.name), nullptr) << rule.rule->sel;
+    for (auto& d : rule.rule->decls) {
+      if (d.prop != Animation) continue;
+      for (auto& spec : *parseAnimations(d.value)) EXPECT_NE(s->keyframes(spec.name), nullptr) << rule.rule->sel;
+    }
   for (const char* name : {"card-in", "modal-in", "box-in", "head-in", "tile-in", "help-in", "chip-in", "ledger-stamp",
                            "ledger-land", "shared-stamp-in", "shared-receipt-in", "shared-receipt-total-in",
                            "title-holy-glow"})

@@ -40,6 +40,15 @@ TEST(Values, EachTypeReadsItsText) {
   for (auto& c : cases) EXPECT_EQ(formatValue(parseValue(c.type, c.text)), c.written) << c.text;
 }
 
+TEST(Values, NumbersAreWrittenInTheirShortestDecimalForm) {
+  struct Case {
+    double n;
+    const char* text;
+  } cases[] = {{50, "50"}, {.07, "0.07"}, {1.0 / 3, "0.3333333333333333"}, {-6, "-6"}, {1e-9, "0.000000001"},
+               {160, "160"}, {0.45, "0.45"}};
+  for (auto& c : cases) EXPECT_EQ(shortNumber(c.n), c.text) << c.n;
+}
+
 TEST(Values, ColoursThatAreNotHexadecimalFail) {
   for (const char* bad : {"red", "#ggg", "#12345", "rgb(1,2,3)", "", "#fffffff"})
     EXPECT_EQ(errorOf([&] { parseValue(ValueType::Color, bad); }), std::string("bad colour: ") + bad) << bad;

@@ -1,6 +1,5 @@
 #include "decl/css/value.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -254,13 +253,16 @@ Value blendValues(const Value& a, const Value& b, double t, bool blend) {
 std::string shortNumber(double n) {
   if (std::isnan(n)) return "auto";
   if (n == 0) return "0";
-  // The fewest digits that read back as the same number (Emscripten's
-  // libc++ has no floating-point to_chars).
-  char buffer[32];
-  for (int digits = 1; digits <= 17; ++digits) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", digits, n);
-    if (std::strtod(buffer, nullptr) == n) break;
+  // The fewest decimals that read back as the same number (no exponents:
+  // sheets and logs read "50", not "5e+01").
+  char buffer[64];
+  if (std::fabs(n) < 1e21) {
+    for (int decimals = 0; decimals <= 20; decimals++) {
+      std::snprintf(buffer, sizeof buffer, "%.*f", decimals, n);
+      if (std::strtod(buffer, nullptr) == n) return buffer;
+    }
   }
+  std::snprintf(buffer, sizeof buffer, "%.17g", n);
   return buffer;
 }
 
