@@ -197,8 +197,20 @@ struct Gallery::Impl {
 
 Gallery::Gallery(view::Client& client) : impl_(std::make_unique<Impl>(client)) {
   Impl& m = *impl_;
+  decl::ScreenUiOptions options = screenUiOptions(client);
+  // The gallery shows what it can while pictures are still being drawn: a
+  // picture missing from the atlas is logged once and left blank here (the
+  // game's screens stop on one).
+  options.ui.texture = [c = &client, warned = std::make_shared<std::set<std::string>>()](const std::string& name) {
+    try {
+      return c->art().picture(name);
+    } catch (const std::exception& e) {
+      if (warned->insert(name).second) c->logScene({"GALLERY", "MISSING PICTURE", name}, "UI");
+      return std::make_shared<render::Texture>(0.0f, 0.0f);
+    }
+  };
   m.ui = std::make_unique<decl::ScreenUi>(m.screens, "gallery", "kdl:src\\screens\\gallery.kdl", kGallerySheet,
-                                          client.layer(view::Layer::ui), screenUiOptions(client));
+                                          client.layer(view::Layer::ui), options);
   decl::FocusOptions fo;
   view::Client* c = &client;
   fo.hitTest = [c](float x, float y) { return c->events().hitTest(x, y); };

@@ -24,9 +24,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
     jamboree::content::gameContent();
     g_game = jamboree::view::makeWebClient();
     auto* client = g_game.client.get();
-    jamboree::screens::registerSharedElements({[client](const std::string& name) { return client->art().picture(name); }, {}});
     // ?gallery shows every shared prefab and element instead of the game.
     const bool gallery = !jamboree::platform::web::queryParameter("gallery").empty();
+    jamboree::screens::registerSharedElements({[client, gallery](const std::string& name) {
+                                                 // The gallery leaves a picture not yet drawn blank.
+                                                 try {
+                                                   return client->art().picture(name);
+                                                 } catch (const std::exception&) {
+                                                   if (!gallery) throw;
+                                                   return std::make_shared<jamboree::render::Texture>(0.0f, 0.0f);
+                                                 }
+                                               },
+                                               {}});
     g_game.client->start(jamboree::view::webBootHooks(), [client, gallery] {
       if (gallery) g_gallery = std::make_unique<jamboree::screens::Gallery>(*client);
     });

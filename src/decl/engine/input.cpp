@@ -100,7 +100,13 @@ void Ui::Impl::wire(UiNode& n) {
   auto& el = *n.el;
   UiNode* node = &n;
   // Scroll containers and swipes listen whatever their handlers.
-  n.wiring.push_back(el.on("pointerdown", [this, node](render::InputEvent& e) {
+  // A handler may re-render and destroy nodes further up the event's path.
+  const auto gone = [this](const render::InputEvent& e, UiNode* node) {
+    auto it = byEl.find(e.currentTarget);
+    return it == byEl.end() || it->second != node;
+  };
+  n.wiring.push_back(el.on("pointerdown", [this, node, gone](render::InputEvent& e) {
+    if (gone(e, node)) return;
     if (node->handlers.swipe) {
       const render::Point p = e.local(*node->el);
       input.swipes[node] = SwipeStart{e.pointer, p.x, p.y};
@@ -150,7 +156,8 @@ void Ui::Impl::wire(UiNode& n) {
     if (input.drag && input.drag->bar) return;
     press(*node, e);
   }));
-  n.wiring.push_back(el.on("pointermove", [this, node](render::InputEvent& e) {
+  n.wiring.push_back(el.on("pointermove", [this, node, gone](render::InputEvent& e) {
+    if (gone(e, node)) return;
     if (input.sliding == node && node->handlers.slide) {
       const render::Point p = e.local(*node->el);
       (*node->handlers.slide)(Gesture{false, std::clamp(p.x / std::max(1.0f, node->hit.width), 0.0f, 1.0f), {}});
@@ -178,7 +185,8 @@ void Ui::Impl::wire(UiNode& n) {
     d.lastY = e.y;
     d.lastTime = clock;
   }));
-  auto up = [this, node](render::InputEvent& e) {
+  auto up = [this, node, gone](render::InputEvent& e) {
+    if (gone(e, node)) return;
     if (input.sliding == node) input.sliding = nullptr;
     if (auto it = input.swipes.find(node); it != input.swipes.end() && it->second.pointer == e.pointer) {
       const render::Point p = e.local(*node->el);
@@ -198,20 +206,23 @@ void Ui::Impl::wire(UiNode& n) {
   };
   n.wiring.push_back(el.on("pointerup", up));
   n.wiring.push_back(el.on("pointerupoutside", up));
-  n.wiring.push_back(el.on("pointerout", [this, node](render::InputEvent& e) {
+  n.wiring.push_back(el.on("pointerout", [this, node, gone](render::InputEvent& e) {
+    if (gone(e, node)) return;
     if (input.sliding != node && input.pressedAt.count(node) && !input.releaseAt.count(node)) release(*node);
     if (node->handlers.hover || node->handlers.tap) {
       setPseudo(*node, ":hover", false);
       if (node->handlers.hover) (*node->handlers.hover)(Gesture{false, 0, {}});
     }
   }));
-  n.wiring.push_back(el.on("pointerover", [this, node](render::InputEvent&) {
+  n.wiring.push_back(el.on("pointerover", [this, node, gone](render::InputEvent& e) {
+    if (gone(e, node)) return;
     if (node->handlers.hover || node->handlers.tap) {
       setPseudo(*node, ":hover", true);
       if (node->handlers.hover) (*node->handlers.hover)(Gesture{true, 0, {}});
     }
   }));
-  n.wiring.push_back(el.on("tap", [this, node](render::InputEvent& e) {
+  n.wiring.push_back(el.on("tap", [this, node, gone](render::InputEvent& e) {
+    if (gone(e, node)) return;
     if (!node->handlers.tap) return;
     e.stopPropagation();
     if (input.holdFired == node) {
@@ -224,7 +235,8 @@ void Ui::Impl::wire(UiNode& n) {
     Handler h = node->handlers.tap;  // the handler may re-render and replace it
     (*h)(Gesture{});
   }));
-  n.wiring.push_back(el.on("wheel", [this, node](render::InputEvent& e) {
+  n.wiring.push_back(el.on("wheel", [this, node, gone](render::InputEvent& e) {
+    if (gone(e, node)) return;
     if (!overflows(*node)) return;
     e.stopPropagation();
     auto& s = *node->scroll;
