@@ -235,7 +235,7 @@ void Ui::Impl::wire(UiNode& n) {
     Handler h = node->handlers.tap;  // the handler may re-render and replace it
     (*h)(Gesture{});
   }));
-  n.wiring.push_back(el.on("wheel", [this, node, gone](render::InputEvent& e) {
+  n.wiring.push_back(el.on("wheel", [node, gone](render::InputEvent& e) {
     if (gone(e, node)) return;
     if (!overflows(*node)) return;
     e.stopPropagation();
