@@ -221,6 +221,11 @@ Gallery::Gallery(view::Client& client) : impl_(std::make_unique<Impl>(client)) {
   };
   m.focus = std::make_unique<decl::FocusRing>(m.screens, client.layer(view::Layer::top), fo);
   m.refresh();
+  // The gallery's pictures live in the chrome, shared and map pages.
+  client.art().loadSceneArt("map", client.design().wide(), false, [c](const std::string& error) {
+    if (!error.empty()) c->logScene({"GALLERY", "ART", error}, "UI");
+    c->loop().resetActivity();
+  });
   m.removeTick = client.clock().add([this, c](double dt) {
     auto t = impl_->screens.tick(dt);
     impl_->focus->frame(c->clock().time(), dt);

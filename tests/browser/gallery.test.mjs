@@ -34,7 +34,7 @@ test('the gallery draws every shared prefab and matches its reference images', a
     await matchesReference(b.page, 'gallery-top', 'gallery-top');
     await b.page.mouse.move(195, 500);
     await b.page.mouse.wheel(0, 900);
-    await b.page.waitForTimeout(700);
+    await b.page.waitForFunction(() => Math.abs(window.gallery().scroll - 900) < 1, null, { timeout: 15000 });
     await matchesReference(b.page, 'gallery-middle', 'gallery-middle');
     const errors = b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
     assert.deepEqual(errors, []);
@@ -63,7 +63,8 @@ test('taps and holds reach their handlers', async () => {
     const tile = target(s, 'tile:symbol-bomb');
     await b.page.mouse.move(tile.x, tile.y);
     await b.page.mouse.down();
-    await b.page.waitForTimeout(1500);
+    // The hold fires after 1.2 s of the UI's clock (slower than the wall's on a busy machine).
+    await b.page.waitForFunction(() => window.gallery().holds === 1, null, { timeout: 15000 });
     await b.page.mouse.up();
     s = await state(b.page);
     assert.equal(s.lastHold, 'symbol-bomb');
@@ -80,7 +81,7 @@ test('the list scrolls by wheel and by drag', async () => {
     assert.equal((await state(b.page)).scroll, 0);
     await b.page.mouse.move(195, 600);
     await b.page.mouse.wheel(0, 300);
-    await b.page.waitForTimeout(500);
+    await b.page.waitForFunction(() => Math.abs(window.gallery().scroll - 300) < 2, null, { timeout: 15000 });
     const wheeled = (await state(b.page)).scroll;
     assert.ok(Math.abs(wheeled - 300) < 2, `wheel: ${wheeled}`);
     await b.page.mouse.move(120, 700);
@@ -88,7 +89,7 @@ test('the list scrolls by wheel and by drag', async () => {
     for (let y = 690; y >= 500; y -= 10) await b.page.mouse.move(120, y);
     await b.page.waitForTimeout(150);  // no fling: the finger rested
     await b.page.mouse.up();
-    await b.page.waitForTimeout(200);
+    await b.page.waitForTimeout(300);
     const dragged = (await state(b.page)).scroll;
     assert.ok(Math.abs(dragged - wheeled - 192) < 4, `drag: ${wheeled} -> ${dragged}`);
   } finally {
@@ -116,8 +117,7 @@ test('keys move the focus ring and activate the focus', async () => {
     await b.page.keyboard.press('Control+ArrowUp');
     assert.equal((await state(b.page)).focus, s.focus, 'a key with Ctrl does nothing');
     await b.page.keyboard.press('PageDown');
-    await b.page.waitForTimeout(600);
-    assert.ok((await state(b.page)).scroll > 100);
+    await b.page.waitForFunction(() => window.gallery().scroll > 100, null, { timeout: 15000 });
   } finally {
     await b.close();
   }

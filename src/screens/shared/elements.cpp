@@ -58,18 +58,13 @@ std::uint32_t blend(std::uint32_t a, std::uint32_t b, double t) {
   return ch(16) | ch(8) | ch(0);
 }
 
-// A bar with rounded or square ends.
-void bar(Graphics& g, float x, float y, float w, float h, float rl, float rr) {
-  g.moveTo(x + rl, y);
-  g.lineTo(x + w - rr, y);
-  if (rr > 0) g.arc(x + w - rr, y + rr, rr, -kPi / 2, 0);
-  g.lineTo(x + w, y + h - rr);
-  if (rr > 0) g.arc(x + w - rr, y + h - rr, rr, 0, kPi / 2);
-  g.lineTo(x + rl, y + h);
-  if (rl > 0) g.arc(x + rl, y + h - rl, rl, kPi / 2, kPi);
-  g.lineTo(x, y + rl);
-  if (rl > 0) g.arc(x + rl, y + rl, rl, kPi, kPi * 1.5);
-  g.closePath();
+// A bar with rounded or square ends: a rounded bar with its square ends
+// filled in.
+void bar(Graphics& g, float x, float y, float w, float h, float r, bool squareLeft, bool squareRight,
+         std::uint32_t colour, float alpha) {
+  g.roundRect(x, y, w, h, r).fill(colour, alpha);
+  if (squareLeft) g.rect(x, y, std::min(r, w), h).fill(colour, alpha);
+  if (squareRight) g.rect(x + w - std::min(r, w), y, std::min(r, w), h).fill(colour, alpha);
 }
 
 NodeRef meter(const Props& p, Size s, const DrawContext&) {
@@ -79,18 +74,16 @@ NodeRef meter(const Props& p, Size s, const DrawContext&) {
   if (value <= base || s.w <= 0 || s.h <= 0) return root;
   const float x = static_cast<float>(base * s.w), len = static_cast<float>((value - base) * s.w);
   const float r = std::min({s.h / 2, 5.0f, len / 2});
-  const float rl = base > 0 ? 0 : r, rr = value < 1 ? 0 : r;
+  const bool squareLeft = base > 0, squareRight = value < 1;
   auto g = root->make<Graphics>();
-  bar(*g, x, 0, len, s.h, rl, rr);
-  g->fill(0xffffff);
+  bar(*g, x, 0, len, s.h, r, squareLeft, squareRight, 0xffffff, 1);
   if (prop(p, "hatch") != 0 && word(p, "hatch") != "false") {
     auto stripes = root->make<Graphics>();
     for (float sx = x - s.h; sx < x + len; sx += 7)
       stripes->poly({sx, s.h, sx + 3, s.h, sx + 3 + s.h, 0, sx + s.h, 0});
     stripes->fill(0x000000, 0.5f);
     auto mask = std::make_shared<Graphics>();
-    bar(*mask, x, 0, len, s.h, rl, rr);
-    mask->fill(0xffffff);
+    bar(*mask, x, 0, len, s.h, r, squareLeft, squareRight, 0xffffff, 1);
     stripes->mask = mask;
   }
   return root;
