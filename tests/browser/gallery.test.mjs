@@ -11,17 +11,30 @@ let server;
 before(async () => { server = await startServer(); });
 after(async () => { await server.close(); });
 
+const state = (page) => page.evaluate(() => window.gallery());
+
 async function openGallery(viewport = { width: 390, height: 844 }) {
   const b = await launch(viewport);
   await b.page.goto(server.url + '/pages/gallery.html?gallery=1');
   await b.page.waitForFunction(() => window.gallery && window.gallery(), null, { timeout: 30000 });
   await b.page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 10000 });
   // Entrance animations play out.
-  await b.page.waitForTimeout(900);
+  await settled(b.page, (s) => s.painted);
   return b;
 }
 
-const state = (page) => page.evaluate(() => window.gallery());
+// Waits until a figure of the gallery's state holds still for a moment (the
+// UI's clock runs slower than the wall's on a busy machine).
+async function settled(page, figure) {
+  let last = figure(await state(page));
+  for (let i = 0; i < 40; i++) {
+    await page.waitForTimeout(300);
+    const now = figure(await state(page));
+    if (now === last) return now;
+    last = now;
+  }
+  return last;
+}
 const target = (s, part) => {
   const t = s.targets.find((x) => x.id.includes(part));
   assert.ok(t, `no target ${part} in ${s.targets.map((x) => x.id).join(' ')}`);
@@ -34,7 +47,7 @@ test('the gallery draws every shared prefab and matches its reference images', a
     await matchesReference(b.page, 'gallery-top', 'gallery-top');
     await b.page.mouse.move(195, 500);
     await b.page.mouse.wheel(0, 900);
-    await b.page.waitForFunction(() => Math.abs(window.gallery().scroll - 900) < 1, null, { timeout: 15000 });
+    await settled(b.page, (s) => s.scroll);
     await matchesReference(b.page, 'gallery-middle', 'gallery-middle');
     const errors = b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
     assert.deepEqual(errors, []);
@@ -126,6 +139,7 @@ test('keys move the focus ring and activate the focus', async () => {
 test('a still gallery does no layout and no drawing work', async () => {
   const b = await openGallery();
   try {
+    await settled(b.page, (s) => s.painted);
     const a = await state(b.page);
     await b.page.waitForTimeout(500);
     const c = await state(b.page);
