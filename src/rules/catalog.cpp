@@ -57,6 +57,18 @@ const PracticeSpin* Catalog::practiceSpin(int n) const {
   return nullptr;
 }
 
+const CharmDef* Catalog::charm(const std::string& id) const {
+  for (const auto& c : charmList)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+const PlaceDef* Catalog::place(const std::string& id) const {
+  for (const auto& p : placeList)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
 const SymbolDef* Catalog::blankSymbol() const {
   for (const auto& s : symbols)
     if (s.dust) return &s;

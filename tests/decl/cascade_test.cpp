@@ -76,6 +76,26 @@ TEST(Cascade, BadValuesFailWhenANodeIsStyled) {
   EXPECT_EQ(errorOf([&] { styleOf(*s, "panel.x"); }), "bad colour: gold");
 }
 
+TEST(Cascade, DefiningAPropertyRetiresCachedCascades) {
+  Registry props;
+  const char* text = ".x { opacity: .5; }";
+  auto before = compileSheet(text, {}, props);
+  Path p("panel.x");
+  EXPECT_EQ(cascade(*before, p.span(), nullptr).size(), props.size());
+  EXPECT_EQ(errorOf([&] { compileSheet(".x { wobble: 2; }", {}, props); }),
+            "rule \".x\": `wobble` isn't a property; register it with defineProp before createUi");
+  PropDef wobble;
+  wobble.name = "wobble";
+  wobble.initial = "1";
+  wobble.blend = true;
+  PropId id = props.define(wobble);
+  Computed c = cascade(*before, p.span(), nullptr);  // the old sheet's cached part no longer fits
+  ASSERT_EQ(c.size(), props.size());
+  EXPECT_EQ(formatValue(c[id]), "1");
+  auto after = compileSheet(".x { wobble: 2; }", {}, props);
+  EXPECT_EQ(formatValue(cascade(*after, p.span(), nullptr)[id]), "2");
+}
+
 TEST(InlineStyle, LaidOverTheCascade) {
   auto s = sheet(kSheet);
   Path p("panel.big text");

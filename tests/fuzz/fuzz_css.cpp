@@ -47,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   expectSheetErrorsOnly([&] { parseEasing(text); });
   expectSheetErrorsOnly([&] {
     auto block = TuningBlock::read("fuzz.css", text, ".a");
-    for (auto& [name, value] : block.variables()) {
+    for (auto& entry : block.variables()) {
+      const std::string& name = entry.first;
       expectSheetErrorsOnly([&] { block.number(name); });
       expectSheetErrorsOnly([&] { block.color(name); });
     }

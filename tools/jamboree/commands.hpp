@@ -18,6 +18,9 @@ int cardCommand(const Args& args);
 // jamboree play [--seed N] [--content DIR] < commands
 int playCommand(const Args& args);
 
+// jamboree sim [--runs N] [--seed S] [--heat H] [--gunslinger ID] [--json]
+int simCommand(const Args& args);
+
 // Loads the content for a subcommand: from DIR when `--content DIR` is in
 // args (removing it), else the built-in documents. Prints the problem and
 // returns false when the content does not load.

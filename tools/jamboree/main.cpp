@@ -17,6 +17,8 @@ const Command kCommands[] = {
     {"card", "card KEY [--content DIR]  print a card: symbol:{id}:{tier}, charm:{id} or trophy:{id}",
      jamboree::cli::cardCommand},
     {"play", "play [--seed N]         drive the machine from commands on standard input", jamboree::cli::playCommand},
+    {"sim", "sim [--runs N] [--seed S] [--heat H] [--gunslinger ID] [--json]  a bot plays whole runs",
+     jamboree::cli::simCommand},
 };
 
 int usage() {

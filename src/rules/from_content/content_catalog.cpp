@@ -5,6 +5,7 @@
 #include "content/charm_modifiers.hpp"
 #include "content/trophies.hpp"
 #include "rules/machine/rig.hpp"
+#include "rules/from_content/run_content.hpp"
 #include "rules/run/records.hpp"
 
 namespace jamboree::rules {
@@ -61,6 +62,7 @@ CatalogPtr catalogFromContent(std::shared_ptr<const content::Content> source) {
     catalog->practice.push_back(std::move(script));
   }
   catalog->index();
+  addRunContent(*catalog, c);
   // The charm modifiers, folded and kept by the content.
   catalog->modifiers = [source](const Run& run) {
     try {
