@@ -36,6 +36,9 @@ std::vector<FoleySpec> parseFoleyList(const std::string& source, const std::stri
     s.seconds = num(n, "ms", 500) / 1000;
     s.vary = num(n, "vary", 1.5);
     s.peakDb = num(n, "level", -3);
+    s.rate = static_cast<int>(num(n, "rate", kSampleRate));
+    const auto* loop = n.property("loop");
+    s.loop = loop && loop->isBoolean() && loop->boolean;
     for (const auto& c : n.children) {
       FoleyLayer l;
       if (c.name == "noise") l.kind = FoleyLayer::Kind::noise;
@@ -59,6 +62,7 @@ std::vector<FoleySpec> parseFoleyList(const std::string& source, const std::stri
       l.jitter = num(c, "jitter", 0);
       l.tremoloHz = num(c, "tremolo-hz", 0);
       l.tremoloDepth = num(c, "tremolo-depth", 0);
+      l.release = num(c, "release", 0);
       s.layers.push_back(l);
     }
     if (s.layers.empty()) throw ScoreError(where + ": " + s.name + " needs a layer");
@@ -74,6 +78,7 @@ std::string foleyFileName(const FoleySpec& spec, int variant) {
 namespace {
 
 constexpr float kRate = 44100;
+constexpr double kLoopBlendS = 0.5;  // a looping bed renders this much more and blends it into its start
 
 FilterType filterType(const std::string& name) {
   if (name == "lowpass") return FilterType::lowpass;
@@ -88,11 +93,13 @@ OscillatorType waveType(const std::string& name) {
   return OscillatorType::sine;
 }
 
-// Level envelope: a linear rise, then an exponential fall to silence at the end.
-void envelope(AudioParam p, double start, double attack, double length, double volume) {
+// Level envelope: a linear rise, then an exponential fall to silence at the
+// end (over the whole length, or only the last `release` seconds).
+void envelope(AudioParam p, double start, double attack, double length, double volume, double release = 0) {
   attack = std::min(attack, length * 0.9);
   p.setValueAtTime(0.0001f, start);
   p.linearRampToValueAtTime(static_cast<float>(volume), start + std::max(attack, 0.0005));
+  if (release > 0 && release < length - attack) p.setValueAtTime(static_cast<float>(volume), start + length - release);
   p.exponentialRampToValueAtTime(0.0001f, start + length);
 }
 
@@ -106,7 +113,7 @@ void glide(AudioParam p, double from, double to, double start, double length) {
 Audio renderFoley(const FoleySpec& spec, int variant) {
   headless::ManualScheduler scheduler;
   headless::HeadlessAudio audio(scheduler);
-  const int frames = static_cast<int>(std::ceil((spec.seconds + 0.05) * kRate));
+  const int frames = static_cast<int>(std::ceil((spec.seconds + (spec.loop ? kLoopBlendS : 0) + 0.05) * kRate));
   auto ctx = audio.createOfflineContext(1, frames, kRate);
   std::mt19937 rng(static_cast<std::uint32_t>(std::hash<std::string>{}(spec.name) + 7919u * variant));
   std::uniform_real_distribution<double> unit(0, 1);
@@ -130,7 +137,7 @@ Audio renderFoley(const FoleySpec& spec, int variant) {
     glide(f.frequency(), hz * pitch, to > 0 ? to * pitch : 0, start, length);
     f.Q().setValue(static_cast<float>(q));
     auto env = ctx->createGain();
-    envelope(env.gain(), start, attack, length, volume);
+    envelope(env.gain(), start, attack, length, volume, l.release / 1000);
     src.connect(f).connect(env);
     if (l.tremoloHz > 0 && l.tremoloDepth > 0) {
       auto trem = ctx->createGain();
@@ -193,7 +200,7 @@ Audio renderFoley(const FoleySpec& spec, int variant) {
           keep.push_back(lp);
         }
         auto env = ctx->createGain();
-        envelope(env.gain(), start, l.attack / 1000, length, l.volume);
+        envelope(env.gain(), start, l.attack / 1000, length, l.volume, l.release / 1000);
         chain.connect(env);
         env.connect(out);
         osc.start(start);
@@ -211,10 +218,33 @@ Audio renderFoley(const FoleySpec& spec, int variant) {
 }
 
 Audio finishFoley(const Audio& take, const FoleySpec& spec) {
+  if (spec.loop) {
+    // Blend what was rendered past the end into the start, so the file loops
+    // without a seam; then level and resample, keeping the full length.
+    std::vector<float> x = take.channels[0];
+    const std::size_t n = static_cast<std::size_t>(std::lround(spec.seconds * kRate));
+    const std::size_t blend = static_cast<std::size_t>(kLoopBlendS * kRate);
+    if (x.size() < n + blend) throw ScoreError(spec.name + ": the render is too short to loop");
+    for (std::size_t i = 0; i < blend; i++) {
+      double w = double(i) / blend;
+      x[i] = static_cast<float>(w * x[i] + (1 - w) * x[n + i]);
+    }
+    x.resize(n);
+    x = jamboree::platform::headless::resample(x, kRate, spec.rate);
+    float peak = 0;
+    for (float v : x) peak = std::max(peak, std::abs(v));
+    float g = peak > 0 ? static_cast<float>(std::pow(10.0, spec.peakDb / 20) / peak) : 1;
+    for (float& v : x) v *= g;
+    Audio out;
+    out.rate = spec.rate;
+    out.channels = {std::move(x)};
+    return out;
+  }
   SampleSpec s;
   s.name = spec.name;
   s.seconds = spec.seconds;
   s.peakDb = spec.peakDb;
+  s.rate = spec.rate;
   return finishSample(take, s);
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "samples.hpp"
 #include "seam.hpp"
 
 namespace scorec {
@@ -26,6 +27,7 @@ struct FoleyLayer {
   int repeat = 1, count = 12;
   double every = 0, jitter = 0;
   double tremoloHz = 0, tremoloDepth = 0;
+  double release = 0;  // ms; above 0 the level holds and falls only over the last `release` ms
 };
 
 struct FoleySpec {
@@ -34,6 +36,8 @@ struct FoleySpec {
   double seconds = 0.5;
   double vary = 1.5;   // semitones between the outer variants
   double peakDb = -3;
+  int rate = kSampleRate;  // of the finished file
+  bool loop = false;       // a bed that loops: its end is blended into its start
   std::vector<FoleyLayer> layers;
 };
 

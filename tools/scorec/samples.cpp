@@ -47,6 +47,7 @@ std::vector<SampleSpec> parseSampleList(const std::string& source, const std::st
     s.part.reverb = static_cast<int>(num("reverb", 20));
     s.seconds = num("ms", 400) / 1000;
     s.peakDb = num("level", -3);
+    s.rate = static_cast<int>(num("rate", kSampleRate));
     double step = num("step", s.seconds);
     double vel = num("vel", 100), velTo = num("vel-to", vel);
     auto tokens = split(str("phrase"), ' ');
@@ -90,17 +91,17 @@ Audio finishSample(const Audio& render, const SampleSpec& spec) {
   std::vector<float> mono(render.frames());
   for (const auto& ch : render.channels)
     for (std::size_t i = 0; i < mono.size(); i++) mono[i] += ch[i] / render.channels.size();
-  mono = jamboree::platform::headless::resample(mono, render.rate, kSampleRate);
-  std::size_t n = std::min(mono.size(), static_cast<std::size_t>(std::lround(spec.seconds * kSampleRate)));
+  mono = jamboree::platform::headless::resample(mono, render.rate, spec.rate);
+  std::size_t n = std::min(mono.size(), static_cast<std::size_t>(std::lround(spec.seconds * spec.rate)));
   mono.resize(n);
   // Trailing near-silence costs bytes: end where the sound has died away.
   float peak = 0;
   for (float v : mono) peak = std::max(peak, std::abs(v));
   while (mono.size() > 1 && std::abs(mono.back()) < peak * 0.002f) mono.pop_back();
-  std::size_t fade = std::min<std::size_t>(mono.size() / 4, kSampleRate * 3 / 100);
+  std::size_t fade = std::min<std::size_t>(mono.size() / 4, spec.rate * 3 / 100);
   for (std::size_t i = 0; i < fade; i++) mono[mono.size() - 1 - i] *= float(i) / fade;
   Audio out;
-  out.rate = kSampleRate;
+  out.rate = spec.rate;
   out.channels = {std::move(mono)};
   if (peak > 0) {
     float g = static_cast<float>(std::pow(10.0, spec.peakDb / 20) / peak);

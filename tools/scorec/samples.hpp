@@ -21,11 +21,12 @@ struct SampleSpec {
   std::vector<Note> notes;
   double seconds = 1;    // the finished length
   double peakDb = -3;    // level of the finished sample
+  int rate = kSampleRate;  // lower for sounds with nothing high in them (wind, rumbles, low notes)
 };
 
 std::vector<SampleSpec> parseSampleList(const std::string& text, const std::string& where);
 
-// Mono, cut to length with a 30 ms fade, peak-levelled, at kSampleRate.
+// Mono, cut to length with a 30 ms fade, peak-levelled, at the spec's rate.
 Audio finishSample(const Audio& render, const SampleSpec& spec);
 
 }  // namespace scorec
