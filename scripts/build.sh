@@ -18,13 +18,15 @@ native() {
 
 web() {
   # The web build runs native tools: the document compiler (KDL into ready
-  # trees) and the art pipeline (pictures into atlas pages).
+  # trees) and the art pipeline (pictures into atlas pages); and ships the
+  # audio the native tree renders from our scores (build/native/audio).
   cmake -S . -B build/native -DCMAKE_BUILD_TYPE="$type" >/dev/null
-  cmake --build build/native -j "$jobs" --target kdlc artpack
+  cmake --build build/native -j "$jobs" --target kdlc artpack audio
   export NODE_PATH=/usr/share/nodejs
   emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE="$type" \
     -DJAMBOREE_KDLC="$PWD/build/native/tools/kdlc/kdlc" \
     -DJAMBOREE_ARTPACK="$PWD/build/native/tools/art/artpack" \
+    -DJAMBOREE_AUDIO_DIR="$PWD/build/native/audio" \
     -DJAMBOREE_DIST_DIR="$PWD/dist" >/dev/null
   cmake --build build/web -j "$jobs"
 }

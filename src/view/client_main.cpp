@@ -6,10 +6,14 @@
 
 #include "content/catalog.hpp"
 #include "platform/web/page.hpp"
+#include "screens/gallery.hpp"
+#include "screens/shared/elements.hpp"
 #include "view/web_entry.hpp"
 
 namespace {
 jamboree::view::WebClient g_game;
+std::unique_ptr<jamboree::screens::Gallery> g_gallery;
+std::string g_galleryState;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
@@ -19,11 +23,39 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
     // problem stops the start with all of the failing document's messages.
     jamboree::content::gameContent();
     g_game = jamboree::view::makeWebClient();
-    g_game.client->start(jamboree::view::webBootHooks());
+    auto* client = g_game.client.get();
+    // ?gallery shows every shared prefab and element instead of the game.
+    const bool gallery = !jamboree::platform::web::queryParameter("gallery").empty();
+    jamboree::screens::registerSharedElements({[client, gallery](const std::string& name) {
+                                                 // The gallery leaves a picture not yet drawn blank.
+                                                 try {
+                                                   return client->art().picture(name);
+                                                 } catch (const std::exception&) {
+                                                   if (!gallery) throw;
+                                                   return std::make_shared<jamboree::render::Texture>(0.0f, 0.0f);
+                                                 }
+                                               },
+                                               {}});
+    g_game.client->start(jamboree::view::webBootHooks(), [client, gallery] {
+      if (gallery) g_gallery = std::make_unique<jamboree::screens::Gallery>(*client);
+    });
     return 0;
   } catch (const std::exception& e) {
     // The boot cover stays up; the message names the problem and its fix.
     jamboree::platform::web::logError(e.what());
     return 1;
   }
+}
+
+// The gallery's state for the browser tests (JSON; empty without a gallery).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_gallery_state() {
+  g_galleryState = g_gallery ? g_gallery->state() : "";
+  return g_galleryState.c_str();
+}
+
+// Times the UI engine on the card list (for tests/bench/ui_bench.mjs).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_ui_bench(int runs) {
+  static std::string out;
+  out = g_game.client ? jamboree::screens::measureCardList(*g_game.client, runs) : "";
+  return out.c_str();
 }

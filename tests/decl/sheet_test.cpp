@@ -174,6 +174,11 @@ TEST(SheetReading, RecompilingSharesCompiledBlocks) {
   auto one = sheet(text);
   auto two = sheet(text);
   EXPECT_EQ(one->rules()[0].rule.get(), two->rules()[0].rule.get());
+  EXPECT_EQ(one.get(), two.get());  // the whole sheet, even
+  // A screen's own blocks after the same shared ones: the shared ones are shared.
+  auto screen = sheet(text + " .c { gap: 3 }");
+  EXPECT_NE(screen.get(), one.get());
+  EXPECT_EQ(screen->rules()[0].rule.get(), one->rules()[0].rule.get());
   // Other variables give other blocks.
   auto three = sheet(text, {{"--gold", "#000000"}});
   EXPECT_NE(one->rules()[0].rule.get(), three->rules()[0].rule.get());

@@ -179,6 +179,31 @@ TEST_F(Context, DecodesWavIntoBuffersAtTheContextsRate) {
   EXPECT_NEAR(risingCrossings(got.getChannelData(0)), 300, 1);
 }
 
+TEST_F(Context, DecodesMuLawWav) {
+  // G.711 mu-law: 0xFF and 0x7F are silence, 0x80 and 0x00 the loudest values.
+  std::vector<std::uint8_t> b;
+  auto put = [&](const void* p, std::size_t n) { b.insert(b.end(), (const std::uint8_t*)p, (const std::uint8_t*)p + n); };
+  auto u32 = [&](std::uint32_t v) { put(&v, 4); };
+  auto u16 = [&](std::uint16_t v) { put(&v, 2); };
+  const std::uint8_t codes[] = {0xFF, 0x80, 0x00, 0x7F, 0xFE};
+  put("RIFF", 4); u32(36 + 5); put("WAVE", 4);
+  put("fmt ", 4); u32(16); u16(7); u16(1); u32(48000); u32(48000); u16(1); u16(8);
+  put("data", 4); u32(5); put(codes, 5);
+  auto ctx = audio.createOfflineContext(1, 128, kRate);
+  AudioBuffer got;
+  std::string error = "unset";
+  ctx->decodeAudioData(b, [&](AudioBuffer buf, std::string e) { got = buf, error = e; });
+  scheduler.advance(0);
+  EXPECT_EQ(error, "");
+  ASSERT_EQ(got.length(), 5);
+  auto x = got.getChannelData(0);
+  EXPECT_FLOAT_EQ(x[0], 0);
+  EXPECT_FLOAT_EQ(x[1], 32124 / 32768.0f);
+  EXPECT_FLOAT_EQ(x[2], -32124 / 32768.0f);
+  EXPECT_FLOAT_EQ(x[3], 0);
+  EXPECT_FLOAT_EQ(x[4], 8 / 32768.0f);  // the smallest step above silence
+}
+
 TEST_F(Context, BadSoundFilesGiveAClearError) {
   auto ctx = audio.createOfflineContext(1, 128, kRate);
   struct Case {

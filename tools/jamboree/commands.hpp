@@ -20,6 +20,11 @@ int playCommand(const Args& args);
 
 // jamboree save --check FILE [--content DIR]
 int saveCommand(const Args& args);
+// jamboree sim [--runs N] [--seed S] [--heat H] [--gunslinger ID] [--json]
+int simCommand(const Args& args);
+
+// jamboree sound ID [--variant K] --out FILE.wav | jamboree sound --sheet [--samples DIR]
+int soundCommand(const Args& args);
 
 // Loads the content for a subcommand: from DIR when `--content DIR` is in
 // args (removing it), else the built-in documents. Prints the problem and

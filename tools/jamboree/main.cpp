@@ -19,6 +19,10 @@ const Command kCommands[] = {
     {"play", "play [--seed N]         drive the machine from commands on standard input", jamboree::cli::playCommand},
     {"save", "save --check FILE       say what a save file holds, or why a restore refuses it",
      jamboree::cli::saveCommand},
+    {"sim", "sim [--runs N] [--seed S] [--heat H] [--gunslinger ID] [--json]  a bot plays whole runs",
+     jamboree::cli::simCommand},
+    {"sound", "sound ID [--variant K] --out FILE.wav | sound --sheet   render a sound, or check every sound's level",
+     jamboree::cli::soundCommand},
 };
 
 int usage() {

@@ -268,6 +268,7 @@ CompiledBlock compileBlock(const Block& block, const Scope& scope, const Registr
 // Compiled blocks by (registry, its version, every variable) and block text.
 struct BlockCache {
   std::map<std::string, std::unordered_map<std::string, CompiledBlock>> byScope;
+  std::unordered_map<std::string, std::shared_ptr<const Sheet>> sheets;
 };
 
 BlockCache& blockCache() {
@@ -356,6 +357,15 @@ const Keyframes* Sheet::keyframes(std::string_view name) const {
 }
 
 SheetPtr compileSheet(std::string_view text, const Variables& host, const Registry& props) {
+  // The same text under the same variables is the same sheet: screen UIs
+  // recompiling after a touch size they have seen before share it whole.
+  std::string wholeKey = std::to_string(props.identity()) + ":" + std::to_string(props.version()) + "\n";
+  for (auto& [name, value] : host) wholeKey += name + ":" + value + "\n";
+  wholeKey += '\0';
+  wholeKey.append(text);
+  auto& wholeSheets = blockCache().sheets;
+  if (auto hit = wholeSheets.find(wholeKey); hit != wholeSheets.end()) return hit->second;
+
   std::string clean = stripComments(text);
   auto blocks = splitBlocks(clean);
 
@@ -404,9 +414,14 @@ SheetPtr compileSheet(std::string_view text, const Variables& host, const Regist
     else if (!last.type.empty() && last.type != "*") sheet->keyed_["<" + last.type].push_back(index);
     else sheet->universal_.push_back(index);
   }
+  if (wholeSheets.size() >= 16) wholeSheets.clear();
+  wholeSheets.emplace(std::move(wholeKey), sheet);
   return sheet;
 }
 
-void clearBlockCache() { blockCache().byScope.clear(); }
+void clearBlockCache() {
+  blockCache().byScope.clear();
+  blockCache().sheets.clear();
+}
 
 }  // namespace jamboree::css

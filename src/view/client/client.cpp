@@ -141,8 +141,10 @@ void Client::mountAppRoot(std::function<void()> done) {
     loop_->resetActivity();
     events_->wheel(e.x, e.y, e.dx, e.dy);
   };
-  page.key = [this, alive](const platform::KeyEvent&) {
-    if (*alive) loop_->resetActivity();
+  page.key = [this, alive](const platform::KeyEvent& e) {
+    if (!*alive) return;
+    loop_->resetActivity();
+    if (keys_) keys_(e);
   };
   // 15. A hidden page stops the loop; showing it again wakes it.
   page.visibility = [this, alive](bool visible) {

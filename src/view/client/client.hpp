@@ -84,6 +84,8 @@ class Client {
   void draw();
   // The diagnostics' GRAPHICS rows: "Renderer" and "Art set".
   std::vector<std::pair<std::string, std::string>> graphicsRows();
+  // Keys go here (after waking the loop); the key map installs itself.
+  void setKeyHandler(std::function<void(const platform::KeyEvent&)> handler) { keys_ = std::move(handler); }
   // The debug line writer ("SCENE - BOOT CURTAIN - COVERED - ...").
   void logScene(const std::vector<std::string>& parts, const std::string& area = "SCENE");
   // The most recent lines, for the diagnostics.
@@ -122,6 +124,7 @@ class Client {
   Snapshot lastSnapshot_;
   std::vector<std::string> log_;
   std::vector<std::function<void()>> removers_;
+  std::function<void(const platform::KeyEvent&)> keys_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

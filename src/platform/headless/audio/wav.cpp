@@ -50,7 +50,8 @@ DecodedAudio decodeWav(const std::vector<std::uint8_t>& b) {
   if (rate < 3000 || rate > 768000) return fail("unsupported sample rate " + std::to_string(rate));
   bool pcm = format == 1 && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
   bool flt = format == 3 && (bits == 32 || bits == 64);
-  if (!pcm && !flt)
+  bool mulaw = format == 7 && bits == 8;  // G.711 mu-law, as browsers read it
+  if (!pcm && !flt && !mulaw)
     return fail("unsupported sample format " + std::to_string(format) + " at " + std::to_string(bits) + " bits");
   const int bytesPer = bits / 8;
   const std::size_t frames = dataSize / (std::size_t(bytesPer) * channels);
@@ -69,6 +70,10 @@ DecodedAudio decodeWav(const std::vector<std::uint8_t>& b) {
         double d;
         std::memcpy(&d, &u, 8);
         v = static_cast<float>(d);
+      } else if (mulaw) {
+        int u = ~p[0] & 0xff;
+        int magnitude = (((u & 0x0f) << 3) + 0x84) << ((u & 0x70) >> 4);
+        v = ((u & 0x80) ? 0x84 - magnitude : magnitude - 0x84) / 32768.0f;
       } else if (bits == 8) {
         v = (p[0] - 128) / 128.0f;
       } else if (bits == 16) {

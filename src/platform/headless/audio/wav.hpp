@@ -1,4 +1,4 @@
-// Reading WAV files (PCM 8/16/24/32-bit, 32/64-bit float) and changing a
+// Reading WAV files (PCM 8/16/24/32-bit, 32/64-bit float, 8-bit mu-law) and changing a
 // sound's sample rate, for the headless backend's decoding.
 #pragma once
 #include <cstdint>
