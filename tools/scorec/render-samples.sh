@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 cache=${JAMBOREE_AUDIO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/jamboree-audio}
 lists=("$src/instruments.kdl" "$src/voices.kdl" "$src/foley.kdl")
 key=$({ echo "samples v1"; cat "${lists[@]}" "$here"/*.cpp "$here"/*.hpp "$0"; } | sha256sum | cut -c1-40)
-mkdir -p "$out"
+mkdir -p "$out" "$(dirname "$stamp")"
 if [[ -f "$cache/$key.tar" ]]; then
   tar -xf "$cache/$key.tar" -C "$out"
   touch "$stamp"
