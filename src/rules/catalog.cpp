@@ -63,6 +63,18 @@ const OutlawDef& Catalog::outlawAt(int index) const {
   return outlaws[static_cast<std::size_t>(std::min<int>(index, static_cast<int>(outlaws.size()) - 1))];
 }
 
+const CharmDef* Catalog::charm(const std::string& id) const {
+  for (const auto& c : charmList)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+const PlaceDef* Catalog::place(const std::string& id) const {
+  for (const auto& p : placeList)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
 const SymbolDef* Catalog::blankSymbol() const {
   for (const auto& s : symbols)
     if (s.dust) return &s;

@@ -50,6 +50,7 @@ struct RarityDef {
   std::string id;
   double weight = 0;
   bool fixed = false;
+  double climb = 0;  // weight growth per outlaw brought down
 };
 
 struct SuitDef {
@@ -78,6 +79,42 @@ struct PracticeSpin {
   int n = 0;
   std::vector<int> line;                         // row numbers from 1, one per reel
   std::vector<std::vector<PracticeCell>> rows;   // top row first, one cell per reel
+};
+
+// A charm in document order, with what it does the moment it is taken.
+struct CharmDef {
+  std::string id;
+  std::string rarity;
+  int removals = 0;                 // removals gained
+  bool sweepDust = false;           // every Dust copy leaves the bag first
+  std::vector<std::string> adds;    // symbol ids joining the bag, in order
+};
+
+// A stop of the trail.
+struct PlaceDef {
+  std::string id;
+  std::string does;  // symbol, charm, grow, row, reel, machine, cut, ...
+  double weight = 0;
+  bool risky = false;  // risk words, or a duel or barter
+  int amount = 0;
+  std::optional<std::string> rarity;  // the lowest rarity its offer may hold
+  std::optional<int> offer;           // offer size
+  double chance = 50;                 // a duel's odds
+  int stake = 0;                      // a duel's loss
+  std::optional<std::string> curse;   // the symbol its curse word adds
+  std::vector<RigWord> words;         // risk words, in order
+};
+
+// The stretch after outlaw `after`: its fork range and per-fork risky chances.
+struct GapDef {
+  std::string after;
+  int min = 0, max = 0;
+  std::vector<std::vector<double>> risky;  // one group per fork; empty: all safe
+};
+
+struct GunslingerDef {
+  std::string id;
+  std::string bonus;  // the bonus game it plays
 };
 
 // One turn of an outlaw's cycle, as its outlaw word reads ("stand 29 15").
@@ -114,6 +151,12 @@ struct Catalog {
   std::vector<TrophyDef> trophies;  // document order
   std::set<std::string> places;
   std::set<std::string> gunslingers;
+  std::vector<CharmDef> charmList;          // document order
+  std::vector<PlaceDef> placeList;          // document order
+  std::vector<GapDef> gaps;                 // one per outlaw but the last, in outlaw order
+  std::vector<std::vector<RigWord>> heat;   // the words of heat levels 1, 2, ...
+  std::vector<GunslingerDef> gunslingerList;  // content order
+  std::vector<std::string> practiceBag;     // the practice target's bag, one id per copy
   std::map<std::string, int> herdTrigger;  // bonus symbols a gunslinger's herd needs
   std::vector<OutlawDef> outlaws;
   int practiceHealth = 0;
@@ -147,6 +190,8 @@ struct Catalog {
   const SuitDef* suit(const std::string& id) const;
   const TrophyDef* trophy(const std::string& id) const;
   const PracticeSpin* practiceSpin(int n) const;
+  const CharmDef* charm(const std::string& id) const;
+  const PlaceDef* place(const std::string& id) const;
   bool isCharm(const std::string& id) const { return charms.count(id) > 0; }
   bool isTrophy(const std::string& id) const { return trophy(id) != nullptr; }
 

@@ -35,7 +35,7 @@ inline SymbolDef symbolDef(const std::string& id, const std::string& suit, const
 inline std::shared_ptr<Catalog> fixtureCatalog() {
   auto c = std::make_shared<Catalog>();
   c->suits = {{"desert", "guard"}, {"cowboy", "shoot"}, {"gold", "pays"}, {"sin", std::nullopt}, {"wild", std::nullopt}};
-  c->rarities = {{"common", 100, false}, {"rare", 55, false}, {"epic", 18, false}, {"legendary", 4, true},
+  c->rarities = {{"common", 100, false}, {"rare", 55, false, 0.35}, {"epic", 18, false, 0.6}, {"legendary", 4, true, 0.9},
                  {"trophy", 0, false},   {"cursed", 0, false}, {"blank", 0, false}, {"token", 0, false}};
   c->symbols = {
       symbolDef("prickly-pear", "desert", "common", 3, "guard 6,kin 2"),
@@ -69,7 +69,32 @@ inline std::shared_ptr<Catalog> fixtureCatalog() {
                  {"wild-deck", std::string("sloth"), std::string("wild-card"), {{"wilds", {2}}}},
                  {"rosary", std::string("greed"), std::nullopt, {{"last-rites", {}}}}};
   c->places = {"cemetery", "strangers-bargain", "bank", "wheelwright", "trading-post", "saloon", "church"};
+  for (const auto& [id, rarity] : std::vector<std::pair<std::string, std::string>>{
+           {"gang-colors", "common"}, {"lantern", "common"}, {"homestead", "rare"}, {"silver-bullet", "rare"},
+           {"adobe-walls", "epic"}, {"ghost-town", "epic"}, {"sinners-tithe", "legendary"}})
+    c->charmList.push_back({id, rarity, 0, false, {}});
+  c->charmList[1].removals = 2;                      // lantern: two removals
+  c->charmList[5].sweepDust = true;                  // ghost-town: the Dust leaves
+  c->charmList[6].adds = {"devils-due", "devils-due"};  // sinners-tithe
+  auto place = [](std::string id, std::string does, double weight, bool risky = false) {
+    PlaceDef p;
+    p.id = std::move(id);
+    p.does = std::move(does);
+    p.weight = weight;
+    p.risky = risky;
+    return p;
+  };
+  c->placeList = {place("trading-post", "symbol", 5), place("bank", "coins", 3),
+                  place("wheelwright", "grow", 4),     place("saloon", "charm", 3),
+                  place("cemetery", "cut", 2, true),   place("strangers-bargain", "barter", 2, true),
+                  place("church", "cut", 0)};
+  c->gaps = {{"sloth", 1, 1, {{0, 0}}},          {"gluttony", 2, 2, {{0, 0}, {100, 100}}},
+             {"greed", 2, 2, {{10, 15}, {100, 100}}}, {"envy", 1, 3, {}},
+             {"lust", 2, 2, {{0, 0}, {33, 50}}},  {"wrath", 1, 1, {{33, 33}}},
+             {"pride", 1, 1, {{50, 50}}}};
+  c->heat = {{{"curse", {1}}}, {{"fury", {}}}, {{"forks", {1}}}};
   c->gunslingers = {"cowboy", "trapper", "powderman"};
+  c->gunslingerList = {{"cowboy", "stampede"}, {"trapper", "buffalo-hunt"}, {"powderman", "buffalo-blast"}};
   c->herdTrigger = {{"cowboy", 3}, {"trapper", 3}, {"powderman", 3}};
   for (const auto& [id, health] : std::vector<std::pair<std::string, int>>{
            {"sloth", 120}, {"gluttony", 150}, {"greed", 180}, {"envy", 200},
@@ -81,6 +106,7 @@ inline std::shared_ptr<Catalog> fixtureCatalog() {
   }
   c->practiceHealth = 60;
   c->heatLevels = 5;
+  c->practiceBag = {"six-shooter", "six-shooter", "prickly-pear", "gold-nugget", "dust", "dust"};
   c->index();
   return c;
 }

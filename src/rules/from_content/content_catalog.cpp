@@ -7,6 +7,7 @@
 #include "content/trail.hpp"
 #include "content/trophies.hpp"
 #include "rules/machine/rig.hpp"
+#include "rules/from_content/run_content.hpp"
 #include "rules/run/records.hpp"
 
 namespace jamboree::rules {
@@ -113,6 +114,7 @@ CatalogPtr catalogFromContent(std::shared_ptr<const content::Content> source) {
     catalog->practice.push_back(std::move(script));
   }
   catalog->index();
+  addRunContent(*catalog, c);
   // The charm modifiers, folded and kept by the content.
   catalog->modifiers = [source](const Run& run) {
     try {

@@ -80,7 +80,7 @@ void GameSession::load() {
 }
 
 void GameSession::writeThrough() {
-  if (restoring_) return;
+  if (restoring_ || !options_.persist) return;
   const auto& state = game_.getState();
   // A failing storage call is ignored: the game goes on from memory.
   if (state->meta != wroteMeta_) {

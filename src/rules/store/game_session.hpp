@@ -31,6 +31,7 @@ struct SessionOptions {
   std::function<Run(std::int32_t seed)> newRun;  // the fresh run shown while none is active
   std::function<std::int64_t()> now;             // milliseconds since 1970
   RunArchive* archive = nullptr;                 // none: finished runs are not kept
+  bool persist = true;                           // false: nothing is written to storage (simulations)
 };
 
 class GameSession {

@@ -39,6 +39,14 @@ struct Speech {
   bool operator==(const Speech&) const = default;
 };
 
+// The fight history while it is open: which fight, turn and line are read.
+struct HistoryView {
+  std::optional<int> fight;  // none: the current fight
+  int turn = 0, play = 0;
+  bool all = false, leaving = false;
+  bool operator==(const HistoryView&) const = default;
+};
+
 struct UiState {
   // The flow.
   std::string screen = "title";  // "title" or "run"
@@ -55,15 +63,22 @@ struct UiState {
   bool churchDecline = false;
   std::optional<Speech> speech;
   // The fight and its reveal.
+  bool exitRefused = false, pressStart = false;
+  std::optional<std::string> bonusMetricHelp;
   bool revealing = false, spinning = false, herd = false;
   Tally tally;
+  std::optional<Json> tallyExtra;  // the tally's optional figures (bounty, shots, guard, ...)
   std::vector<int> line;
   bool arming = false;
   std::optional<std::string> bonusMode;
   bool bonusResult = false, bonusFast = false;
-  std::optional<Json> lastRites, bonusTally;
+  std::optional<Json> lastRites, bonusTally, unbanked;
+  std::optional<std::string> spinStage, blastStage, huntStage, huntMessage;
+  bool huntLoaded = false, skyReady = false;
+  std::optional<HistoryView> history;
   // Picking and help cards.
-  std::optional<std::string> peek, pick, standing, unboxing, flyover;
+  std::optional<std::string> peek, pick, read, standing, unboxing, flyover;
+  std::optional<Json> got, spent, arrivalShow;
   int coach = 0;
   // Records.
   std::vector<Json> runRecords;
@@ -78,14 +93,21 @@ struct UiState {
     std::optional<int> sermon{};
     std::optional<bool> churchDecline{};
     std::optional<std::optional<Speech>> speech{};
+    std::optional<bool> exitRefused{}, pressStart{};
+    std::optional<std::optional<std::string>> bonusMetricHelp{};
     std::optional<bool> revealing{}, spinning{}, herd{};
     std::optional<Tally> tally{};
+    std::optional<std::optional<Json>> tallyExtra{};
     std::optional<std::vector<int>> line{};
     std::optional<bool> arming{};
     std::optional<std::optional<std::string>> bonusMode{};
     std::optional<bool> bonusResult{}, bonusFast{};
-    std::optional<std::optional<Json>> lastRites{}, bonusTally{};
-    std::optional<std::optional<std::string>> peek{}, pick{}, standing{}, unboxing{}, flyover{};
+    std::optional<std::optional<Json>> lastRites{}, bonusTally{}, unbanked{};
+    std::optional<std::optional<std::string>> spinStage{}, blastStage{}, huntStage{}, huntMessage{};
+    std::optional<bool> huntLoaded{}, skyReady{};
+    std::optional<std::optional<HistoryView>> history{};
+    std::optional<std::optional<std::string>> peek{}, pick{}, read{}, standing{}, unboxing{}, flyover{};
+    std::optional<std::optional<Json>> got{}, spent{}, arrivalShow{};
     std::optional<int> coach{};
     std::optional<std::vector<Json>> runRecords{};
   };

@@ -1,0 +1,234 @@
+#include "rules/sim/bot.hpp"
+
+#include <algorithm>
+
+#include "rules/flow/fight_actions.hpp"
+#include "rules/line/score.hpp"
+#include "rules/machine/machine.hpp"
+#include "rules/machine/rig.hpp"
+#include "rules/trail/trail.hpp"
+
+namespace jamboree::rules {
+
+namespace {
+
+// How the bot weighs a line: attack first, then coins (its life), then guard.
+double lineWorth(const Amounts& a) { return a.shoot + 0.6 * a.pays + 0.3 * a.guard; }
+
+int rarityRankOf(const Catalog& catalog, const std::string& rarity) {
+  for (std::size_t i = 0; i < catalog.rarities.size(); ++i)
+    if (catalog.rarities[i].id == rarity) return static_cast<int>(i);
+  return 0;
+}
+
+}  // namespace
+
+Bot::Bot(GameFlow& flow, InstantReveals& reveals, const Catalog& catalog, std::int32_t seed)
+    : flow_(flow), reveals_(reveals), catalog_(catalog), rng_{seed} {}
+
+const Run& Bot::run() const { return *flow_.session().game().getState()->run; }
+const UiState& Bot::ui() const { return *flow_.session().ui().getState(); }
+
+std::string Bot::step(const BotPlan& plan) {
+  const Run& r = run();
+  if (r.phase == "won" || r.phase == "lost") return {};
+  std::string did;
+  if (r.phase == "gunslinger" || r.phase == "church" || r.phase == "booster" || r.phase == "draft" ||
+      r.phase == "vault" || r.phase == "potion")
+    did = opening(plan);
+  else if (r.phase == "map" || r.phase == "place")
+    did = trail();
+  else if (r.phase == "spin" || r.phase == "line" || r.phase == "wheel")
+    did = fight();
+  else
+    did = bonus();
+  reveals_.settle(flow_.fight());
+  return did;
+}
+
+std::string Bot::opening(const BotPlan& plan) {
+  const Run& r = run();
+  if (r.phase == "gunslinger") {
+    if (ui().gunslingerChoice != plan.gunslinger) {
+      flow_.cycleGunslinger(1);
+      return "cycleGunslinger";
+    }
+    if (flow_.heatInForce() != plan.heat) {
+      flow_.changeHeat(plan.heat > flow_.heatInForce() ? 1 : -1);
+      return "changeHeat";
+    }
+    if (plan.gunslinger == "random") {
+      flow_.rideAtRandom();
+      return "rideAtRandom";
+    }
+    flow_.chooseGunslinger(plan.gunslinger);
+    return "chooseGunslinger";
+  }
+  if (r.phase == "church") {
+    if (ui().churchReady != true) {
+      flow_.churchShown();
+      return "churchShown";
+    }
+    flow_.leaveChurch(true);
+    return "leaveChurch";
+  }
+  if (r.phase == "booster") {
+    flow_.openSaddlebag();
+    return "openSaddlebag";
+  }
+  if (r.phase == "draft") {
+    // The rarest charm on offer.
+    std::string best = r.offer.front();
+    int rank = -1;
+    for (const auto& id : r.offer) {
+      const CharmDef* c = catalog_.charm(id);
+      int k = c ? rarityRankOf(catalog_, c->rarity) : 0;
+      if (k > rank) rank = k, best = id;
+    }
+    flow_.draftPick(best);
+    return "draftPick " + best;
+  }
+  if (r.phase == "vault") {
+    std::string id = r.offer[static_cast<std::size_t>(pick(static_cast<int>(r.offer.size())))];
+    flow_.vaultPick(id);
+    return "vaultPick " + id;
+  }
+  flow_.finishPotion();
+  return "finishPotion";
+}
+
+std::string Bot::trail() {
+  const Run& r = run();
+  if (r.phase == "place") {
+    flow_.leavePlace();
+    return "leavePlace";
+  }
+  if (readyToRide(r)) {
+    flow_.rideOn();
+    return "rideOn";
+  }
+  auto choices = forkChoices(r);
+  if (choices.empty()) return "stuck on the map";
+  std::string id = choices[static_cast<std::size_t>(pick(static_cast<int>(choices.size())))];
+  flow_.goToPlace(id);
+  return "goToPlace " + id;
+}
+
+std::optional<Path> Bot::bestLine() const {
+  const Run& r = run();
+  Modifiers mods = modifiersOf(r, catalog_);
+  std::optional<Path> best;
+  double most = -1;
+  for (const Path& path : allLines({r.reels, r.rows})) {
+    if (!isValidLine(r, path, catalog_, mods)) continue;
+    auto preview = linePreview(r, path, catalog_);
+    double worth = preview ? lineWorth(preview->totals) : 0;
+    if (worth > most) most = worth, best = path;
+  }
+  return best;
+}
+
+std::string Bot::fight() {
+  const Run& r = run();
+  FightActions& fight = flow_.fight();
+  if (r.phase == "wheel") {
+    if (r.wheel && !r.wheel->landed) {
+      fight.wheelSpinAction();
+      return "wheelSpinAction";
+    }
+    fight.wheelDoneAction();
+    return "wheelDoneAction";
+  }
+  if (ui().bonusMode || ui().bonusResult) {
+    // The bonus's result card is up: put it away.
+    fight.resultShown();
+    fight.closeBonus();
+    flow_.session().ui().setState(UiState::Patch{.bonusMode = std::optional<std::string>{}});
+    return "closeBonus";
+  }
+  if (r.phase == "spin") {
+    fight.spinAction();
+    return "spinAction";
+  }
+  if (rigOf(r, catalog_).gauge && !r.gaugeRound && pick(2) == 0) {
+    RunPtr before = flow_.session().game().getState()->run;
+    fight.gaugeAction();
+    if (flow_.session().game().getState()->run != before) return "gaugeAction";
+  }
+  auto line = bestLine();
+  if (!line) return "no line";
+  fight.setLine(*line);
+  fight.fireAction();
+  return "fireAction";
+}
+
+std::string Bot::bonus() {
+  const Run& r = run();
+  FightActions& fight = flow_.fight();
+  const std::string& phase = r.phase;
+  int cells = r.reels * r.rows;
+  if (phase == "bonus") {
+    fight.beginBonus();
+    return "beginBonus";
+  }
+  if (phase == "buffalo-spin") {
+    fight.buffaloSpinAction();
+    return "buffaloSpinAction";
+  }
+  if (phase == "big-sky") {
+    fight.skySpinAction();
+    return "skySpinAction";
+  }
+  if (phase == "quick-draw") {
+    auto round = r.rounds.find("duelRound");
+    if (round != r.rounds.end() && round->second.value("over", false)) {
+      fight.duelEndAction();
+      return "duelEndAction";
+    }
+    // A player's draw: mostly in the zone, sometimes a miss.
+    std::optional<double> offset;
+    if (pick(5) != 0) offset = (pick(2001) - 1000) / 1000.0;
+    fight.duelDrawAction(offset);
+    return "duelDrawAction";
+  }
+  if (phase == "drop") {
+    auto round = r.rounds.find("dropRound");
+    int buckets = round != r.rounds.end() ? static_cast<int>(round->second.value("buckets", Json::array()).size()) : 0;
+    int balls = round != r.rounds.end() ? round->second.value("balls", 0) : 0;
+    int landed = round != r.rounds.end() ? static_cast<int>(round->second.value("landed", Json::array()).size()) : 0;
+    if (landed >= balls) {
+      fight.dropEndAction();
+      return "dropEndAction";
+    }
+    fight.dropBallAction(pick(std::max(1, buckets)));
+    return "dropBallAction";
+  }
+  if (phase == "buffalo-blast") {
+    fight.setBlastStage("ready");
+    fight.blastPick(pick(std::max(1, cells)));
+    flow_.session().ui().setState(UiState::Patch{.bonusMode = std::optional<std::string>("buffalo-blast")});
+    fight.blastConfirm();
+    return "blastConfirm";
+  }
+  if (phase == "buffalo-hunt") {
+    auto round = r.rounds.find("huntRound");
+    std::vector<int> picked;
+    if (round != r.rounds.end() && round->second.contains("picked")) picked = round->second["picked"].get<std::vector<int>>();
+    if (!picked.empty() && pick(4) == 0) {
+      fight.setHuntStage("ready");
+      fight.bankAction();
+      return "bankAction";
+    }
+    std::vector<int> open;
+    for (int c = 0; c < cells; ++c)
+      if (std::find(picked.begin(), picked.end(), c) == picked.end()) open.push_back(c);
+    if (open.empty()) return "no cell to shoot";
+    fight.huntShotAction(open[static_cast<std::size_t>(pick(static_cast<int>(open.size())))]);
+    return "huntShotAction";
+  }
+  // An automatic bonus left waiting: the player watches it play on.
+  fight.startReveal();
+  return "watch " + phase;
+}
+
+}  // namespace jamboree::rules
