@@ -1,5 +1,6 @@
 #include "rules/catalog.hpp"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace jamboree::rules {
@@ -55,6 +56,11 @@ const PracticeSpin* Catalog::practiceSpin(int n) const {
   for (const auto& spin : practice)
     if (spin.n == n) return &spin;
   return nullptr;
+}
+
+const OutlawDef& Catalog::outlawAt(int index) const {
+  if (index < 0 || outlaws.empty()) return target;
+  return outlaws[static_cast<std::size_t>(std::min<int>(index, static_cast<int>(outlaws.size()) - 1))];
 }
 
 const CharmDef* Catalog::charm(const std::string& id) const {

@@ -117,10 +117,30 @@ struct GunslingerDef {
   std::string bonus;  // the bonus game it plays
 };
 
+// One turn of an outlaw's cycle, as its outlaw word reads ("stand 29 15").
+struct OutlawTurn {
+  std::string name;
+  std::vector<double> args;
+  std::string text, brief, tag;  // the intent sentence, its short form, its kind
+  std::optional<double> steal, guard, heal, corrupt, rampage, blind, enrage, tax;
+  struct Hearts {
+    double min = 0, max = 0;
+  };
+  std::optional<Hearts> hearts;
+  bool open = false;  // their guard is down this turn
+  bool snub = false;
+};
+
 struct OutlawDef {
   std::string id;
   int health = 0;
   int bounty = 0;
+  int reward = 0;
+  std::string corruption = "cinderwick";
+  std::vector<OutlawTurn> turns;
+  std::optional<double> furyAt;        // health percentage at or below which the fury starts
+  std::vector<OutlawTurn> furyTurns;   // the fury's own cycle
+  bool hasFury() const { return furyAt.has_value() && !furyTurns.empty(); }
 };
 
 struct Catalog {
@@ -141,7 +161,10 @@ struct Catalog {
   std::vector<OutlawDef> outlaws;
   int practiceHealth = 0;
   int practiceBounty = 0;
+  OutlawDef target;  // the practice fight's outlaw (its health and bounty as above)
   int heatLevels = 0;
+  std::vector<bool> heatFury;  // by heat: whether the run's heat starts furies (heat 0 first)
+  std::map<std::string, std::string> bonusOf;  // gunslinger id to the bonus game it plays
   std::vector<PracticeSpin> practice;
 
   // The folded charm modifiers of a run's charms and trophy (the content's fold).
@@ -149,6 +172,17 @@ struct Catalog {
   // Draws a trail for the given fork counts from a random state (the trail's rule);
   // used to complete the trail of an old save. Empty when not available.
   std::function<std::vector<std::vector<std::string>>(std::int32_t seed, const std::vector<int>& forks)> drawTrail;
+
+  // The outlaw's words and texts (the content's): a doze, the scaling of a turn
+  // by the charms' outlawX, and the intent chip and help of a move. Tests may
+  // leave them empty: a doze then reads "Dozes off", scaling changes the
+  // numbers only and a move's label is its kind in capitals.
+  std::optional<OutlawTurn> doze;
+  std::function<OutlawTurn(const OutlawTurn& turn, double x)> scaleTurn;
+  std::function<std::string(const std::string& kind, double n)> moveLabel, moveHelp;
+
+  // Fight n's outlaw: an index past the end gives the last, a negative one the practice target.
+  const OutlawDef& outlawAt(int index) const;
 
   // Lookups; null when the id is unknown.
   const SymbolDef* symbol(const std::string& id) const;

@@ -96,8 +96,14 @@ inline std::shared_ptr<Catalog> fixtureCatalog() {
   c->gunslingers = {"cowboy", "trapper", "powderman"};
   c->gunslingerList = {{"cowboy", "stampede"}, {"trapper", "buffalo-hunt"}, {"powderman", "buffalo-blast"}};
   c->herdTrigger = {{"cowboy", 3}, {"trapper", 3}, {"powderman", 3}};
-  c->outlaws = {{"sloth", 120}, {"gluttony", 150}, {"greed", 180}, {"envy", 200},
-                {"lust", 220},  {"wrath", 260},    {"pride", 300},  {"devil", 400}};
+  for (const auto& [id, health] : std::vector<std::pair<std::string, int>>{
+           {"sloth", 120}, {"gluttony", 150}, {"greed", 180}, {"envy", 200},
+           {"lust", 220}, {"wrath", 260}, {"pride", 300}, {"devil", 400}}) {
+    OutlawDef outlaw;
+    outlaw.id = id;
+    outlaw.health = health;
+    c->outlaws.push_back(outlaw);
+  }
   c->practiceHealth = 60;
   c->heatLevels = 5;
   c->practiceBag = {"six-shooter", "six-shooter", "prickly-pear", "gold-nugget", "dust", "dust"};

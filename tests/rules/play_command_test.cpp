@@ -32,7 +32,7 @@ std::string lastLine(const std::string& text) {
 }
 
 TEST(PlayCommand, ReplaysTheSameRunFromTheSameSeedAndChoices) {
-  const std::string script = "spin\npreview 1 4 7\nline 1 4 7\nnudge 0\nbogus\nhold\n";
+  const std::string script = "spin\npreview 1 4 7\nscore 1 4 7\nline 1 4 7\nnudge 0\nbogus\nhold\n";
   Outcome a = play({"--seed", "42"}, script);
   Outcome b = play({"--seed", "42"}, script);
   ASSERT_EQ(a.status, 0) << a.err;
@@ -42,8 +42,9 @@ TEST(PlayCommand, ReplaysTheSameRunFromTheSameSeedAndChoices) {
   EXPECT_NE(a.out.find("error: unknown command \"bogus\""), std::string::npos);
   EXPECT_NE(a.out.find("error: hold needs a number"), std::string::npos);
   auto run = nlohmann::json::parse(lastLine(a.out));
-  EXPECT_EQ(run["phase"], "line");
+  EXPECT_EQ(run["phase"], "spin");
   EXPECT_EQ(run["spins"], 1);
+  EXPECT_EQ(run["fight"]["log"].size(), 1u);
   EXPECT_NE(play({"--seed", "43"}, script).out, a.out);
 }
 
@@ -52,6 +53,16 @@ TEST(PlayCommand, ASavedRunPlaysOnAsIfNeverStored) {
   Outcome kept = play({"--seed", "9"}, "spin\nrespin\nline 0 3 6\n");
   EXPECT_NE(saved.out.find("saved and loaded"), std::string::npos) << saved.out;
   EXPECT_EQ(lastLine(saved.out), lastLine(kept.out));
+}
+
+TEST(PlayCommand, FiresLinesUntilTheOutlawTurnsUp) {
+  Outcome out = play({"--seed", "5"}, "intent\nspin\nline 1 4 7\nline 1 4 7\nfight 7\nintent\n");
+  ASSERT_EQ(out.status, 0) << out.err;
+  EXPECT_NE(out.out.find("> intent\n{\"moves\":[{\"amount\":0,\"kind\":\"doze\""), std::string::npos) << out.out;
+  EXPECT_NE(out.out.find("{\"coins\":94,\"hp\":100,\"path\":[1,4,7],\"type\":\"fired\"}"), std::string::npos) << out.out;
+  EXPECT_NE(out.out.find("\"type\":\"outlaw\""), std::string::npos);
+  EXPECT_NE(out.out.find("> line 1 4 7\nrefused"), std::string::npos);  // the second line needs a spin first
+  EXPECT_NE(out.out.find("\"label\":\"GUARD 70\""), std::string::npos);
 }
 
 TEST(PlayCommand, RejectsABadSeed) {

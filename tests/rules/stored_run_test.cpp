@@ -90,7 +90,7 @@ TEST_F(StoredRun, BringsRetiredCharmsAndSymbolsForward) {
   EXPECT_EQ(bag.back().coinValue, 5);
   EXPECT_FALSE(loaded->grid[0]);
   EXPECT_EQ(loaded->grid[1]->kind, "prickly-pear");
-  EXPECT_TRUE(loaded->fight.log[0].plays[0]["grid"][0].is_null());
+  EXPECT_FALSE(loaded->fight.log[0].plays[0].grid[0]);
 }
 
 TEST_F(StoredRun, FailingChecksGiveNone) {

@@ -2,8 +2,11 @@
 // a script on standard input, so that any sequence can be replayed and checked.
 //
 //   spin | respin | hold R | nudge R | reroll R | token C | bet N
-//   line C C C     score the line through those cells with the run's random state
+//   line C C C     fire the line through those cells: the outlaw answers
+//   score C C C    score the line with the run's random state, without firing it
 //   preview C C C  the line's preview (no randomness)
+//   fight N        set up the fight against outlaw N (-1: target practice)
+//   intent         what the outlaw means to do next
 //   ranges | odds | grid | json
 //   save           store the run and load it back, as a restart does
 //
@@ -15,6 +18,8 @@
 #include "commands.hpp"
 #include "content/catalog.hpp"
 #include "rules/from_content/content_catalog.hpp"
+#include "rules/fight/fight.hpp"
+#include "rules/line/act_json.hpp"
 #include "rules/line/score.hpp"
 #include "rules/machine/machine.hpp"
 #include "rules/run/first_fight.hpp"
@@ -26,25 +31,6 @@ namespace jamboree::cli {
 namespace {
 
 using namespace jamboree::rules;
-
-Json actJson(const Act& act) {
-  Json o{{"slot", act.slot},     {"uid", act.uid},       {"kind", act.kind},     {"chain", act.chain},
-         {"mult", stored::numberJson(act.mult)},     {"lucky", act.lucky},   {"hex", act.hex},       {"next", act.next},
-         {"respin", act.respin}, {"grows", act.grows},   {"burnt", act.burnt},   {"broke", act.broke},
-         {"back", act.back},     {"gored", act.gored},
-         {"amounts", {{"shoot", stored::numberJson(act.amounts.shoot)}, {"guard", stored::numberJson(act.amounts.guard)},
-                      {"pays", stored::numberJson(act.amounts.pays)}}}};
-  if (act.why) {
-    Json why = Json::object();
-    for (const auto& [amount, entries] : *act.why) {
-      Json list = Json::array();
-      for (const auto& e : entries) list.push_back({{"id", e.id}, {"op", std::string(1, e.op)}, {"n", stored::numberJson(e.n)}});
-      why[amount] = list;
-    }
-    o["why"] = why;
-  }
-  return o;
-}
 
 Json amountsJson(const Amounts& a) { return {{"shoot", a.shoot}, {"guard", a.guard}, {"pays", a.pays}}; }
 
@@ -104,6 +90,20 @@ int playCommand(const Args& given) {
     RunPtr next = run;
     bool move = true;
     if (command == "spin") next = spin(run, *catalog);
+    else if (command == "fight") {
+      int n = 0;
+      if (!(in >> n)) {
+        std::cout << "error: fight needs an outlaw number\n";
+        continue;
+      }
+      Run started = *startFight(run, n, run->omen, *catalog);
+      started.phase = "spin";
+      started.grid.assign(static_cast<std::size_t>(started.reels * started.rows), std::nullopt);
+      started.held.clear();
+      next = std::make_shared<const rules::Run>(std::move(started));
+    } else if (command == "line") {
+      next = fireLine(run, numbers(in), *catalog);
+    }
     else if (command == "respin") next = respin(run, *catalog);
     else if (command == "hold" || command == "nudge" || command == "reroll" || command == "token" || command == "bet") {
       int n = -1;
@@ -118,7 +118,12 @@ int playCommand(const Args& given) {
       else next = switchBet(run, n, *catalog);
     } else {
       move = false;
-      if (command == "line" || command == "preview") {
+      if (command == "intent") {
+        Intent shown = intent(*run, *catalog);
+        Json moves = Json::array();
+        for (const auto& m : shown.moves) moves.push_back({{"kind", m.kind}, {"label", m.label}, {"amount", m.amount}});
+        std::cout << Json{{"tag", shown.tag}, {"moves", moves}}.dump() << "\n";
+      } else if (command == "score" || command == "preview") {
         Path path = numbers(in);
         ScoreContext ctx = scoreContextOf(*run, *catalog);
         if (!isValidLine(*run, path, *catalog, ctx.mods) || run->phase != "line") {
@@ -135,7 +140,7 @@ int playCommand(const Args& given) {
         ctx.rng = &rng;
         ctx.explain = true;
         LineResult result = scoreLine(run->grid, path, run->rows, ctx, *catalog);
-        for (const auto& act : result.acts) std::cout << actJson(act).dump() << "\n";
+        for (const auto& act : result.acts) std::cout << actToJson(act).dump() << "\n";
         Json volley = Json::array();
         for (const auto& v : result.volley) volley.push_back({{"slot", v.slot}, {"shot", v.shot}, {"from", v.from}});
         std::cout << Json{{"totals", amountsJson(result.totals)}, {"hex", result.hex}, {"next", result.next},

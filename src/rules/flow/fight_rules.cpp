@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "rules/fight/fight.hpp"
+
 namespace jamboree::rules {
 
 Json bonusTallyJson(const BonusProgress& p) {
@@ -27,6 +29,10 @@ std::string gunslingerBonus(const Run& run, const Catalog& catalog) {
 
 FightRules gameFightRules() {
   FightRules rules;
+  rules.fireLine = [](const RunPtr& run, const Path& path, const Catalog& catalog) { return fireLine(run, path, catalog); };
+  rules.intentGuard = [](const Run& run, const Catalog& catalog) {
+    return static_cast<int>(outlawTurn(run, catalog).guard.value_or(0));
+  };
   return rules;
 }
 

@@ -3,12 +3,54 @@
 #include <algorithm>
 
 #include "content/charm_modifiers.hpp"
+#include "content/outlaws.hpp"
+#include "content/trail.hpp"
 #include "content/trophies.hpp"
 #include "rules/machine/rig.hpp"
 #include "rules/from_content/run_content.hpp"
 #include "rules/run/records.hpp"
 
 namespace jamboree::rules {
+
+namespace {
+
+OutlawTurn outlawTurn(const content::OutlawWord& w) {
+  OutlawTurn t;
+  t.name = w.name;
+  t.args = w.args;
+  t.text = w.text;
+  t.brief = w.brief;
+  t.tag = w.tag;
+  t.steal = w.steal;
+  t.guard = w.guard;
+  t.heal = w.heal;
+  t.corrupt = w.corrupt;
+  t.rampage = w.rampage;
+  t.blind = w.blind;
+  t.enrage = w.enrage;
+  t.tax = w.tax;
+  if (w.hearts) t.hearts = OutlawTurn::Hearts{w.hearts->min, w.hearts->max};
+  t.open = w.open;
+  t.snub = w.snub;
+  return t;
+}
+
+OutlawDef outlawDef(const content::Outlaw& o) {
+  OutlawDef def;
+  def.id = o.id;
+  def.health = static_cast<int>(o.health);
+  def.bounty = static_cast<int>(o.bounty);
+  def.reward = static_cast<int>(o.reward);
+  def.corruption = o.corruption;
+  for (const auto& w : o.turns) def.turns.push_back(outlawTurn(w));
+  if (o.fury) {
+    def.furyAt = o.fury->at;
+    for (const auto& w : o.fury->turns) def.furyTurns.push_back(outlawTurn(w));
+  }
+  return def;
+}
+
+}  // namespace
 
 CatalogPtr catalogFromContent(std::shared_ptr<const content::Content> source) {
   auto catalog = std::make_shared<Catalog>();
@@ -45,11 +87,21 @@ CatalogPtr catalogFromContent(std::shared_ptr<const content::Content> source) {
   }
   for (const auto& [id, place] : c.places) catalog->places.insert(id);
   catalog->heatLevels = static_cast<int>(c.heat.size());
-  for (const auto& outlaw : c.outlaws) catalog->outlaws.push_back({outlaw->id, static_cast<int>(outlaw->health), static_cast<int>(outlaw->bounty)});
+  for (const auto& outlaw : c.outlaws) catalog->outlaws.push_back(outlawDef(*outlaw));
   if (c.practiceTarget) {
-    catalog->practiceHealth = static_cast<int>(c.practiceTarget->health);
-    catalog->practiceBounty = static_cast<int>(c.practiceTarget->bounty);
+    catalog->target = outlawDef(*c.practiceTarget);
+    catalog->practiceHealth = catalog->target.health;
+    catalog->practiceBounty = catalog->target.bounty;
   }
+  for (int heat = 0; heat <= catalog->heatLevels; ++heat)
+    catalog->heatFury.push_back(content::heatRules(c.heat, heat).fury);
+  for (const auto& [id, gunslinger] : c.gunslingers) catalog->bonusOf[id] = gunslinger->bonus;
+  catalog->doze = outlawTurn(content::makeOutlawWord("doze", {}));
+  catalog->scaleTurn = [](const OutlawTurn& turn, double x) {
+    return outlawTurn(content::scaleTurn(content::makeOutlawWord(turn.name, turn.args), x));
+  };
+  catalog->moveLabel = [](const std::string& kind, double n) { return content::moveLabel(kind, n); };
+  catalog->moveHelp = [](const std::string& kind, double n) { return content::moveHelp(kind, n); };
   for (const auto& [id, spin] : c.practiceSpins) {
     PracticeSpin script;
     script.n = spin->n;

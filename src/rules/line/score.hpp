@@ -16,15 +16,6 @@
 
 namespace jamboree::rules {
 
-// {id, op, n}: how an amount was made ("base" + 6, "chain" x 2, "round" = 20).
-struct LedgerEntry {
-  std::string id;
-  char op = '+';
-  double n = 0;
-  bool operator==(const LedgerEntry&) const = default;
-};
-using Ledger = std::map<std::string, std::vector<LedgerEntry>>;  // "shoot", "guard", "pays"
-
 // Amounts while scoring; an act's own factor may leave fractions.
 struct Figures {
   double shoot = 0, guard = 0, pays = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "rules/machine/drawer.hpp"
 #include "rules/random.hpp"
 #include "rules/run/load_stored_run.hpp"
 #include "rules/tuning.hpp"
@@ -20,72 +21,6 @@ Json slotsJson(std::vector<int> slots) {
   std::sort(slots.begin(), slots.end());
   return Json(slots);
 }
-
-// Draws cells for reels from the bag, as one operation's drawer.
-class Drawer {
- public:
-  Drawer(const Run& run, const Catalog& catalog, const Modifiers& mods, std::vector<int> empty, RandomHolder& rng)
-      : catalog_(catalog), mods_(mods), empty_(std::move(empty)), rng_(rng) {
-    for (const auto& sym : run.bag)
-      if (!contains(run.fight.broken, sym.uid)) pool_.push_back(&sym);
-    blankPct_ = std::min(95, run.deals.blankPct);
-    steady_ = static_cast<int>(mods.steady);
-    extraDust_ = static_cast<int>(mods.extraDust);
-  }
-
-  // One reel's record of what it has drawn in this fill.
-  struct ReelDraws {
-    std::set<int> uids;
-    int virtualDust = 0;
-  };
-
-  Cell draw(int reel, ReelDraws& drawn) {
-    if (contains(empty_, reel)) return std::nullopt;
-    bool steadyReel = reel < steady_;
-    std::vector<const SymbolInstance*> candidates;
-    for (const SymbolInstance* sym : pool_) {
-      if (drawn.uids.count(sym->uid)) continue;
-      if (steadyReel && isSin(*sym)) continue;
-      candidates.push_back(sym);
-    }
-    int virtualDust = steadyReel ? 0 : std::max(0, extraDust_ - drawn.virtualDust);
-    if (candidates.empty() && virtualDust == 0) {
-      // The bag has run short: repeats, and no virtual Dust.
-      for (const SymbolInstance* sym : pool_)
-        if (!(steadyReel && isSin(*sym))) candidates.push_back(sym);
-    }
-    if (candidates.empty() && virtualDust == 0) return std::nullopt;
-    int u = randomIndex(rng_, static_cast<int>(candidates.size()) + virtualDust);
-    if (u >= static_cast<int>(candidates.size())) {
-      ++drawn.virtualDust;
-      return std::nullopt;
-    }
-    const SymbolInstance& sym = *candidates[static_cast<std::size_t>(u)];
-    drawn.uids.insert(sym.uid);
-    const SymbolDef* def = catalog_.symbol(sym.kind);
-    if (def && def->dust && !mods_.ghost && !mods_.brittle.count(sym.kind)) {
-      ++dust;
-      return std::nullopt;
-    }
-    if (!(def && def->bonus) && blankPct_ > 0 && nextRandom(rng_) * 100 < blankPct_) return std::nullopt;
-    return sym;
-  }
-
-  int dust = 0;
-
- private:
-  bool isSin(const SymbolInstance& sym) const {
-    const SymbolDef* def = catalog_.symbol(sym.kind);
-    return def && def->suit == "sin";
-  }
-
-  const Catalog& catalog_;
-  const Modifiers& mods_;
-  std::vector<int> empty_;
-  RandomHolder& rng_;
-  std::vector<const SymbolInstance*> pool_;
-  int blankPct_ = 0, steady_ = 0, extraDust_ = 0;
-};
 
 // One operation in progress: the run being built, its random state and what it reads.
 struct Work {
@@ -261,37 +196,7 @@ struct Work {
   }
 
   // Tithe and scraps over the landed cells.
-  void land(const std::vector<int>& landed, int dust) {
-    if (mods.titheCoins > 0) {
-      int sins = dust;
-      for (int cell : landed)
-        if (const SymbolDef* d = def(run.grid[static_cast<std::size_t>(cell)]); d && d->suit == "sin") ++sins;
-      int gain = static_cast<int>(mods.titheCoins) * sins;
-      if (gain > 0) {
-        run.coins = clampCoins(static_cast<long>(run.coins) + gain);
-        emit(Json{{"type", "turn-coins"}, {"coins", gain}});
-      }
-    }
-    if (mods.idolShot > 0) return;
-    std::vector<int> slots;
-    std::set<int> gone;
-    int cost = 0;
-    for (int cell = 0; cell < cells(); ++cell) {
-      const Cell& c = run.grid[static_cast<std::size_t>(cell)];
-      const SymbolDef* d = def(c);
-      if (!d || !d->has(Word::Scraps)) continue;
-      bool inBag = std::any_of(run.bag.begin(), run.bag.end(), [&](const SymbolInstance& s) { return s.uid == c->uid; });
-      if (!inBag && !gone.count(c->uid)) continue;
-      if (!gone.count(c->uid)) cost += static_cast<int>(d->sum(Word::Scraps));
-      gone.insert(c->uid);
-      slots.push_back(cell);
-    }
-    if (slots.empty()) return;
-    run.bag.erase(std::remove_if(run.bag.begin(), run.bag.end(), [&](const SymbolInstance& s) { return gone.count(s.uid) > 0; }),
-                  run.bag.end());
-    run.coins = std::max(0, run.coins - cost);
-    emit(Json{{"type", "scrapped"}, {"slots", slotsJson(slots)}, {"coins", cost}});
-  }
+  void land(const std::vector<int>& landed, int dust) { landCells(run, landed, dust, mods, catalog); }
 
   bool countsForRites(const Cell& cell) const {
     if (!cell) return true;

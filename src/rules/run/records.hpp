@@ -69,15 +69,65 @@ struct BonusTotal {
   bool operator==(const BonusTotal&) const = default;
 };
 
-// One turn of the fight history. The plays and the reply keep the shape the
-// fight rules give them (a JSON value each).
+// {id, op, n}: how an amount was made ("base" + 6, "chain" x 2, "round" = 20).
+struct LedgerEntry {
+  std::string id;
+  char op = '+';
+  double n = 0;
+  bool operator==(const LedgerEntry&) const = default;
+};
+using Ledger = std::map<std::string, std::vector<LedgerEntry>>;  // "shoot", "guard", "pays"
+
+// What one cell of a fired line did, for the fight history.
+struct PlaySlot {
+  int slot = 0;
+  double shoot = 0, guard = 0, pays = 0;
+  int hex = 0;
+  std::optional<Ledger> why;
+  bool operator==(const PlaySlot&) const = default;
+};
+
+// How the line's attack met the outlaw's guard.
+struct PlayHit {
+  int shot = 0;
+  bool open = false;
+  int blocked = 0, damage = 0;
+  bool operator==(const PlayHit&) const = default;
+};
+
+// One fired line: the board it was fired on, the path and what each cell did.
+struct PlayRecord {
+  Grid grid;
+  int rows = 0;
+  std::vector<int> path;        // sorted by reel
+  std::vector<PlaySlot> slots;  // per cell that did something, sorted by cell
+  Amounts extra;                // what the totals have beyond the acts (the echo...)
+  std::optional<PlayHit> hit;
+  bool operator==(const PlayRecord&) const = default;
+};
+
+struct ReplyMove {
+  std::string move;
+  int n = 0;
+  bool operator==(const ReplyMove&) const = default;
+};
+
+// The outlaw's answer to a turn.
+struct Reply {
+  std::string text;
+  int stole = 0, blocked = 0, healed = 0, reflected = 0, spare = 0;
+  std::vector<ReplyMove> did;
+  bool operator==(const Reply&) const = default;
+};
+
+// One turn of the fight history.
 struct TurnLog {
   int turn = 0;
   TurnFigures before, after;
   int maxHp = 0;
   std::vector<BonusTotal> bonuses;
-  std::vector<Json> plays;
-  Json reply;  // null for none
+  std::vector<PlayRecord> plays;
+  std::optional<Reply> reply;  // none when the outlaw went down on the player's line
   std::vector<CoinEntry> coins;
   bool operator==(const TurnLog&) const = default;
 };

@@ -67,14 +67,48 @@ Json gridToJson(const Grid& grid) {
   return out;
 }
 
+Json ledgerToJson(const Ledger& ledger) {
+  Json why = Json::object();
+  for (const auto& [amount, entries] : ledger) {
+    Json list = Json::array();
+    for (const auto& e : entries) list.push_back(Json{{"id", e.id}, {"op", std::string(1, e.op)}, {"n", numberJson(e.n)}});
+    why[amount] = list;
+  }
+  return why;
+}
+
+Json playToJson(const PlayRecord& p) {
+  Json slots = Json::array();
+  for (const auto& s : p.slots) {
+    Json o{{"slot", s.slot}, {"shoot", numberJson(s.shoot)}, {"guard", numberJson(s.guard)},
+           {"pays", numberJson(s.pays)}, {"hex", s.hex}};
+    if (s.why) o["why"] = ledgerToJson(*s.why);
+    slots.push_back(o);
+  }
+  Json o{{"grid", gridToJson(p.grid)}, {"rows", p.rows}, {"path", p.path}, {"slots", slots},
+         {"extra", amountsToJson(p.extra)}};
+  if (p.hit)
+    o["hit"] = Json{{"shot", p.hit->shot}, {"open", p.hit->open}, {"blocked", p.hit->blocked}, {"damage", p.hit->damage}};
+  return o;
+}
+
+Json replyToJson(const Reply& r) {
+  Json did = Json::array();
+  for (const auto& m : r.did) did.push_back(Json{{"move", m.move}, {"n", m.n}});
+  return Json{{"text", r.text},       {"stole", r.stole},         {"blocked", r.blocked}, {"healed", r.healed},
+              {"reflected", r.reflected}, {"spare", r.spare}, {"did", did}};
+}
+
 Json turnLogToJson(const TurnLog& t) {
+  Json plays = Json::array();
+  for (const auto& p : t.plays) plays.push_back(playToJson(p));
   Json bonuses = Json::array();
   for (const auto& b : t.bonuses) bonuses.push_back(Json{{"id", b.id}, {"totals", amountsToJson(b.totals)}});
   Json coins = Json::array();
   for (const auto& c : t.coins) coins.push_back(Json{{"id", c.id}, {"n", c.n}});
   return Json{{"turn", t.turn},     {"before", figuresToJson(t.before)}, {"after", figuresToJson(t.after)},
-              {"maxHp", t.maxHp},   {"bonuses", bonuses},               {"plays", t.plays},
-              {"reply", t.reply},   {"coins", coins}};
+              {"maxHp", t.maxHp},   {"bonuses", bonuses},               {"plays", plays},
+              {"reply", t.reply ? replyToJson(*t.reply) : Json(nullptr)},   {"coins", coins}};
 }
 
 Json runToJson(const Run& r) {
@@ -220,7 +254,84 @@ TurnFigures figuresFrom(const Json& v, const std::string& where) {
   return f;
 }
 
-TurnLog turnLogFrom(const Json& v, const std::string& where) {
+Grid gridFrom(const Json& v, const Catalog& catalog, const std::string& where);
+
+Ledger ledgerFrom(const Json& v, const std::string& where) {
+  Ledger ledger;
+  for (const auto& [amount, list] : object(v, where).items()) {
+    if (amount != "shoot" && amount != "guard" && amount != "pays") fail(where + " names an unknown amount \"" + amount + "\"");
+    auto& entries = ledger[amount];
+    for (const auto& e : array(list, where + "." + amount)) {
+      object(e, where + "." + amount);
+      LedgerEntry entry;
+      entry.id = text(required(e, "id", where + "."), where + ".id");
+      std::string op = text(required(e, "op", where + "."), where + ".op");
+      if (op != "+" && op != "x" && op != "=") fail(where + ".op is not +, x or =");
+      entry.op = op[0];
+      entry.n = number(required(e, "n", where + "."), where + ".n");
+      entries.push_back(std::move(entry));
+    }
+  }
+  return ledger;
+}
+
+int anyIntField(const Json& o, const char* key, const std::string& where) {
+  return intField(o, key, where, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0);
+}
+
+PlayRecord playFrom(const Json& v, const Catalog& catalog, const std::string& where) {
+  object(v, where);
+  const std::string w = where + ".";
+  PlayRecord p;
+  if (const Json* g = field(v, "grid")) p.grid = gridFrom(*g, catalog, w + "grid");
+  p.rows = intField(v, "rows", w, 0, tuning.MAX_ROWS, 0);
+  p.path = intList(v, "path", w, 0, static_cast<std::int64_t>(tuning.MAX_REELS) * tuning.MAX_ROWS - 1);
+  if (const Json* ss = field(v, "slots")) {
+    for (const auto& s : array(*ss, w + "slots")) {
+      object(s, w + "slots");
+      PlaySlot slot;
+      slot.slot = intField(s, "slot", w + "slots.", 0, static_cast<std::int64_t>(tuning.MAX_REELS) * tuning.MAX_ROWS - 1, std::nullopt);
+      if (const Json* x = field(s, "shoot")) slot.shoot = number(*x, w + "slots.shoot");
+      if (const Json* x = field(s, "guard")) slot.guard = number(*x, w + "slots.guard");
+      if (const Json* x = field(s, "pays")) slot.pays = number(*x, w + "slots.pays");
+      slot.hex = anyIntField(s, "hex", w + "slots.");
+      if (const Json* why = field(s, "why")) slot.why = ledgerFrom(*why, w + "slots.why");
+      p.slots.push_back(std::move(slot));
+    }
+  }
+  if (const Json* e = field(v, "extra")) p.extra = amountsFrom(*e, w + "extra");
+  if (const Json* h = field(v, "hit"); h && !h->is_null()) {
+    object(*h, w + "hit");
+    PlayHit hit;
+    hit.shot = anyIntField(*h, "shot", w + "hit.");
+    hit.open = boolField(*h, "open", w + "hit.", false);
+    hit.blocked = anyIntField(*h, "blocked", w + "hit.");
+    hit.damage = anyIntField(*h, "damage", w + "hit.");
+    p.hit = hit;
+  }
+  return p;
+}
+
+Reply replyFrom(const Json& v, const std::string& where) {
+  object(v, where);
+  const std::string w = where + ".";
+  Reply r;
+  if (const Json* t = field(v, "text")) r.text = text(*t, w + "text");
+  r.stole = anyIntField(v, "stole", w);
+  r.blocked = anyIntField(v, "blocked", w);
+  r.healed = anyIntField(v, "healed", w);
+  r.reflected = anyIntField(v, "reflected", w);
+  r.spare = anyIntField(v, "spare", w);
+  if (const Json* d = field(v, "did")) {
+    for (const auto& m : array(*d, w + "did")) {
+      object(m, w + "did");
+      r.did.push_back({text(required(m, "move", w + "did."), w + "did.move"), anyIntField(m, "n", w + "did.")});
+    }
+  }
+  return r;
+}
+
+TurnLog turnLogFrom(const Json& v, const Catalog& catalog, const std::string& where) {
   object(v, where);
   TurnLog t;
   const std::string w = where + ".";
@@ -236,12 +347,9 @@ TurnLog turnLogFrom(const Json& v, const std::string& where) {
     }
   }
   if (const Json* ps = field(v, "plays")) {
-    for (const auto& p : array(*ps, w + "plays")) t.plays.push_back(object(p, w + "plays"));
+    for (const auto& p : array(*ps, w + "plays")) t.plays.push_back(playFrom(p, catalog, w + "plays"));
   }
-  if (const Json* r = field(v, "reply")) {
-    if (!r->is_null()) object(*r, w + "reply");
-    t.reply = *r;
-  }
+  if (const Json* r = field(v, "reply"); r && !r->is_null()) t.reply = replyFrom(*r, w + "reply");
   if (const Json* cs = field(v, "coins")) {
     for (const auto& c : array(*cs, w + "coins")) {
       object(c, w + "coins");
@@ -338,8 +446,8 @@ FightRecord fightFrom(const Json& v, const Catalog& catalog, int cells, int reel
   f.gaugeReload = boolField(v, "gaugeReload", w, false);
   f.gaugeBlanks = intList(v, "gaugeBlanks", w, 0, std::max(0, reels - 1));
   if (const Json* l = field(v, "log"))
-    for (const auto& t : array(*l, w + "log")) f.log.push_back(turnLogFrom(t, w + "log"));
-  if (const Json* d = field(v, "draft"); d && !d->is_null()) f.draft = turnLogFrom(*d, w + "draft");
+    for (const auto& t : array(*l, w + "log")) f.log.push_back(turnLogFrom(t, catalog, w + "log"));
+  if (const Json* d = field(v, "draft"); d && !d->is_null()) f.draft = turnLogFrom(*d, catalog, w + "draft");
   return f;
 }
 
@@ -500,7 +608,7 @@ Run runFromJson(const Json& v, const Catalog& catalog) {
       FightEntry e;
       e.outlaw = intField(f, "outlaw", "fights.", 0, std::max(0, outlaws - 1), std::nullopt);
       if (const Json* ts = field(f, "turns"))
-        for (const auto& t : array(*ts, "fights.turns")) e.turns.push_back(turnLogFrom(t, "fights.turns"));
+        for (const auto& t : array(*ts, "fights.turns")) e.turns.push_back(turnLogFrom(t, catalog, "fights.turns"));
       if (const Json* x = field(f, "reward")) e.reward = integer(*x, "fights.reward");
       if (const Json* x = field(f, "bounty")) e.bounty = integer(*x, "fights.bounty");
       if (const Json* x = field(f, "interest")) e.interest = integer(*x, "fights.interest");

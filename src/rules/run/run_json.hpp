@@ -12,6 +12,9 @@ namespace jamboree::rules {
 
 Json symbolToJson(const SymbolInstance& sym);
 Json gridToJson(const Grid& grid);
+Json ledgerToJson(const Ledger& ledger);
+Json playToJson(const PlayRecord& play);
+Json replyToJson(const Reply& reply);
 Json turnLogToJson(const TurnLog& log);
 Json runToJson(const Run& run);
 Json metaToJson(const Meta& meta);
