@@ -30,14 +30,13 @@ inline Run playedRun(const Catalog& catalog, int i) {
       log.before = {100 - t, 200 - 10 * t, 30};
       log.after = {98 - t, 190 - 10 * t, 30};
       log.maxHp = 200;
-      Json grid = Json::array();
-      for (int c = 0; c < 9; ++c) grid.push_back(symbolToJson(r.bag[static_cast<std::size_t>((c + t) % r.bag.size())]));
-      Json slots = Json::array();
-      for (int s = 0; s < 3; ++s) slots.push_back({{"slot", s * 3}, {"shoot", 4}, {"guard", 0}, {"pays", 1}, {"hex", 0}});
-      log.plays.push_back({{"grid", grid}, {"rows", 3}, {"path", {0, 3, 6}}, {"slots", slots},
-                           {"extra", {{"shoot", 0}, {"guard", 0}, {"pays", 0}}}});
-      log.reply = Json{{"text", "Sloth yawns"}, {"stole", 2}, {"blocked", 0}, {"healed", 0}, {"reflected", 0},
-                       {"spare", 0}, {"did", Json::array({{{"move", "steal"}, {"n", 2}}})}};
+      PlayRecord play;
+      for (int c = 0; c < 9; ++c) play.grid.push_back(r.bag[static_cast<std::size_t>((c + t) % r.bag.size())]);
+      play.rows = 3;
+      play.path = {0, 3, 6};
+      for (int s = 0; s < 3; ++s) play.slots.push_back(PlaySlot{s * 3, 4, 0, 1, 0, std::nullopt});
+      log.plays.push_back(std::move(play));
+      log.reply = Reply{"Sloth yawns", 2, 0, 0, 0, 0, {ReplyMove{"steal", 2}}};
       entry.turns.push_back(std::move(log));
     }
     entry.reward = 40;
