@@ -27,10 +27,11 @@ async function openGallery(viewport = { width: 390, height: 844 }) {
 // UI's clock runs slower than the wall's on a busy machine).
 async function settled(page, figure) {
   let last = figure(await state(page));
-  for (let i = 0; i < 40; i++) {
+  let still = 0;
+  for (let i = 0; i < 60 && still < 3; i++) {
     await page.waitForTimeout(300);
     const now = figure(await state(page));
-    if (now === last) return now;
+    still = now === last ? still + 1 : 0;
     last = now;
   }
   return last;

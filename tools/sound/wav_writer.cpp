@@ -12,7 +12,9 @@ std::vector<std::uint8_t> wavBytes(const std::vector<std::vector<float>>& channe
   const std::uint32_t data = frames * count * 2;
   std::vector<std::uint8_t> out;
   out.reserve(44 + data);
-  auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
+  auto text = [&](const char* s) {
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(s[i]));
+  };
   auto u32 = [&](std::uint32_t v) {
     for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   };
