@@ -90,6 +90,8 @@ render::Point ArtStore::pictureSize(const std::string& name) const {
 // ---- Bundles and scenes ---------------------------------------------------
 
 std::vector<std::string> ArtStore::neededBundles(const std::string& scene, bool wide, bool overlay) {
+  // The art contact sheet shows every picture.
+  if (scene == "sheet") return {"chrome", "title", "title-wide", "shared", "fight", "fight-wide", "map"};
   if (scene == "title") {
     std::vector<std::string> b{"chrome", "title"};
     if (wide) b.push_back("title-wide");

@@ -304,24 +304,65 @@ write('ui', 'ui-pinata-out', 120, 120, pinata(`<path d="M46 58 l8 8 M54 58 l-8 8
 
 // ---- Portraits ------------------------------------------------------------------------------
 
-// A boss's full portrait: a wanted poster in their sin's colour with their mug.
-const outlaws = {
-  sloth: ['fluent-emoji-flat:sloth', '#7a8a5a'], gluttony: ['fluent-emoji-flat:pig-face', '#c8682a'],
-  greed: ['fluent-emoji-flat:money-mouth-face', '#36c23a'], envy: ['fluent-emoji-flat:woozy-face', '#2ee6a0'],
-  lust: ['fluent-emoji-flat:kiss-mark', '#e03cc8'], wrath: ['fluent-emoji-flat:ox', '#ee3a2e'],
-  pride: ['fluent-emoji-flat:peacock', '#4b55e8'], devil: ['fluent-emoji-flat:smiling-face-with-horns', '#ff3b30'],
+// The folk who talk: a brass medallion on the night's blue, the face, and
+// what they carry (the vaquero wears his sombrero).
+const folk = {
+  'gunslinger-cowboy': ['cowboy-hat-face', ['game-icons:revolver', '#dfe3e8']],
+  'gunslinger-scout': ['man-light', ['game-icons:spyglass', '#c98a2a']],
+  'gunslinger-trapper': ['man-beard-light', ['fluent-emoji-flat:beaver']],
+  'gunslinger-powderman': ['construction-worker-medium-dark', ['game-icons:dynamite', '#ff4a3a']],
+  'gunslinger-croupier': ['man-in-tuxedo-medium-light', ['game-icons:poker-hand', '#ff5fa8']],
+  'gunslinger-prospector': ['old-man-light', ['fluent-emoji-flat:pick']],
+  'gunslinger-sheriff': ['man-medium', ['game-icons:law-star', '#ffcf3a']],
+  'gunslinger-rancher': ['farmer-medium', ['fluent-emoji-flat:cow-face']],
+  'gunslinger-vaquero': ['man-beard-medium-dark', ['game-icons:lasso', '#c98a2a'], ['game-icons:sombrero', '#c26a00']],
+  'madame-sorrel': ['woman-with-headscarf-light', ['fluent-emoji-flat:crystal-ball']],
+  blacksmith: ['man-beard-dark', ['fluent-emoji-flat:hammer']],
+  preacher: ['person-bald-light', ['fluent-emoji-flat:latin-cross']],
+  'rodeo-clown': ['clown-face', ['fluent-emoji-flat:balloon']],
 };
-for (const [id, [icon, colour]] of Object.entries(outlaws)) {
+const placed = (icon, x, y, w, h) => `<use href="icon:${icon[0]}" x="${x}" y="${y}" width="${w}" height="${h}"${icon[1] ? ` color="${icon[1]}"` : ''}/>`;
+for (const [id, [face, prop, hat]] of Object.entries(folk)) {
+  write('townsfolk', `townsfolk-${id}`, 96, 96, `${defs(`<radialGradient id="sky" cx=".5" cy=".35"><stop offset="0" stop-color="${P.panel}"/><stop offset="1" stop-color="${P.panelDeep}"/></radialGradient>`)}
+<circle cx="48" cy="48" r="45" fill="${P.ink}"/><circle cx="48" cy="48" r="41" fill="url(#sky)" stroke="url(#gold)" stroke-width="4"/>
+<use href="icon:fluent-emoji-flat:${face}" x="16" y="${hat ? 26 : 16}" width="60" height="60"/>
+${hat ? placed(hat, 10, 2, 72, 40) : ''}
+${placed(prop, 58, 56, 34, 34)}`);
+}
+
+// The outlaws: each one's face in their sin's colour, with what gives them
+// away; the mug is a medallion, the boss's full portrait a wanted poster.
+const outlaws = {
+  sloth: ['#7a8a5a', [['sloth', 14, 14, 68]], ['fluent-emoji-flat:zzz']],
+  gluttony: ['#c8682a', [['pig-face', 14, 14, 68]], ['fluent-emoji-flat:cut-of-meat']],
+  greed: ['#36c23a', [['money-mouth-face', 14, 14, 68]], ['fluent-emoji-flat:locomotive']],
+  envy: ['#2ee6a0', [['nauseated-face', 6, 20, 52], ['nauseated-face', 38, 12, 52]], ['fluent-emoji-flat:eyes']],
+  lust: ['#e03cc8', [['woman-red-hair-light', 14, 14, 68]], ['fluent-emoji-flat:kiss-mark']],
+  wrath: ['#ee3a2e', [['face-with-steam-from-nose', 14, 14, 68]], ['fluent-emoji-flat:ox']],
+  pride: ['#4b55e8', [['peacock', 14, 14, 68]], ['fluent-emoji-flat:crown']],
+  devil: ['#ff3b30', [['smiling-face-with-horns', 14, 14, 68]], ['fluent-emoji-flat:fire']],
+  posse: ['#c98a2a', [['cowboy-hat-face', 4, 26, 44], ['cowboy-hat-face', 48, 26, 44], ['cowboy-hat-face', 24, 8, 48]], null],
+};
+// One outlaw's likeness on a 96 box.
+const likeness = ([colour, faces, prop]) => `
+${faces.map(([f, x, y, s]) => `<use href="icon:fluent-emoji-flat:${f}" x="${x}" y="${y}" width="${s}" height="${s}"/>`).join('\n')}
+${prop ? placed(prop, 60, 58, 32, 32) : ''}`;
+for (const [id, o] of Object.entries(outlaws)) {
+  const colour = o[0];
+  write('outlaws', `outlaw-${id}`, 96, 96, `${defs(`<radialGradient id="bg" cx=".5" cy=".4"><stop offset="0" stop-color="${colour}"/><stop offset="1" stop-color="${P.plaqueDeep}"/></radialGradient>`)}
+<circle cx="48" cy="48" r="45" fill="${P.ink}"/><circle cx="48" cy="48" r="41" fill="url(#bg)" stroke="${id === 'devil' ? P.danger : P.edge}" stroke-width="4"/>
+${likeness(o)}`);
+  if (id === 'posse') continue;
   write('outlaws', `outlaw-${id}-full`, 180, 240, `${defs(`<radialGradient id="bg" cx=".5" cy=".4"><stop offset="0" stop-color="${colour}" stop-opacity=".85"/><stop offset="1" stop-color="${P.plaqueDeep}"/></radialGradient>`)}
 <path d="M8 6 L172 4 L175 234 L90 237 L5 235 Z" fill="url(#paper)" stroke="${P.ink}" stroke-width="3"/>
 <rect x="18" y="16" width="144" height="14" fill="${P.mapStain}" opacity=".85"/>
-<rect x="20" y="40" width="140" height="150" rx="6" fill="url(#bg)" stroke="${P.ink}" stroke-width="3"/>
+<rect x="20" y="40" width="140" height="150" rx="6" fill="url(#bg)" stroke="${id === 'devil' ? P.danger : P.ink}" stroke-width="${id === 'devil' ? 4 : 3}"/>
 <path d="${rays(90, 112, 16, 20, 90, 0.1)}" fill="${P.gold}" opacity=".18"/>
-<use href="icon:${icon}" x="30" y="52" width="120" height="120"/>
-${id === 'devil' ? `<rect x="20" y="40" width="140" height="150" rx="6" fill="none" stroke="${P.danger}" stroke-width="4"/>` : ''}
+<g transform="translate(20 44) scale(1.45)">${likeness(o)}</g>
 <rect x="18" y="200" width="144" height="10" fill="${P.mapStain}" opacity=".7"/><rect x="44" y="216" width="92" height="7" fill="${P.mapStain}" opacity=".5"/>
 ${rivet(90, 10, 3.5)}`);
 }
+
 write('townsfolk', 'townsfolk-gunslinger-random', 96, 96, `${defs()}
 <circle cx="48" cy="48" r="44" fill="${P.ink}"/><circle cx="48" cy="48" r="40" fill="${P.panel}" stroke="url(#gold)" stroke-width="4"/>
 <use href="icon:game-icons:western-hat" x="18" y="10" width="60" height="44" color="${P.plaque}"/>
