@@ -87,6 +87,13 @@ render::Point ArtStore::pictureSize(const std::string& name) const {
   return {static_cast<float>(f.w / res), static_cast<float>(f.h / res)};
 }
 
+std::optional<ArtSlice> ArtStore::pictureSlice(const std::string& name) const {
+  if (!atlas_) return std::nullopt;
+  auto it = atlas_->slices.find(name);
+  if (it == atlas_->slices.end()) return std::nullopt;
+  return it->second;
+}
+
 // ---- Bundles and scenes ---------------------------------------------------
 
 std::vector<std::string> ArtStore::neededBundles(const std::string& scene, bool wide, bool overlay) {

@@ -28,8 +28,14 @@ struct ArtSet {
   std::vector<ArtPage> pages;
 };
 
+// The borders of a nine-slice picture that keep their size when it stretches.
+struct ArtSlice {
+  float left = 0, top = 0, right = 0, bottom = 0;  // design pixels
+};
+
 struct ArtAtlas {
   std::vector<std::string> names;
+  std::map<std::string, ArtSlice> slices;  // the pictures drawn as nine-slices
   std::map<std::string, ArtSet> sets;  // keyed "1", "2", "3", "0.5"
 };
 

@@ -1,13 +1,17 @@
 // The art pipeline's product (the compiled atlas and its pages) and its
-// refusal to build without every picture's source.
+// refusals: pictures the game asks for that are not listed, pictures without a
+// source, icon sets whose licence or credit is wrong.
 #include <gtest/gtest.h>
+#include <webp/decode.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "view/atlas.hpp"
 
@@ -107,19 +111,21 @@ TEST(ArtPipeline, PicturesTheGameAsksForMustBeListed) {
   s.put("art/pictures.kdl", "picture \"symbol-here\" size=10 bundle=\"shared\"\n");
   s.put("art/ui/symbol-here.svg", kSquare);
   // A symbol record, an outlaw (mug and full portrait), a place's pic and
-  // building, a screen's sprite and a view's picture call all ask.
+  // building, a screen's sprite, a sheet's panel art and a view's picture call
+  // all ask; an animation named like a picture does not.
   s.put("content/symbols.kdl", "symbol \"here\" name=\"Here\"\nsymbol \"gone\" name=\"Gone\"\n");
   s.put("content/outlaws.kdl", "outlaw \"sloth\" name=\"SLOTH\"\n");
   s.put("content/places.kdl", "place \"bank\" pic=\"ui-coin\" building=\"bank\"\n");
   s.put("src/screens/fight.kdl", "box { sprite \"ui-badge\" }\n");
   s.put("src/view/machine.cpp", "auto t = art.picture(\"tile-socket\"); auto n = \"card-in\";\n");
+  s.put("src/screens/shared.css", ".shared-box { panel-art: ui-plank 12 / 2; animation: card-in .3s; }\n");
   auto [out, ok] = s.pack();
   EXPECT_FALSE(ok);
   EXPECT_EQ(out,
-            "art: 7 pictures are asked for but not in art/pictures.kdl: building-bank (content/places.kdl), "
+            "art: 8 pictures are asked for but not in art/pictures.kdl: building-bank (content/places.kdl), "
             "outlaw-sloth (content/outlaws.kdl), outlaw-sloth-full (content/outlaws.kdl), symbol-gone "
             "(content/symbols.kdl), tile-socket (src/view/machine.cpp), ui-badge (src/screens/fight.kdl), ui-coin "
-            "(content/places.kdl); add a picture line with its source for each\n");
+            "(content/places.kdl), ui-plank (src/screens/shared.css); add a picture line with its source for each\n");
   // The check alone, as the build runs it whenever a document or view changes.
   std::string cmd = std::string(JAMBOREE_ARTPACK) + " --root " + s.root.string() + " --check " +
                     (s.root / "checked").string() + " >/dev/null 2>&1";
@@ -166,6 +172,61 @@ TEST(ArtPipeline, UnchangedSourcesDoNoWorkAndAChangedPictureReencodesOnlyItsPage
   std::size_t pages = 0;
   for (auto& e : fs::directory_iterator(s.root / "out")) pages += e.path().extension() == ".webp";
   EXPECT_EQ(pages, 2u);  // the old page of ui-b is gone
+}
+
+// Nine-slice pictures carry their insets, and the insets leave a middle to stretch.
+TEST(CompiledAtlas, NineSlicePicturesCarryInsetsThatFitThem) {
+  const ArtAtlas* atlas = compiledArtAtlas();
+  ASSERT_NE(atlas, nullptr);
+  ASSERT_TRUE(atlas->slices.count("ui-plaque"));
+  EXPECT_FLOAT_EQ(atlas->slices.at("ui-hud-brass").left, 28);
+  EXPECT_FLOAT_EQ(atlas->slices.at("ui-hud-brass").top, 20);
+  const ArtSet& one = atlas->sets.at("1");
+  for (auto& [name, s] : atlas->slices) {
+    const ArtFrame& f = one.frames.at(name);
+    double res = one.pages.at(static_cast<std::size_t>(f.page)).res;
+    EXPECT_LT(s.left + s.right, f.w / res) << name;
+    EXPECT_LT(s.top + s.bottom, f.h / res) << name;
+  }
+}
+
+// A nine-slice stretches its edges along their length: along the top and
+// bottom edges' rows and the side edges' columns the colour may only change
+// smoothly (a gradient), never sharply (a rivet or a wave would smear), so
+// only the corners hold detail.
+TEST(CompiledAtlas, NineSliceEdgesStretchWithoutSmearing) {
+  const ArtAtlas* atlas = compiledArtAtlas();
+  ASSERT_NE(atlas, nullptr);
+  const ArtSet& one = atlas->sets.at("1");
+  for (auto& [name, s] : atlas->slices) {
+    const ArtFrame& f = one.frames.at(name);
+    const ArtPage& page = one.pages.at(static_cast<std::size_t>(f.page));
+    std::ifstream in(fs::path(JAMBOREE_ART_PAGES) / page.file, std::ios::binary);
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    int w = 0, h = 0;
+    std::uint8_t* px = WebPDecodeRGBA(bytes.data(), bytes.size(), &w, &h);
+    ASSERT_NE(px, nullptr);
+    auto at = [&](int x, int y) { return px + (static_cast<std::size_t>(f.y + y) * w + f.x + x) * 4; };
+    // Premultiplied colour, so clear pixels of any colour agree.
+    auto differs = [&](const std::uint8_t* a, const std::uint8_t* b) {
+      for (int c = 0; c < 3; c++)
+        if (std::abs(a[c] * a[3] - b[c] * b[3]) > 24 * 255) return true;
+      return std::abs(a[3] - b[3]) > 24;
+    };
+    int l = static_cast<int>(s.left) + 1, r = f.w - static_cast<int>(s.right) - 1;
+    int t = static_cast<int>(s.top) + 1, b = f.h - static_cast<int>(s.bottom) - 1;
+    int bad = 0, seen = 0;
+    for (int y = 0; y < f.h; y++) {
+      if (y >= t && y < b) continue;
+      for (int x = l + 1; x < r; x++, seen++) bad += differs(at(x, y), at(x - 1, y));
+    }
+    for (int x = 0; x < f.w; x++) {
+      if (x >= l && x < r) continue;
+      for (int y = t + 1; y < b; y++, seen++) bad += differs(at(x, y), at(x, y - 1));
+    }
+    WebPFree(px);
+    EXPECT_LT(bad, seen / 50 + 1) << name << ": " << bad << " of " << seen << " edge pixels would smear";
+  }
 }
 
 // The title shows before anything else: its pages (frame pieces, the title's

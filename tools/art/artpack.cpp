@@ -62,6 +62,7 @@ struct Picture {
   bool streak = false;
   double maxRes = 0;  // its pages never go sharper than this (0: the set's own)
   int astcW = 0, astcH = 0;  // the block of its pages' twins (0: the set's own)
+  std::vector<double> slice;  // nine-slice insets in design pixels: left, top, right, bottom
 };
 
 // Where pictures come from, and under which licence.
@@ -190,6 +191,22 @@ Manifest readManifest(const fs::path& root) {
     p.color = str("color");
     p.streak = p.name.rfind("symbol-", 0) == 0;
     p.maxRes = num("max-res");
+    if (auto* v = n.property("slice")) {
+      // slice=16 (all four sides) or slice="28 20" (sides, top and bottom) or slice="l t r b"
+      std::vector<double> in;
+      if (v->isNumber()) in = {v->number};
+      else if (v->isString()) {
+        std::stringstream ss(v->string);
+        for (double d; ss >> d;) in.push_back(d);
+      }
+      if (in.size() == 1) in = {in[0], in[0], in[0], in[0]};
+      if (in.size() == 2) in = {in[0], in[1], in[0], in[1]};
+      if (in.size() != 4 || in[0] + in[2] >= p.width || in[1] + in[3] >= p.height ||
+          std::any_of(in.begin(), in.end(), [](double d) { return d < 0; }))
+        fail(path.string() + ": picture \"" + p.name +
+             "\" has a slice= that does not fit it; write slice=16, slice=\"28 20\" or slice=\"left top right bottom\"");
+      p.slice = in;
+    }
     if (!str("astc").empty() && (std::sscanf(str("astc").c_str(), "%dx%d", &p.astcW, &p.astcH) != 2 ||
                                  !jamboree::art::astcBlockSupported(p.astcW, p.astcH)))
       fail(path.string() + ": picture \"" + p.name + "\" has astc=\"" + str("astc") + "\"; use a block size such as 6x6 or 8x8");
@@ -558,7 +575,7 @@ int main(int argc, char** argv) {
   checkLicences(root, manifest.sources, used, icons);
 
   // Unchanged sources: nothing to do.
-  std::string stampText = "artpack 2\n" + readFile(root / "art" / "pictures.kdl");
+  std::string stampText = "artpack 3\n" + readFile(root / "art" / "pictures.kdl");
   for (auto& r : resolutions) stampText += resKey(r.res) + ":" + std::to_string(r.astcW) + "x" + std::to_string(r.astcH) + "\n";
   for (auto& [name, svg] : svgs) stampText += name + "\n" + svg + "\n";
   std::string stamp = hex10(fnv1a(reinterpret_cast<const std::uint8_t*>(stampText.data()), stampText.size()));
@@ -576,6 +593,10 @@ int main(int argc, char** argv) {
       << "const ArtAtlas* compiledArtAtlas() {\n  static const ArtAtlas atlas = [] {\n    ArtAtlas a;\n    a.names = {";
   for (std::size_t i = 0; i < pictures.size(); i++) cpp << (i ? ", " : "") << cppString(pictures[i].name);
   cpp << "};\n";
+  for (auto& p : pictures)
+    if (!p.slice.empty())
+      cpp << "    a.slices[" << cppString(p.name) << "] = {" << p.slice[0] << ", " << p.slice[1] << ", " << p.slice[2]
+          << ", " << p.slice[3] << "};\n";
   nlohmann::json title = nlohmann::json::object();
   std::set<std::string> keep;  // the page files of this build
   std::size_t encoded = 0, reused = 0;

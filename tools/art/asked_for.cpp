@@ -87,6 +87,14 @@ struct Asker {
     }
   }
 
+  // Style sheets draw nine-slice pictures: panel-art: name [insets] [/ scale].
+  void sheet(const fs::path& file) {
+    static const std::regex art("panel-art\\s*:\\s*([a-z][a-z0-9-]*)");
+    std::string text = readText(file);
+    for (std::sregex_iterator it(text.begin(), text.end(), art), end; it != end; ++it)
+      if (isPictureName((*it)[1])) ask((*it)[1], file);
+  }
+
   void code(const fs::path& file) {
     static const std::regex literal("[pP]icture(?:Size)?\\(\\s*\"([a-z][a-z0-9-]*)\"");
     std::string text = readText(file);
@@ -107,6 +115,7 @@ std::map<std::string, std::string> askedForPictures(const fs::path& root) {
   Asker a{root, {}};
   for (auto& f : filesIn(root / "content", {".kdl"}, false)) a.document(f, false);
   for (auto& f : filesIn(root / "src" / "screens", {".kdl"}, true)) a.document(f, true);
+  for (auto& f : filesIn(root / "src" / "screens", {".css"}, true)) a.sheet(f);
   for (auto& dir : {root / "src" / "view", root / "src" / "screens"})
     for (auto& f : filesIn(dir, {".cpp", ".hpp"}, true)) a.code(f);
   return a.names;

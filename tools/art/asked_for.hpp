@@ -14,6 +14,7 @@ namespace jamboree::art {
 //    building-<building> for every place, medal-<suit> for every suit, and
 //    every pic=, portrait=, picture= and texture= anywhere;
 //  - src/screens/*.kdl: those properties and the first value of `sprite` nodes;
+//  - src/screens/*.css: the picture of every panel-art;
 //  - src/view/** and src/screens/** C++: picture("...") and pictureSize("...")
 //    with a whole picture name of a picture family (ui-coin, tile-socket...).
 // Throws std::runtime_error naming a document that does not parse.

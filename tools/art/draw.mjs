@@ -47,33 +47,35 @@ const bulbs = (pts, r = 3.2) =>
 const rivet = (x, y, r = 3.5) =>
   `<circle cx="${x}" cy="${y}" r="${r}" fill="url(#gold)" stroke="${P.ink}" stroke-width="1.2"/><circle cx="${x - r / 3}" cy="${y - r / 3}" r="${r / 3}" fill="#fff" opacity=".8"/>`;
 
-// ---- Frames and plaques (nine-slices: corners stay within 16 to 28 px) ------
+// ---- Frames and plaques ---------------------------------------------------------
+// Nine-slices: everything that must keep its shape (corners, rivets) stays
+// inside the insets pictures.kdl gives, and the middles are plain so they
+// stretch without smearing.
 
 write('ui', 'ui-plaque', 96, 96, `${defs()}
-<rect x="2" y="2" width="92" height="92" rx="14" fill="${P.ink}"/>
-<rect x="5" y="5" width="86" height="86" rx="11" fill="url(#gold)"/>
-<rect x="9" y="9" width="78" height="78" rx="8" fill="url(#wood)" stroke="${P.plaqueDeep}" stroke-width="2"/>
-<path d="M12 30 H84 M12 52 H84 M12 72 H84" stroke="${P.plaqueDeep}" stroke-opacity=".35" stroke-width="1.5"/>
-${rivet(15, 15, 3)}${rivet(81, 15, 3)}${rivet(15, 81, 3)}${rivet(81, 81, 3)}`);
+<rect x="2" y="2" width="92" height="92" rx="11" fill="${P.ink}"/>
+<rect x="4.5" y="4.5" width="87" height="87" rx="9" fill="url(#gold)"/>
+<rect x="8" y="8" width="80" height="80" rx="6" fill="url(#wood)" stroke="${P.plaqueDeep}" stroke-width="2"/>
+${rivet(10.5, 10.5, 2)}${rivet(85.5, 10.5, 2)}${rivet(10.5, 85.5, 2)}${rivet(85.5, 85.5, 2)}`);
 
 write('ui', 'ui-hud-brass', 96, 96, `${defs()}
 <rect x="3" y="3" width="90" height="90" rx="20" fill="none" stroke="${P.ink}" stroke-width="6"/>
 <rect x="6" y="6" width="84" height="84" rx="17" fill="none" stroke="url(#brass)" stroke-width="10"/>
 <rect x="12" y="12" width="72" height="72" rx="12" fill="none" stroke="${P.ink}" stroke-width="2.5"/>
 <rect x="6" y="6" width="84" height="84" rx="17" fill="none" stroke="#fff" stroke-opacity=".35" stroke-width="1.5"/>
-${rivet(9, 48, 2.6)}${rivet(87, 48, 2.6)}${rivet(48, 9, 2.6)}${rivet(48, 87, 2.6)}`);
+${rivet(11, 11, 2.6)}${rivet(85, 11, 2.6)}${rivet(11, 85, 2.6)}${rivet(85, 85, 2.6)}`);
 
 write('ui', 'ui-hud-wood', 96, 96, `${defs()}
 <rect x="2" y="2" width="92" height="92" rx="10" fill="${P.ink}"/>
 <rect x="5" y="5" width="86" height="86" rx="8" fill="url(#wood)"/>
-<path d="M5 26 H91 M5 48 H91 M5 70 H91" stroke="${P.plaqueDeep}" stroke-width="2.5"/>
-<path d="M20 14 q10 3 22 0 M54 36 q12 4 26 0 M14 58 q14 3 30 0 M50 80 q10 3 24 0" stroke="#8e4a1f" stroke-width="1.5" fill="none"/>
+<rect x="9" y="9" width="78" height="78" rx="5" fill="none" stroke="${P.plaqueDeep}" stroke-width="2"/>
 ${rivet(12, 12, 3)}${rivet(84, 12, 3)}${rivet(12, 84, 3)}${rivet(84, 84, 3)}`);
 
 write('ui', 'ui-hud-parchment', 96, 96, `${defs()}
-<path d="M6 8 Q20 3 34 7 T62 6 T90 8 Q93 30 89 48 T91 88 Q70 93 48 89 T6 90 Q3 70 7 48 T6 8Z" fill="url(#paper)" stroke="${P.mapStain}" stroke-width="3"/>
-<path d="M10 12 Q30 9 48 12 T86 12" stroke="${P.mapStain}" stroke-opacity=".25" stroke-width="5" fill="none"/>
-<circle cx="70" cy="66" r="9" fill="${P.mapStain}" opacity=".08"/>`);
+<rect x="4" y="4" width="88" height="88" rx="7" fill="url(#paper)" stroke="${P.mapStain}" stroke-width="3"/>
+<rect x="8" y="8" width="80" height="80" rx="5" fill="none" stroke="${P.mapStain}" stroke-opacity=".22" stroke-width="5"/>
+<path d="M6 13 Q6 6 13 6" stroke="${P.mapStain}" stroke-opacity=".5" stroke-width="3" fill="none"/>
+<path d="M83 90 Q90 90 90 83" stroke="${P.mapStain}" stroke-opacity=".5" stroke-width="3" fill="none"/>`);
 
 write('ui', 'ui-poster', 120, 150, `${defs()}
 <path d="M6 6 L114 4 L116 144 L60 147 L4 145 Z" fill="url(#paper)" stroke="${P.ink}" stroke-width="3"/>
@@ -85,12 +87,12 @@ ${rivet(60, 9, 3)}`);
 
 write('ui', 'ui-charm-tag', 72, 28, `${defs()}
 <path d="M14 3 H66 Q70 3 70 7 V21 Q70 25 66 25 H14 L3 14 Z" fill="url(#wood)" stroke="${P.ink}" stroke-width="2.5"/>
-<circle cx="14" cy="14" r="3.5" fill="${P.ink}"/><path d="M22 7 H64" stroke="${P.gold}" stroke-opacity=".6" stroke-width="1.5"/>`);
+<circle cx="14" cy="14" r="3.5" fill="${P.ink}"/><path d="M18 7 H67" stroke="${P.gold}" stroke-opacity=".6" stroke-width="1.5"/>`);
 
 write('ui', 'ui-hud-pedestal', 160, 60, `${defs()}
 <path d="M20 8 H140 L152 44 H8 Z" fill="url(#brass)" stroke="${P.ink}" stroke-width="3"/>
 <rect x="4" y="44" width="152" height="12" rx="4" fill="url(#wood)" stroke="${P.ink}" stroke-width="3"/>
-<path d="M24 14 H136" stroke="#fff" stroke-opacity=".5" stroke-width="2"/>${rivet(30, 30, 3)}${rivet(130, 30, 3)}`);
+<path d="M22 12 H138" stroke="#fff" stroke-opacity=".5" stroke-width="2"/>`);
 
 // ---- Title art ----------------------------------------------------------------
 

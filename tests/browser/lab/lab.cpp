@@ -345,7 +345,7 @@ EMSCRIPTEN_KEEPALIVE void lab_bench(int sprites, int shapes, int texts) {
   c.layer(Layer::ui).addChild(g_scene);
   g_moving.clear();
   g_beforeDraw = nullptr;
-  const char* names[] = {"symbol-dust", "symbol-bomb", "symbol-gold", "ui-coin", "medal-gold", "charm-horseshoe",
+  const char* names[] = {"symbol-dust", "symbol-dynamite", "symbol-gold-nugget", "ui-coin", "medal-gold", "charm-lantern",
                          "tile-socket", "ui-padlock"};
   unsigned seed = 7;
   auto rnd = [&] {
@@ -406,7 +406,7 @@ EMSCRIPTEN_KEEPALIVE const char* lab_frames() {
   auto& art = g_lab.client->art();
   const auto* set = art.set();
   g_out = "{";
-  const char* names[] = {"symbol-dust", "symbol-bomb", "symbol-gold", "ui-coin", "medal-gold", "charm-horseshoe",
+  const char* names[] = {"symbol-dust", "symbol-dynamite", "symbol-gold-nugget", "ui-coin", "medal-gold", "charm-lantern",
                          "tile-socket", "ui-padlock"};
   for (int i = 0; i < 8; i++) {
     auto& f = set->frames.at(names[i]);
