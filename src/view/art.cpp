@@ -212,7 +212,7 @@ void ArtStore::startFetch(int page, bool compressed) {
   fetches_[key] = f;
   auto alive = alive_;
   // The title's pages may already be on their way: the boot step fetched them.
-  f->id = platform_.files().fetch(url(page, compressed), !compressed, [this, alive, f](platform::FetchResult r) {
+  f->id = platform_.files().fetch(url(page, compressed), !compressed, [alive, f](platform::FetchResult r) {
     if (!*alive) return;
     f->done = true;
     f->result = std::move(r);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "decl/css/sheet.hpp"
+
 namespace jamboree::view {
 
 const std::array<std::string_view, 150> kLookNames = {
@@ -47,61 +49,6 @@ const std::array<std::string_view, 150> kLookNames = {
     "END_FX_GLINT_S", "GAUGE_PACING_LINES",
 };
 
-namespace {
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-// Removes /* comments */ so they cannot hide or fake declarations.
-std::string stripComments(std::string_view css) {
-  std::string out;
-  for (std::size_t i = 0; i < css.size();) {
-    if (css.compare(i, 2, "/*") == 0) {
-      auto end = css.find("*/", i + 2);
-      i = end == std::string_view::npos ? css.size() : end + 2;
-      continue;
-    }
-    out += css[i++];
-  }
-  return out;
-}
-
-}  // namespace
-
-std::map<std::string, std::string> rootVariables(std::string_view sheet) {
-  std::map<std::string, std::string> vars;
-  std::string css = stripComments(sheet);
-  std::size_t at = 0;
-  while ((at = css.find(":root", at)) != std::string::npos) {
-    auto open = css.find('{', at);
-    if (open == std::string::npos) break;
-    if (!trim(std::string_view(css).substr(at + 5, open - at - 5)).empty()) {
-      at = open;
-      continue;
-    }
-    auto close = css.find('}', open);
-    if (close == std::string::npos) close = css.size();
-    std::string_view body = std::string_view(css).substr(open + 1, close - open - 1);
-    std::size_t i = 0;
-    while (i < body.size()) {
-      auto semi = body.find(';', i);
-      std::string_view decl = body.substr(i, semi == std::string_view::npos ? std::string_view::npos : semi - i);
-      auto colon = decl.find(':');
-      if (colon != std::string_view::npos) {
-        auto name = trim(decl.substr(0, colon));
-        if (name.substr(0, 2) == "--") vars[std::string(name)] = std::string(trim(decl.substr(colon + 1)));
-      }
-      if (semi == std::string_view::npos) break;
-      i = semi + 1;
-    }
-    at = close;
-  }
-  return vars;
-}
-
 std::string Look::variableFor(std::string_view name) {
   std::string v = "--look-";
   for (char c : name) v += c == '_' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -109,7 +56,8 @@ std::string Look::variableFor(std::string_view name) {
 }
 
 Look Look::fromSheet(std::string_view css) {
-  auto vars = rootVariables(css);
+  // The one sheet reader's view of :root (comments removed, later wins).
+  auto vars = css::rootVariables(css);
   Look look;
   for (auto name : kLookNames) {
     std::string var = variableFor(name);

@@ -12,9 +12,6 @@ namespace jamboree::view {
 // Every name of the table, in order.
 extern const std::array<std::string_view, 150> kLookNames;
 
-// The :root variables of a sheet ("--name" -> raw value text).
-std::map<std::string, std::string> rootVariables(std::string_view css);
-
 class Look {
  public:
   // Reads every name from the sheet's :root; throws std::runtime_error with

@@ -35,7 +35,9 @@ TEST_F(Render, OscillatorsHaveTheirFrequencyAndLevel) {
     });
     EXPECT_NEAR(risingCrossings(out[0]), c.hz, 1);
     EXPECT_NEAR(peak(out[0]), 1.0, 0.12);  // band-limited edges ring a little
-    if (c.rms > 0) EXPECT_NEAR(rms(out[0]), c.rms, 0.01);
+    if (c.rms > 0) {
+      EXPECT_NEAR(rms(out[0]), c.rms, 0.01);
+    }
   }
 }
 

@@ -243,7 +243,9 @@ TEST(CompressedPages, AValidAstcPageIsUploadedCompressedAndABadOneFallsBack) {
     auto* rec = f.platform.gpu_.texture(coin->source->id);
     EXPECT_EQ(rec->compressed, good);
     EXPECT_EQ(f.platform.warnings.empty(), good);
-    if (!good) EXPECT_EQ(f.platform.warnings[0], "art: Invalid ASTC atlas page; using the WebP page");
+    if (!good) {
+      EXPECT_EQ(f.platform.warnings[0], "art: Invalid ASTC atlas page; using the WebP page");
+    }
     EXPECT_EQ(f.art->artSetText(), "1x, 7 pages, ASTC");
   }
 }
