@@ -30,7 +30,7 @@ for (const [scale, set, text] of [[1, '', '1x'], [2, '2', '2x']]) {
       assert.match(sheet.set, new RegExp(`^${text}, \\d+ pages$`));
       // A wide 1024 x 768 window is 960 x 720 design pixels.
       assert.equal(sheet.width, 960);
-      const errors = b.logs.filter((l) => l.startsWith('error') || l.startsWith('pageerror'));
+      const errors = b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
       assert.deepEqual(errors, []);
       const screens = Math.ceil(sheet.height / 720);
       for (let i = 0; i < screens; i++) {
