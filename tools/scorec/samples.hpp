@@ -26,7 +26,7 @@ struct SampleSpec {
 
 std::vector<SampleSpec> parseSampleList(const std::string& text, const std::string& where);
 
-// Mono, cut to length with a 30 ms fade, peak-levelled, at the spec's rate.
+// Mono, cut to length with a 30 ms fade, peak-levelled, at the recipe's rate.
 Audio finishSample(const Audio& render, const SampleSpec& spec);
 
 }  // namespace scorec
