@@ -46,4 +46,17 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/audio-work/samples.stamp"
   VERBATIM)
 list(APPEND audio_outputs "${CMAKE_BINARY_DIR}/audio-work/samples.stamp")
 
-add_custom_target(audio DEPENDS ${audio_outputs})
+# The baked sheets: the heaviest jingles and show sounds rendered ahead of
+# time with the game's own synthesis and the samples above, into
+# sfx-baked/*.mp3, with the sprite table the web client is compiled with
+# (rewritten only when it changes, so the client is not rebuilt for nothing).
+set(JAMBOREE_BAKED_TABLE "${CMAKE_BINARY_DIR}/audio-work/baked_sprites.cpp")
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/audio-work/baked.stamp"
+  BYPRODUCTS "${JAMBOREE_BAKED_TABLE}"
+  COMMAND soundbake --samples "${JAMBOREE_AUDIO_OUT}/sfx" --sheets "${JAMBOREE_AUDIO_OUT}/sfx-baked"
+          --table "${JAMBOREE_BAKED_TABLE}"
+  COMMAND "${CMAKE_COMMAND}" -E touch "${CMAKE_BINARY_DIR}/audio-work/baked.stamp"
+  DEPENDS soundbake "${CMAKE_BINARY_DIR}/audio-work/samples.stamp"
+  COMMENT "Baking the sound sheets"
+  VERBATIM)
+add_custom_target(audio DEPENDS ${audio_outputs} "${CMAKE_BINARY_DIR}/audio-work/baked.stamp")

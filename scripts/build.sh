@@ -19,7 +19,8 @@ native() {
 web() {
   # The web build runs native tools: the document compiler (KDL into ready
   # trees) and the art pipeline (pictures into atlas pages); and ships the
-  # audio the native tree renders from our scores (build/native/audio).
+  # audio the native tree renders from our scores (build/native/audio) with
+  # the sound sheets it bakes and their sprite table.
   cmake -S . -B build/native -DCMAKE_BUILD_TYPE="$type" >/dev/null
   cmake --build build/native -j "$jobs" --target kdlc artpack audio
   export NODE_PATH=/usr/share/nodejs
@@ -27,6 +28,7 @@ web() {
     -DJAMBOREE_KDLC="$PWD/build/native/tools/kdlc/kdlc" \
     -DJAMBOREE_ARTPACK="$PWD/build/native/tools/art/artpack" \
     -DJAMBOREE_AUDIO_DIR="$PWD/build/native/audio" \
+    -DJAMBOREE_BAKED_SPRITES="$PWD/build/native/audio-work/baked_sprites.cpp" \
     -DJAMBOREE_DIST_DIR="$PWD/dist" >/dev/null
   cmake --build build/web -j "$jobs"
 }

@@ -91,6 +91,7 @@ class AudioSystem {
   // ---- For the music ----
   void attachMusic(MusicLink* music);
   AudioEngine* engine() { return engine_.get(); }
+  const AudioSettings& settings() const { return settings_; }
   bool musicOff() const { return !settings_.music || settings_.musicLevel <= 0; }
   bool soundsOff() const { return !settings_.sounds || settings_.soundLevel <= 0; }
   DecodeQueue& decodeQueue() { return decodes_; }

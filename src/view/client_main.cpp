@@ -6,6 +6,8 @@
 
 #include "content/catalog.hpp"
 #include "platform/web/page.hpp"
+#include "rules/run/run_json.hpp"
+#include "rules/store/game_session.hpp"
 #include "screens/gallery.hpp"
 #include "screens/shared/elements.hpp"
 #include "view/web_entry.hpp"
@@ -14,6 +16,17 @@ namespace {
 jamboree::view::WebClient g_game;
 std::unique_ptr<jamboree::screens::Gallery> g_gallery;
 std::string g_galleryState;
+
+// The stored settings' sound switches and levels (the defaults when none are stored or they do not read).
+jamboree::audio::AudioSettings storedAudioSettings(jamboree::platform::KeyValueStore& storage) {
+  jamboree::rules::Settings s;
+  try {
+    if (auto text = storage.get(jamboree::rules::kSettingsKey))
+      s = jamboree::rules::settingsFromJson(jamboree::rules::Json::parse(*text));
+  } catch (const std::exception&) {
+  }
+  return {s.music, s.sounds, s.musicLevel, s.soundLevel};
+}
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
@@ -24,6 +37,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
     jamboree::content::gameContent();
     g_game = jamboree::view::makeWebClient();
     auto* client = g_game.client.get();
+    client->sound().applySettings(storedAudioSettings(g_game.platform->storage()));
     // ?gallery shows every shared prefab and element instead of the game.
     const bool gallery = !jamboree::platform::web::queryParameter("gallery").empty();
     jamboree::screens::registerSharedElements({[client, gallery](const std::string& name) {

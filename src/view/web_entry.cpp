@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "audio/baked_sprites.hpp"
+#include "content/catalog.hpp"
 #include "platform/web/page.hpp"
 #include "view/look.hpp"
 
@@ -35,6 +37,8 @@ WebClient makeWebClient() {
   o.maxPixelRatio = lk("MAX_PIXEL_RATIO");
   o.idleFps = lk("IDLE_FPS");
   o.retryButton = [](bool show, std::function<void()> retry) { platform::web::retryButton(show, std::move(retry)); };
+  o.content = &content::gameContent();
+  o.sprites = &audio::bakedSprites();
   w.client = std::make_unique<Client>(*w.platform, o);
   return w;
 }

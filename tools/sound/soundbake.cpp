@@ -1,7 +1,7 @@
 // soundbake: renders the baked sheets at build time with the game's own
 // synthesis and writes the sprite table the client is compiled with.
 //
-//   soundbake --samples DIR --sheets OUT_DIR --table OUT.cpp [--format mp3|wav] [--kbps 64]
+//   soundbake --samples DIR --sheets OUT_DIR --table OUT.cpp [--format mp3|wav] [--kbps 32]
 //
 // Each sheet is one mono (or stereo) file of takes separated by short
 // silences; each entry records where its variants start, how long each is,
@@ -71,7 +71,7 @@ bool writeText(const fs::path& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string samples, sheets, table, format = "mp3", kbps = "64";
+  std::string samples, sheets, table, format = "mp3", kbps = "32";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--samples") samples = argv[i + 1];
@@ -154,8 +154,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (format == "mp3") {
-      const std::string cmd = "lame --quiet --cbr -b " + kbps + " -m " + (stereo ? "j" : "m") + " \"" +
-                              wav.string() + "\" \"" + file.string() + "\"";
+      // At 32 kHz (MPEG-1 frames) browsers trim the encoder's delay exactly,
+      // so the takes stay where the table says; the samples hold nothing
+      // above 11 kHz anyway.
+      const std::string cmd = "lame --quiet --noreplaygain --cbr -b " + kbps + " --resample 32 -m " +
+                              (stereo ? "j" : "m") + " \"" + wav.string() + "\" \"" + file.string() + "\"";
       if (std::system(cmd.c_str()) != 0) {
         std::cerr << "soundbake: lame failed: " << cmd << "\n";
         return 1;

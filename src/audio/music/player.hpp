@@ -24,6 +24,8 @@ class MusicPlayer {
   virtual void warm(const std::vector<std::string>& moods) = 0;
   // Where the current track plays; none while loading, stopped or hidden.
   virtual std::optional<MusicPosition> position() = 0;
+  // The first gesture: a player that needs one to start playback gets ready.
+  virtual void unlock() {}
 };
 
 }  // namespace jamboree::audio

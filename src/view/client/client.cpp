@@ -17,6 +17,23 @@ Client::Client(platform::Platform& platform, ClientOptions options)
   // A build whose set lacks pictures stops here, naming them.
   art_ = std::make_unique<ArtStore>(platform_, options_.atlas, options_.artSet, ArtOptions{options_.compression});
   if (!options_.atlas) throw std::runtime_error("art: this build has no art atlas; build it with the art pipeline");
+  if (options_.content) {
+    static const audio::SpriteTable none;
+    audio::GameAudioOptions sound;
+    sound.musicPlayer = options_.musicPlayer;
+    sound_ = std::make_unique<audio::GameAudio>(platform_, *options_.content, options_.sprites ? *options_.sprites : none,
+                                                std::move(sound));
+  }
+}
+
+audio::GameAudio& Client::sound() {
+  if (!sound_) throw std::logic_error("client: no sound; make the client with ClientOptions::content");
+  return *sound_;
+}
+
+void Client::moodChanged(const MoodState& state) {
+  const Mood mood = moodOf(state);
+  if (mood.change && sound_) sound_->setMood(mood.name, mood.furious, mood.quiet, mood.inside);
 }
 
 Client::~Client() { teardown(); }
@@ -27,6 +44,7 @@ void Client::teardown() {
   for (auto it = removers_.rbegin(); it != removers_.rend(); ++it) (*it)();
   removers_.clear();
   loop_.reset();
+  if (sound_) sound_->stop();
 }
 
 void Client::logScene(const std::vector<std::string>& parts, const std::string& area) {
@@ -48,8 +66,16 @@ void Client::start(BootHooks boot, std::function<void()> mounted) {
   else releaseCurtain();
   // 4. Once the cover is gone, the likely next scene's pages may load.
   if (boot.onShown) boot.onShown([this, alive] {
-    if (*alive) art_->loadDeferredArt();
+    if (!*alive) return;
+    art_->loadDeferredArt();
+    if (sound_) sound_->bootCoverGone();
   });
+  // The sound: the music waits for the cover (and on the web for the first
+  // gesture); the boot step's audio context is adopted when it made one.
+  if (sound_) {
+    sound_->start(boot.desktop);
+    if (!boot.onShown) sound_->bootCoverGone();
+  }
   // 7. The diagnostics' GRAPHICS section: the renderer and the art set in use.
   removers_.push_back(diagnostics::registerSection("GRAPHICS", [this, alive] {
     return *alive ? graphicsRows() : diagnostics::Rows{};

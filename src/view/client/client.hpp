@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/game_audio.hpp"
 #include "platform/platform.hpp"
 #include "view/art.hpp"
 #include "view/client/frame_clock.hpp"
@@ -44,6 +45,10 @@ struct ClientOptions {
   double idleFps = 20;       // the look number IDLE_FPS
   // Shows or hides the "Unable to load this scene. Tap to retry." button; tapping it calls retry.
   std::function<void(bool show, std::function<void()> retry)> retryButton;
+  // The sound records and the baked sheets: with them the client has its sound (sound()).
+  const content::Content* content = nullptr;
+  const audio::SpriteTable* sprites = nullptr;
+  audio::MusicPlayerMaker musicPlayer;  // none: decoded tracks on the audio graph
 };
 
 class Client {
@@ -67,6 +72,14 @@ class Client {
   FrameClock& clock() { return clock_; }
   FrameLoop& loop() { return *loop_; }
   ScreenRefresh& screens() { return screens_; }
+  // The game's sound: screens and views play sounds by id and drive the music
+  // through it (see audio/game_audio.hpp). Throws when the client was made
+  // without content.
+  audio::GameAudio& sound();
+  bool hasSound() const { return sound_ != nullptr; }
+  // The music follows the game: call on every store change with what the
+  // stores hold; a mood that says "keep" (a reveal playing) changes nothing.
+  void moodChanged(const MoodState& state);
 
   // What the stores tell the client on every change (until the stores are
   // wired in, callers report their state here): logs the transitions, checks
@@ -109,6 +122,7 @@ class Client {
   std::array<std::shared_ptr<render::Node>, 6> layers_;
   std::unique_ptr<render::EventSystem> events_;
   std::unique_ptr<ArtStore> art_;
+  std::unique_ptr<audio::GameAudio> sound_;
   FrameClock clock_;
   std::unique_ptr<FrameLoop> loop_;
   ScreenRefresh screens_;
