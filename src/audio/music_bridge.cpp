@@ -42,7 +42,8 @@ std::unique_ptr<MusicPlayer> MusicBridge::defaultPlayer(AudioEngine& engine) {
 
 void MusicBridge::engineStarted(AudioEngine& engine) {
   music_.attach(nullptr);
-  player_ = makePlayer_ ? makePlayer_(engine) : defaultPlayer(engine);
+  if (makePlayer_) player_ = makePlayer_(engine);
+  if (!player_) player_ = defaultPlayer(engine);
   player_->warm({"title", "map"});
   music_.attach(player_.get());
 }

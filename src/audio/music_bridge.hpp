@@ -17,8 +17,8 @@
 
 namespace jamboree::audio {
 
-// Makes the player for a new engine; the default plays decoded tracks on the
-// audio graph (TrackPlayer), decoding them in the render lane.
+// Makes the player for a new engine (none: the default, which plays decoded
+// tracks on the audio graph, decoding them in the render lane).
 using MusicPlayerMaker = std::function<std::unique_ptr<MusicPlayer>(AudioEngine& engine)>;
 
 class MusicBridge final : public MusicLink {

@@ -343,10 +343,38 @@ class OfflineAudioContext : public BaseAudioContext {
   bool rendering_ = false;
 };
 
+// A track streamed by one of the page's media elements and heard through a
+// context's graph (the web's music): the element plays the file while its
+// sound comes out of `output()`, a gain node of the context. Pitch follows the
+// rate. Where the platform has no media elements there are none.
+enum class MediaEvent : std::uint8_t { playing, pause, waiting, seeked, rateChange, ended };
+
+class MediaTrack {
+ public:
+  virtual ~MediaTrack() = default;
+  virtual const GainNode& output() const = 0;
+  // Loads a file (an address of the page); playback is paused at its start.
+  virtual void setSource(const std::string& url) = 0;
+  // Starts or resumes playback; `done` gets "" once it plays, else the name of
+  // the refusal ("NotAllowedError" before a gesture, "AbortError" when
+  // superseded, or another failure).
+  virtual void play(std::function<void(std::string error)> done) = 0;
+  virtual void pause() = 0;
+  virtual double currentTime() = 0;  // seconds into the file
+  virtual void seek(double seconds) = 0;
+  virtual void setRate(double rate) = 0;
+  virtual void setLoop(bool loop) = 0;  // the element's own looping of the whole file
+  virtual bool paused() = 0;
+  virtual bool stalled() = 0;  // waiting for data
+  virtual void onEvent(std::function<void(MediaEvent)> listener) = 0;
+};
+
 // The platform's sound service.
 class Audio {
  public:
   virtual ~Audio() = default;
+  // A media element feeding `context`; none where the platform has none.
+  virtual std::unique_ptr<MediaTrack> createMediaTrack(AudioContext& context) { return nullptr; }
   // A new context playing to the speakers; none when the platform has no sound.
   virtual std::shared_ptr<AudioContext> createContext(LatencyHint hint = LatencyHint::interactive) = 0;
   // The context the boot step made (desktop host, installed app), handed over once; none otherwise.

@@ -67,6 +67,21 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_gallery_state() {
   return g_galleryState.c_str();
 }
 
+// The sound's state for the browser tests (JSON): the audio context, the
+// mood, whether a hush flag holds the music, and where the music plays.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_sound_state() {
+  static std::string out;
+  if (!g_game.client || !g_game.client->hasSound()) return "{}";
+  auto& sound = g_game.client->sound();
+  auto* engine = sound.system().engine();
+  out = std::string("{\"context\":\"") + (engine ? jamboree::platform::audioStateName(engine->ctx->state()) : "none") +
+        "\",\"mood\":\"" + sound.music().mood() + "\",\"hushed\":" + (sound.music().hushed() ? "true" : "false");
+  if (auto at = sound.music().position())
+    out += ",\"playing\":\"" + at->mood + "\",\"s\":" + std::to_string(at->s);
+  out += "}";
+  return out.c_str();
+}
+
 // Times the UI engine on the card list (for tests/bench/ui_bench.mjs).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_ui_bench(int runs) {
   static std::string out;

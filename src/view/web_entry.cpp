@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "audio/baked_sprites.hpp"
+#include "audio/music/media_player.hpp"
 #include "content/catalog.hpp"
 #include "platform/web/page.hpp"
 #include "view/look.hpp"
@@ -39,6 +40,16 @@ WebClient makeWebClient() {
   o.retryButton = [](bool show, std::function<void()> retry) { platform::web::retryButton(show, std::move(retry)); };
   o.content = &content::gameContent();
   o.sprites = &audio::bakedSprites();
+  // In a browser the music streams through media elements; the desktop host
+  // decodes its tracks on the audio graph.
+  if (!platform::web::boot::desktop()) {
+    auto* p = w.platform.get();
+    o.musicPlayer = [p](audio::AudioEngine& engine) -> std::unique_ptr<audio::MusicPlayer> {
+      if (!p->audio().createMediaTrack(*engine.ctx)) return nullptr;  // no media elements here
+      return std::make_unique<audio::MediaPlayer>(engine.ctx, engine.duck, *p, content::gameContent().soundtrack,
+                                                  [p, ctx = engine.ctx] { return p->audio().createMediaTrack(*ctx); });
+    };
+  }
   w.client = std::make_unique<Client>(*w.platform, o);
   return w;
 }

@@ -3,40 +3,13 @@
 #include <cmath>
 
 #include "audio/sprite_table.hpp"
+#include "platform/headless/audio/wav.hpp"
 #include "audio_system_fixture.hpp"
 
 namespace jamboree::audio::testing {
 namespace {
 
 using Caches = AudioSystemTest;
-
-// 16-bit PCM WAV bytes of one channel.
-std::vector<std::uint8_t> wav(const std::vector<float>& x, int rate) {
-  std::vector<std::uint8_t> out;
-  auto u32 = [&](std::uint32_t v) {
-    for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-  };
-  auto u16 = [&](std::uint32_t v) {
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-  };
-  auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
-  text("RIFF");
-  u32(36 + static_cast<std::uint32_t>(x.size()) * 2);
-  text("WAVE");
-  text("fmt ");
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(static_cast<std::uint32_t>(rate));
-  u32(static_cast<std::uint32_t>(rate) * 2);
-  u16(2);
-  u16(16);
-  text("data");
-  u32(static_cast<std::uint32_t>(x.size()) * 2);
-  for (float v : x) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(v * 32767))));
-  return out;
-}
 
 TEST(SpriteHash, IsFnv1aOfTheStepKeyAndRecord) {
   EXPECT_EQ(hex8(fnv1a("")), "811c9dc5");
@@ -81,7 +54,7 @@ struct BakedFixture : AudioSystemTest {
     e.hash = fresh ? takeHash(&s, 0, 0) : "00000000";
     sheet.entries.push_back(e);
     sprites.sheets = {sheet};
-    platform.files_.put("/audio/sfx-baked/fixture.wav", wav(frames, 48000));
+    platform.files_.put("/audio/sfx-baked/fixture.wav", pa::headless::encodeWav({frames}, 48000, pa::headless::WavEncoding::pcm16));
   }
 };
 

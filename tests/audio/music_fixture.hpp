@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +14,7 @@
 
 #include "audio/music/track_player.hpp"
 #include "platform/headless/audio/headless_audio.hpp"
+#include "platform/headless/audio/wav.hpp"
 #include "platform/headless/headless.hpp"
 
 namespace jamboree::audio::testing {
@@ -26,15 +26,7 @@ constexpr float kRate = 12800;  // one render quantum (128 frames) is 10 ms, so 
 
 // A mono 32-bit float WAV file.
 inline std::vector<std::uint8_t> floatWav(const std::vector<float>& samples, int rate) {
-  std::vector<std::uint8_t> out;
-  auto put = [&](const void* p, std::size_t n) { out.insert(out.end(), (const std::uint8_t*)p, (const std::uint8_t*)p + n); };
-  auto u32 = [&](std::uint32_t v) { put(&v, 4); };
-  auto u16 = [&](std::uint16_t v) { put(&v, 2); };
-  std::uint32_t data = static_cast<std::uint32_t>(samples.size() * 4);
-  put("RIFF", 4); u32(36 + data); put("WAVE", 4);
-  put("fmt ", 4); u32(16); u16(3); u16(1); u32(rate); u32(rate * 4); u16(4); u16(32);
-  put("data", 4); u32(data); put(samples.data(), data);
-  return out;
+  return encodeWav({samples}, rate, WavEncoding::float32);
 }
 
 inline std::vector<float> ramp(double seconds) {

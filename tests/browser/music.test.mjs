@@ -1,7 +1,8 @@
 // The music in headless Chromium: every shipped track decodes to its full
 // length and joins loop-end to loop-start without a jump, and a playing track
 // wraps from its loop end back to its loop start (played fast so the title's
-// minute-long loop comes round in seconds), as its reported position shows.
+// minute-long loop comes round in seconds), as its reported position shows,
+// both decoded on the audio graph and streamed through a media element.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer } from './server.mjs';
@@ -43,26 +44,24 @@ test('every track decodes to its length and joins its loop without a jump', asyn
   }
 });
 
-test('the title wraps from its loop end to its loop start', async () => {
-  const [start, end] = tracks.title;
-  const rate = 8;
+// Cues the title at `rate` and polls its reported position until it has
+// wrapped from the loop's end and played on a little; `onWrap(state, last)`
+// checks the wrap against the poll before it.
+async function watchTitleWrap(rate, onWrap) {
+  const [, end] = tracks.title;
   await page.evaluate((r) => window.cue('title', r), rate);
   await page.waitForFunction(() => window.musicState().position !== null, null, { timeout: 20000 });
   const seen = [];
   let wrapped = false;
-  for (let i = 0; i < 120 && !(wrapped && seen.length > 5); i++) {
+  for (let i = 0; i < 150 && !(wrapped && seen.length > 5); i++) {
     const s = await page.evaluate(() => window.musicState());
     if (s.position) {
       assert.equal(s.position.mood, 'title');
       assert.ok(s.position.s < end, `position ${s.position.s} past the loop end`);
-      if (seen.length && s.position.s < seen[seen.length - 1].s) {
+      const last = seen[seen.length - 1];
+      if (last && s.position.s < last.s) {
         wrapped = true;
-        assert.ok(s.position.s >= start, `wrapped to ${s.position.s}, before the loop start`);
-        // The position moved on by the audio clock's time at the rate, folded into the loop.
-        const last = seen[seen.length - 1];
-        const moved = (s.time - last.time) * rate;
-        const expected = start + ((last.s + moved - start) % (end - start));
-        assert.ok(Math.abs(s.position.s - expected) < 1e-3, `at ${s.position.s}, want ${expected}`);
+        onWrap(s, last);
       }
       seen.push({ s: s.position.s, time: s.time });
     }
@@ -70,4 +69,26 @@ test('the title wraps from its loop end to its loop start', async () => {
   }
   assert.ok(wrapped, `no wrap seen: ${JSON.stringify(seen.slice(-3))}`);
   assert.deepEqual((await page.evaluate(() => window.musicState())).warnings, []);
+}
+
+test('the title wraps from its loop end to its loop start', async () => {
+  const [start, end] = tracks.title;
+  const rate = 8;
+  await watchTitleWrap(rate, (s, last) => {
+    assert.ok(s.position.s >= start, `wrapped to ${s.position.s}, before the loop start`);
+    // The position moved on by the audio clock's time at the rate, folded into the loop.
+    const moved = (s.time - last.time) * rate;
+    const expected = start + ((last.s + moved - start) % (end - start));
+    assert.ok(Math.abs(s.position.s - expected) < 1e-3, `at ${s.position.s}, want ${expected}`);
+  });
+});
+
+test('streamed through a media element, the title wraps from its loop end to its loop start', async () => {
+  const [start] = tracks.title;
+  const rate = 8;
+  await page.evaluate(() => window.lab._music_lab_use_media());
+  await watchTitleWrap(rate, (s) => {
+    // Back at the loop start plus what the poll's interval carried past the end.
+    assert.ok(s.position.s >= start && s.position.s < start + 0.25 * rate, `wrapped to ${s.position.s}`);
+  });
 });

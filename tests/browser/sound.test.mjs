@@ -1,11 +1,10 @@
 // The game's sounds on the browser's Web Audio: every sound plays through the
-// engine without an error, and every sound renders offline in the browser
-// (the figure printed is the synthesis speed against real time).
+// engine without an error (some from the baked sheets the build ships), and
+// every sound renders offline in the browser with its recorded samples,
+// neither silent nor clipped (the figure printed is the synthesis speed
+// against real time).
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 
@@ -16,13 +15,7 @@ before(async () => {
   browser = await launch(undefined, ['--autoplay-policy=no-user-gesture-required']);
   browser.page.on('pageerror', (e) => problems.push(`page error: ${e.message}`));
   browser.page.on('console', (m) => {
-    if (m.type() !== 'error') return;
-    // A sample the build has not rendered is a silent layer, not a fault of the page.
-    const url = m.location().url || '';
-    const dist = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../dist');
-    const sample = url.match(/\/audio\/sfx\/[^/?]+\.wav$/);
-    if (sample && !fs.existsSync(path.join(dist, sample[0]))) return;
-    problems.push(`console: ${m.text()} ${url}`);
+    if (m.type() === 'error') problems.push(`console: ${m.text()} ${m.location().url || ''}`);
   });
 });
 after(async () => {
@@ -41,6 +34,7 @@ test('every sound plays through the engine and renders offline without an error'
   const played = await page.evaluate(() => window.soundState());
   assert.equal(played.played, 227);
   assert.equal(played.none, 0);
+  assert.ok(played.baked > 0, 'some sounds play from the baked sheets');
   // Sounds without a take yet are rendered in the background; the clock keeps running.
   await page.waitForTimeout(4000);
   const later = await page.evaluate(() => window.soundState());
@@ -51,6 +45,9 @@ test('every sound plays through the engine and renders offline without an error'
     { timeout: 120000 });
   const done = await page.evaluate(() => window.soundState());
   assert.deepEqual(done.errors, []);
+  assert.deepEqual(done.missingSamples, [], 'every sample the sounds name is shipped and decodes');
+  assert.deepEqual(done.silent, []);
+  assert.deepEqual(done.clipped, []);
   assert.deepEqual(problems, []);
   console.log(`web synthesis: ${done.renderedSeconds.toFixed(1)} s of sound in ${done.renderMs.toFixed(0)} ms ` +
     `(${(done.renderedSeconds * 1000 / done.renderMs).toFixed(0)}x real time); paths: baked ${played.baked}, ` +

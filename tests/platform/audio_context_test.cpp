@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/audio_resume.hpp"
+#include "platform/headless/audio/wav.hpp"
 
 #include "audio_fixture.hpp"
 
@@ -177,6 +178,25 @@ TEST_F(Context, DecodesWavIntoBuffersAtTheContextsRate) {
   EXPECT_EQ(got.length(), 48000);
   EXPECT_EQ(got.sampleRate(), kRate);
   EXPECT_NEAR(risingCrossings(got.getChannelData(0)), 300, 1);
+}
+
+// What the tools write, the decoder reads back: 16-bit and float closely,
+// mu-law within its step near each value; an odd-sized mu-law chunk is padded.
+TEST_F(Context, EncodedWavsDecodeBack) {
+  const std::vector<std::vector<float>> in{{0.0f, 0.5f, -0.25f, 0.999f, -1.0f}, {0.1f, -0.1f, 0.0f, 0.3f, 0.7f}};
+  for (auto [encoding, tolerance] : {std::pair{headless::WavEncoding::pcm16, 1e-4f},
+                                     std::pair{headless::WavEncoding::muLaw, 0.03f},
+                                     std::pair{headless::WavEncoding::float32, 0.0f}}) {
+    const auto bytes = headless::encodeWav(in, 48000, encoding);
+    EXPECT_EQ(bytes.size() % 2, 0u);
+    const auto out = headless::decodeWav(bytes);
+    ASSERT_EQ(out.error, "");
+    EXPECT_EQ(out.sampleRate, 48000);
+    ASSERT_EQ(out.channels.size(), 2u);
+    for (std::size_t c = 0; c < 2; c++)
+      for (std::size_t i = 0; i < in[c].size(); i++)
+        EXPECT_NEAR(out.channels[c][i], in[c][i], tolerance) << static_cast<int>(encoding) << " " << c << ":" << i;
+  }
 }
 
 TEST_F(Context, DecodesMuLawWav) {

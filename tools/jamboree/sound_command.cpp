@@ -7,6 +7,7 @@
 
 #include "commands.hpp"
 #include "content/catalog.hpp"
+#include "platform/headless/audio/wav.hpp"
 #include "sound_desk.hpp"
 #include "wav_writer.hpp"
 
@@ -95,7 +96,7 @@ int soundCommand(const Args& given) {
     return 2;
   }
   const auto channels = desk.heard(*record, variant);
-  if (!sound::writeFile(out, sound::wavBytes(channels, static_cast<int>(desk.rate())))) {
+  if (!sound::writeFile(out, platform::headless::encodeWav(channels, static_cast<int>(desk.rate()), platform::headless::WavEncoding::pcm16))) {
     std::cerr << out << ": cannot write\n";
     return 1;
   }

@@ -57,22 +57,31 @@ Channels SoundDesk::channels(const audio::RenderedTakes& takes) {
   return out;
 }
 
-Channels SoundDesk::dry(const content::SoundRecord& sound, int variant) {
-  const int frames = audio::takeFrames(sound, rate_);
-  auto ctx = audio_.createOfflineContext(sound.stereo ? 2 : 1, frames, rate_);
-  auto level = ctx->createGain();
+Channels SoundDesk::render(platform::OfflineAudioContext& ctx, const content::SoundRecord& sound, int variant,
+                           const platform::AudioNode& into, const platform::AudioNode* space) {
+  auto level = ctx.createGain();
   level.gain().setValue(static_cast<float>(std::pow(10.0, sound.gain / 20)));
-  level.connect(ctx->destination());
+  level.connect(into);
+  if (space && sound.reverb > 0) {
+    auto send = ctx.createGain();
+    send.gain().setValue(static_cast<float>(sound.reverb));
+    level.connect(send).connect(*space);
+  }
   audio::LayerPlan plan;
   plan.variant = variant;
   plan.pitch = std::pow(2.0, audio::variantCents(sound, variant) / 1200);
-  audio::synthesizeLayers(*ctx, sound, plan, level, kit());
+  audio::synthesizeLayers(ctx, sound, plan, level, kit());
   Channels out;
-  ctx->startRendering([&out](platform::AudioBuffer b) {
+  ctx.startRendering([&out](platform::AudioBuffer b) {
     for (int c = 0; c < b.numberOfChannels(); c++) out.push_back(b.getChannelData(c));
   });
   scheduler_.advance(0);
   return out;
+}
+
+Channels SoundDesk::dry(const content::SoundRecord& sound, int variant) {
+  auto ctx = audio_.createOfflineContext(sound.stereo ? 2 : 1, audio::takeFrames(sound, rate_), rate_);
+  return render(*ctx, sound, variant, ctx->destination(), nullptr);
 }
 
 Channels SoundDesk::heard(const content::SoundRecord& sound, int variant) {
@@ -81,24 +90,7 @@ Channels SoundDesk::heard(const content::SoundRecord& sound, int variant) {
   std::mt19937 gen(7);
   auto engine = audio::buildEngineGraph(*ctx, [&gen] { return std::uniform_real_distribution<double>(0, 1)(gen); });
   engine.soundGate.gain().setValue(1);
-  auto level = ctx->createGain();
-  level.gain().setValue(static_cast<float>(std::pow(10.0, sound.gain / 20)));
-  level.connect(engine.sfx);
-  if (sound.reverb > 0) {
-    auto send = ctx->createGain();
-    send.gain().setValue(static_cast<float>(sound.reverb));
-    level.connect(send).connect(engine.space(sound.space));
-  }
-  audio::LayerPlan plan;
-  plan.variant = variant;
-  plan.pitch = std::pow(2.0, audio::variantCents(sound, variant) / 1200);
-  audio::synthesizeLayers(*ctx, sound, plan, level, kit());
-  Channels out;
-  ctx->startRendering([&out](platform::AudioBuffer b) {
-    for (int c = 0; c < b.numberOfChannels(); c++) out.push_back(b.getChannelData(c));
-  });
-  scheduler_.advance(0);
-  return out;
+  return render(*ctx, sound, variant, engine.sfx, &engine.space(sound.space));
 }
 
 double peakOf(const Channels& channels) {

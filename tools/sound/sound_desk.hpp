@@ -35,6 +35,10 @@ class SoundDesk {
  private:
   platform::AudioBuffer sample(const std::string& name);
   audio::SynthKit kit();
+  // One variant at the sound's level into `into` (and its reverb send into
+  // `space`, when given), rendered on an offline context.
+  Channels render(platform::OfflineAudioContext& ctx, const content::SoundRecord& sound, int variant,
+                  const platform::AudioNode& into, const platform::AudioNode* space);
   const content::Content& content_;
   std::string dir_;
   float rate_;

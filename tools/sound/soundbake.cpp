@@ -20,6 +20,7 @@
 #include "audio/sprite_table.hpp"
 #include "content/catalog.hpp"
 #include "content/registry.hpp"
+#include "platform/headless/audio/wav.hpp"
 #include "sheet_plan.hpp"
 #include "sound_desk.hpp"
 #include "wav_writer.hpp"
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
     for (auto& f : frames) f.insert(f.end(), kGap, 0.0f);
     const fs::path wav = fs::path(sheets) / (plan.name + ".wav");
     const fs::path file = fs::path(sheets) / sheet.file;
-    if (!sound::writeFile(wav.string(), sound::wavBytes(frames, kRate))) {
+    if (!sound::writeFile(wav.string(), platform::headless::encodeWav(frames, kRate, platform::headless::WavEncoding::pcm16))) {
       std::cerr << "soundbake: cannot write " << wav << "\n";
       return 1;
     }

@@ -1,4 +1,4 @@
-// Writing sound as 16-bit PCM WAV files.
+// Writing a file the tools made (WAV bytes come from platform/headless/audio/wav.hpp).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -6,8 +6,6 @@
 
 namespace jamboree::sound {
 
-// Interleaves the channels and clips to -1..1.
-std::vector<std::uint8_t> wavBytes(const std::vector<std::vector<float>>& channels, int rate);
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace jamboree::sound

@@ -216,4 +216,64 @@ mergeInto(LibraryManager.library, {
       c.decodeAudioData(bytes).then((b) => Module['_ja_decoded'](task, JA.put(b), 0), fail);
     } catch (e) { fail(e); }
   },
+
+  // ---- media elements (the web's music): an element feeding a gain of its context
+  ja_media_new__deps: ['$JA'],
+  ja_media_new: function (gain) {
+    const g = JA.objs[gain];
+    if (!g || typeof Audio === 'undefined') return 0;
+    return JA.guard('media element', () => {
+      const el = new Audio();
+      el.preload = 'auto';
+      el.preservesPitch = el.mozPreservesPitch = el.webkitPreservesPitch = false;
+      const source = g.context.createMediaElementSource(el);
+      source.connect(g);
+      return JA.put({ el, source });
+    }, 0);
+  },
+  ja_media_src__deps: ['$JA'],
+  ja_media_src: function (media, url) { const m = JA.objs[media]; if (m) m.el.src = UTF8ToString(url); },
+  ja_media_play__deps: ['$JA'],
+  ja_media_play: function (media, task) {
+    const m = JA.objs[media];
+    const answer = (e) => Module['_ja_played'](task, e ? JA.str(e) : 0);
+    if (!m) { answer('the element is gone'); return; }
+    let p;
+    try { p = m.el.play(); } catch (e) { answer(e && e.name || 'Error'); return; }
+    Promise.resolve(p).then(() => answer(''), (e) => answer(e && e.name || 'Error'));
+  },
+  ja_media_pause__deps: ['$JA'],
+  ja_media_pause: function (media) { const m = JA.objs[media]; if (m) m.el.pause(); },
+  ja_media_time__deps: ['$JA'],
+  ja_media_time: function (media) { const m = JA.objs[media]; return m ? m.el.currentTime : 0; },
+  ja_media_seek__deps: ['$JA'],
+  ja_media_seek: function (media, s) { const m = JA.objs[media]; if (m) JA.guard('seek', () => { m.el.currentTime = s; }); },
+  ja_media_rate__deps: ['$JA'],
+  ja_media_rate: function (media, r) { const m = JA.objs[media]; if (m) JA.guard('rate', () => { m.el.playbackRate = r; }); },
+  ja_media_loop__deps: ['$JA'],
+  ja_media_loop: function (media, on) { const m = JA.objs[media]; if (m) m.el.loop = !!on; },
+  ja_media_flags__deps: ['$JA'],
+  ja_media_flags: function (media) {
+    // 1: paused; 2: playing but waiting for data.
+    const m = JA.objs[media];
+    if (!m) return 1;
+    return (m.el.paused ? 1 : 0) | (!m.el.paused && m.el.readyState < 3 ? 2 : 0);
+  },
+  ja_media_listen__deps: ['$JA'],
+  ja_media_listen: function (media, listener) {
+    const m = JA.objs[media];
+    if (!m) return;
+    ['playing', 'pause', 'waiting', 'seeked', 'ratechange', 'ended'].forEach((name, code) =>
+      m.el.addEventListener(name, () => Module['_ja_media_event'](listener, code)));
+    m.el.addEventListener('stalled', () => Module['_ja_media_event'](listener, 2));
+  },
+  ja_media_release__deps: ['$JA'],
+  ja_media_release: function (media) {
+    const m = JA.objs[media];
+    if (!m) return;
+    m.el.pause();
+    m.el.removeAttribute('src');
+    m.source.disconnect();
+    delete JA.objs[media];
+  },
 });

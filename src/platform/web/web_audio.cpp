@@ -39,6 +39,17 @@ void ja_buffer_write(unsigned buffer, int channel, const float* data, int count)
 void ja_buffer_read(unsigned buffer, int channel, float* data, int count);
 void ja_buffer_info(unsigned buffer, double* out);
 void ja_decode(unsigned ctx, unsigned task, const std::uint8_t* data, std::size_t size);
+unsigned ja_media_new(unsigned gain);
+void ja_media_src(unsigned media, const char* url);
+void ja_media_play(unsigned media, unsigned task);
+void ja_media_pause(unsigned media);
+double ja_media_time(unsigned media);
+void ja_media_seek(unsigned media, double seconds);
+void ja_media_rate(unsigned media, double rate);
+void ja_media_loop(unsigned media, int loop);
+int ja_media_flags(unsigned media);
+void ja_media_listen(unsigned media, unsigned listener);
+void ja_media_release(unsigned media);
 }
 
 namespace jamboree::platform::web {
@@ -56,6 +67,14 @@ std::map<unsigned, std::function<void(std::shared_ptr<const AudioBufferData>, st
 }
 std::map<unsigned, std::function<void(AudioState)>>& stateListeners() {
   static std::map<unsigned, std::function<void(AudioState)>> l;
+  return l;
+}
+std::map<unsigned, std::function<void(std::string)>>& plays() {
+  static std::map<unsigned, std::function<void(std::string)>> p;
+  return p;
+}
+std::map<unsigned, std::function<void(MediaEvent)>>& mediaListeners() {
+  static std::map<unsigned, std::function<void(MediaEvent)>> l;
   return l;
 }
 unsigned g_next = 1;
@@ -192,7 +211,50 @@ class WebAudioGraph final : public AudioGraph {
   std::vector<unsigned> listeners_;
 };
 
+// A media element of the page whose sound goes through a gain of the context.
+class WebMediaTrack final : public MediaTrack {
+ public:
+  WebMediaTrack(GainNode gain, unsigned media) : gain_(std::move(gain)), media_(media) {}
+  ~WebMediaTrack() override {
+    if (listener_) mediaListeners().erase(listener_);
+    ja_media_release(media_);
+  }
+  const GainNode& output() const override { return gain_; }
+  void setSource(const std::string& url) override { ja_media_src(media_, url.c_str()); }
+  void play(std::function<void(std::string)> done) override {
+    unsigned id = g_next++;
+    plays()[id] = std::move(done);
+    ja_media_play(media_, id);
+  }
+  void pause() override { ja_media_pause(media_); }
+  double currentTime() override { return ja_media_time(media_); }
+  void seek(double seconds) override { ja_media_seek(media_, seconds); }
+  void setRate(double rate) override { ja_media_rate(media_, rate); }
+  void setLoop(bool loop) override { ja_media_loop(media_, loop ? 1 : 0); }
+  bool paused() override { return (ja_media_flags(media_) & 1) != 0; }
+  bool stalled() override { return (ja_media_flags(media_) & 2) != 0; }
+  void onEvent(std::function<void(MediaEvent)> listener) override {
+    if (!listener_) {
+      listener_ = g_next++;
+      ja_media_listen(media_, listener_);
+    }
+    mediaListeners()[listener_] = std::move(listener);
+  }
+
+ private:
+  GainNode gain_;
+  unsigned media_;
+  unsigned listener_ = 0;
+};
+
 }  // namespace
+
+std::unique_ptr<MediaTrack> WebAudio::createMediaTrack(AudioContext& context) {
+  GainNode gain = context.createGain();
+  unsigned media = ja_media_new(gain.handle());
+  if (!media) return nullptr;
+  return std::make_unique<WebMediaTrack>(std::move(gain), media);
+}
 
 std::shared_ptr<AudioContext> WebAudio::createContext(LatencyHint hint) {
   unsigned id = ja_context_new(static_cast<int>(hint));
@@ -244,6 +306,23 @@ EMSCRIPTEN_KEEPALIVE void ja_decoded(unsigned task, unsigned buffer, char* error
   d.erase(it);
   if (buffer) fn(std::make_shared<web::WebBuffer>(buffer), "");
   else fn(nullptr, message.empty() ? "decodeAudioData: cannot decode" : message);
+}
+
+EMSCRIPTEN_KEEPALIVE void ja_played(unsigned task, char* error) {
+  std::string message = error ? error : "";
+  std::free(error);
+  auto& p = web::plays();
+  auto it = p.find(task);
+  if (it == p.end()) return;
+  auto fn = std::move(it->second);
+  p.erase(it);
+  if (fn) fn(message);
+}
+
+EMSCRIPTEN_KEEPALIVE void ja_media_event(unsigned listener, int event) {
+  auto& l = web::mediaListeners();
+  auto it = l.find(listener);
+  if (it != l.end() && it->second) it->second(static_cast<MediaEvent>(event));
 }
 
 EMSCRIPTEN_KEEPALIVE void ja_state(unsigned listener, int state) {

@@ -10,6 +10,7 @@ class WebAudio final : public Audio {
   std::shared_ptr<AudioContext> createContext(LatencyHint hint = LatencyHint::interactive) override;
   std::shared_ptr<AudioContext> takeBootContext() override;
   std::shared_ptr<OfflineAudioContext> createOfflineContext(int channels, int length, float sampleRate) override;
+  std::unique_ptr<MediaTrack> createMediaTrack(AudioContext& context) override;
 };
 
 }  // namespace jamboree::platform::web

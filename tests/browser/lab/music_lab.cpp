@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/music/media_player.hpp"
 #include "audio/music/track_player.hpp"
 #include "content/catalog.hpp"
 #include "platform/web/web_platform.hpp"
@@ -21,7 +22,7 @@ namespace {
 std::unique_ptr<web::WebPlatform> g_platform;
 std::shared_ptr<AudioContext> g_ctx;
 GainNode g_level;
-std::unique_ptr<audio::TrackPlayer> g_player;
+std::unique_ptr<audio::MusicPlayer> g_player;
 std::vector<std::string> g_warnings;
 std::string g_decoded = "{}";  // JSON: mood -> measurements
 std::string g_out;
@@ -44,6 +45,13 @@ EMSCRIPTEN_KEEPALIVE int music_lab_start() {
       g_ctx, g_level, g_platform->files(), content::gameContent().soundtrack,
       audio::TrackPlayer::Hooks{{}, [](const std::string& w) { g_warnings.push_back(w); }});
   return 1;
+}
+
+// Streams the tracks through media elements from now on (the web's player).
+EMSCRIPTEN_KEEPALIVE void music_lab_use_media() {
+  g_player = std::make_unique<audio::MediaPlayer>(g_ctx, g_level, *g_platform, content::gameContent().soundtrack,
+                                                  [] { return g_platform->audio().createMediaTrack(*g_ctx); });
+  g_player->unlock();
 }
 
 EMSCRIPTEN_KEEPALIVE void music_lab_cue(const char* mood, double rate, double fadeIn, double fadeOut) {
@@ -100,7 +108,10 @@ EMSCRIPTEN_KEEPALIVE const char* music_lab_state() {
   char head[200];
   std::snprintf(head, sizeof head, "{\"state\":\"%s\",\"time\":%.6f,\"loading\":%s,",
                 g_ctx ? audioStateName(g_ctx->state()) : "none", g_ctx ? g_ctx->currentTime() : 0.0,
-                g_player && g_player->loading() ? "true" : "false");
+                [] {
+                  auto* decoded = dynamic_cast<audio::TrackPlayer*>(g_player.get());
+                  return decoded && decoded->loading();
+                }() ? "true" : "false");
   g_out = std::string(head) + "\"position\":" + position + ",\"warnings\":" + warnings + ",\"decoded\":" + g_decoded + "}";
   return g_out.c_str();
 }

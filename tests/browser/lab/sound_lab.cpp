@@ -4,7 +4,9 @@
 // tests in tests/browser.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -28,6 +30,12 @@ int g_played = 0, g_paths[5] = {0, 0, 0, 0, 0};
 int g_rendered = 0;
 double g_renderedSeconds = 0, g_renderMs = 0;
 std::string g_out;
+std::string g_silent, g_clipped, g_missing;  // JSON lists of ids and sample names
+
+void listed(std::string& list, const std::string& what) {
+  if (!list.empty()) list += ",";
+  platform::appendJsonString(list, what);
+}
 
 void error(const std::string& what) {
   if (!g_errors.empty()) g_errors += ",";
@@ -81,30 +89,39 @@ EMSCRIPTEN_KEEPALIVE void sound_lab_play_all(int gapMs) {
   }
 }
 
-// Renders every variant of every sound offline in the browser, one after the
-// other, and times it.
+// Renders every variant of every sound offline in the browser with its
+// samples, one after the other: times the synthesis and notes sounds that
+// come out silent or clipped, and samples that did not load.
 EMSCRIPTEN_KEEPALIVE void sound_lab_render_all() {
   auto ids = std::make_shared<std::vector<std::string>>(content::gameContent().sounds.ids());
   auto next = std::make_shared<std::function<void(std::size_t)>>();
   *next = [ids, next](std::size_t i) {
     if (i >= ids->size()) return;
     const auto& s = *content::gameContent().sounds.find((*ids)[i]);
-    audio::SynthKit kit;
-    kit.noise = g_sound->engine()->noise;
-    kit.random = [] { return 0.5; };
-    kit.sample = [](const std::string& name) {
-      return g_sound->samples() ? g_sound->samples()->get(name) : platform::AudioBuffer();
-    };
-    const auto began = std::chrono::steady_clock::now();
-    audio::renderTakes(g_platform->audio(), s, 0, 1, 48000, kit, [began, next, i, &s](audio::RenderedTakes t) {
-      g_renderMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-      if (!t.buffer) {
-        error(s.id + ": render failed");
-      } else {
-        g_rendered++;
-        g_renderedSeconds += t.buffer.duration();
-      }
-      (*next)(i + 1);
+    const auto names = audio::sampleNames(s);
+    g_sound->samples()->ensure(names, [next, i, &s, names] {
+      for (const auto& name : names)
+        if (!g_sound->samples()->get(name)) listed(g_missing, name);
+      audio::SynthKit kit;
+      kit.noise = g_sound->engine()->noise;
+      kit.random = [] { return 0.5; };
+      kit.sample = [](const std::string& name) { return g_sound->samples()->get(name); };
+      const auto began = std::chrono::steady_clock::now();
+      audio::renderTakes(g_platform->audio(), s, 0, 1, 48000, kit, [began, next, i, &s](audio::RenderedTakes t) {
+        g_renderMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+        if (!t.buffer) {
+          error(s.id + ": render failed");
+        } else {
+          g_rendered++;
+          g_renderedSeconds += t.buffer.duration();
+          float peak = 0;
+          for (int c = 0; c < t.buffer.numberOfChannels(); c++)
+            for (float x : t.buffer.getChannelData(c)) peak = std::max(peak, std::abs(x));
+          if (peak < 0.001f) listed(g_silent, s.id);
+          if (peak > 1.0f) listed(g_clipped, s.id);
+        }
+        (*next)(i + 1);
+      });
     });
   };
   (*next)(0);
@@ -120,6 +137,7 @@ EMSCRIPTEN_KEEPALIVE const char* sound_lab_state() {
                 engine ? engine->ctx->currentTime() : 0.0, g_played, g_paths[1], g_paths[2], g_paths[3], g_paths[4],
                 g_paths[0], g_sound ? g_sound->renderCache().size() : 0, g_rendered, g_renderedSeconds, g_renderMs);
   g_out = buf;
+  g_out += "\"silent\":[" + g_silent + "],\"clipped\":[" + g_clipped + "],\"missingSamples\":[" + g_missing + "],";
   g_out += "\"errors\":[" + g_errors + "]}";
   return g_out.c_str();
 }

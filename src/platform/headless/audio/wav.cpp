@@ -91,6 +91,71 @@ DecodedAudio decodeWav(const std::vector<std::uint8_t>& b) {
   return out;
 }
 
+namespace {
+
+std::uint8_t muLaw(float value) {
+  int s = static_cast<int>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767));
+  int sign = s < 0 ? 0x80 : 0;
+  s = std::min(std::abs(s), 32635) + 0x84;
+  int exponent = 7;
+  for (int mask = 0x4000; (s & mask) == 0 && exponent > 0; exponent--, mask >>= 1) {
+  }
+  int mantissa = (s >> (exponent + 3)) & 0x0f;
+  return static_cast<std::uint8_t>(~(sign | (exponent << 4) | mantissa));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodeWav(const std::vector<std::vector<float>>& channels, int rate, WavEncoding encoding) {
+  const auto count = static_cast<std::uint32_t>(channels.size());
+  const std::size_t frames = channels.empty() ? 0 : channels[0].size();
+  const std::uint32_t width = encoding == WavEncoding::muLaw ? 1 : encoding == WavEncoding::pcm16 ? 2 : 4;
+  const std::uint16_t format = encoding == WavEncoding::muLaw ? 7 : encoding == WavEncoding::pcm16 ? 1 : 3;
+  const auto data = static_cast<std::uint32_t>(frames * count * width);
+  std::vector<std::uint8_t> out;
+  out.reserve(44 + data + 1);
+  auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto u16 = [&](std::uint32_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
+  text("RIFF");
+  u32(36 + data + (data & 1));
+  text("WAVE");
+  text("fmt ");
+  u32(16);
+  u16(format);
+  u16(count);
+  u32(static_cast<std::uint32_t>(rate));
+  u32(static_cast<std::uint32_t>(rate) * count * width);
+  u16(count * width);
+  u16(width * 8);
+  text("data");
+  u32(data);
+  for (std::size_t f = 0; f < frames; f++)
+    for (const auto& ch : channels) {
+      switch (encoding) {
+        case WavEncoding::pcm16: {
+          const long v = std::lround(std::clamp(ch[f], -1.0f, 1.0f) * 32767.0f);
+          u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(v)));
+          break;
+        }
+        case WavEncoding::muLaw: out.push_back(muLaw(ch[f])); break;
+        case WavEncoding::float32: {
+          std::uint32_t bits;
+          std::memcpy(&bits, &ch[f], 4);
+          u32(bits);
+          break;
+        }
+      }
+    }
+  if (data & 1) out.push_back(0);  // chunks keep an even size
+  return out;
+}
+
 std::vector<float> resample(const std::vector<float>& in, double from, double to) {
   if (from == to || in.empty()) return in;
   const double ratio = to / from;
