@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "audio/ambience.hpp"
 #include "audio/pitch.hpp"
@@ -79,11 +80,24 @@ void AudioSystem::makeEngine(std::shared_ptr<platform::AudioContext> ctx) {
   engine_->musicGate.gain().setValue(static_cast<float>(musicOff() ? 0 : settings_.musicLevel * 2));
   engine_->soundGate.gain().setValue(static_cast<float>(soundsOff() ? 0 : settings_.soundLevel * 2));
   sheets_->moodChanged(mood_);
+  if (warmSamples_) warmSampleFiles();
   if (music_) {
     music_->engineStarted(*engine_);
     music_->pageHidden(hidden_);
     music_->recue();
   }
+}
+
+void AudioSystem::warmSampleFiles() {
+  std::set<std::string> names;
+  for (const auto& [id, sound] : content_.sounds)
+    for (const auto& name : sampleNames(*sound)) names.insert(name);
+  std::weak_ptr<bool> alive = alive_;
+  for (const auto& name : names)
+    decodes_.push([this, alive, url = SampleBank::url(name)](std::function<void()> done) {
+      if (alive.expired()) return done();
+      platform_.files().fetch(url, false, [done](platform::FetchResult) { done(); });  // kept by the browser, not decoded
+    }, false);
 }
 
 void AudioSystem::adoptBootContext() {

@@ -69,6 +69,9 @@ class AudioSystem {
   AudioSystem& operator=(const AudioSystem&) = delete;
 
   // ---- The engine's life ----
+  // Where neither the desktop host nor a service worker keeps the files, the
+  // engine's start fetches every sample once into the browser's cache.
+  void warmSamplesOnStart(bool on) { warmSamples_ = on; }
   void startAudio();
   void adoptBootContext();
   void unlockAudio();
@@ -119,6 +122,7 @@ class AudioSystem {
   void makeEngine(std::shared_ptr<platform::AudioContext> ctx);
   void wake();
   void planSleep();
+  void warmSampleFiles();
   bool contextRunning() const;
   int pickVariant(const content::SoundRecord& sound);
   double randomCents() { return (random_() * 2 - 1) * 22; }
@@ -151,6 +155,7 @@ class AudioSystem {
   std::mt19937 gen_;
   AudioSettings settings_{};
   bool settingsApplied_ = false;
+  bool warmSamples_ = false;
   MusicLink* music_ = nullptr;
   std::shared_ptr<platform::AudioContext> adopted_;
   std::unique_ptr<AudioEngine> engine_;

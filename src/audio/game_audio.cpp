@@ -17,7 +17,9 @@ GameAudio::GameAudio(platform::Platform& platform, const content::Content& conte
       options_(std::move(options)),
       system_(platform, content, sprites, options_.random),
       music_(content.soundtrack),
-      bridge_(std::make_unique<MusicBridge>(system_, music_, platform, content.soundtrack, options_.musicPlayer)) {}
+      bridge_(std::make_unique<MusicBridge>(system_, music_, platform, content.soundtrack, options_.musicPlayer)) {
+  system_.warmSamplesOnStart(options_.warmSamples);
+}
 
 GameAudio::~GameAudio() {
   *alive_ = false;

@@ -37,6 +37,9 @@ struct GameAudioOptions {
   MusicPlayerMaker musicPlayer;
   // Presentation randomness in 0..1 (variants, colour, ambience); none: an ordinary generator.
   std::function<double()> random;
+  // Fetch every sample into the browser's cache when the engine starts (a
+  // browser with neither the desktop host nor a service worker keeping files).
+  bool warmSamples = false;
 };
 
 class GameAudio {

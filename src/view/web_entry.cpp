@@ -1,5 +1,7 @@
 #include "view/web_entry.hpp"
 
+#include <emscripten/emscripten.h>
+
 #include <stdexcept>
 
 #include "audio/baked_sprites.hpp"
@@ -43,6 +45,8 @@ WebClient makeWebClient() {
   // In a browser the music streams through media elements; the desktop host
   // decodes its tracks on the audio graph.
   if (!platform::web::boot::desktop()) {
+    // Without a service worker keeping the files, the browser's own cache warms with the samples.
+    o.warmSamples = EM_ASM_INT({ return navigator.serviceWorker && navigator.serviceWorker.controller ? 0 : 1; }) != 0;
     auto* p = w.platform.get();
     o.musicPlayer = [p](audio::AudioEngine& engine) -> std::unique_ptr<audio::MusicPlayer> {
       if (!p->audio().createMediaTrack(*engine.ctx)) return nullptr;  // no media elements here

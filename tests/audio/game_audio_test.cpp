@@ -5,6 +5,8 @@
 // served under the soundtrack's file names.
 #include "audio/game_audio.hpp"
 
+#include <set>
+
 #include "audio/music/track_player.hpp"
 #include "music_fixture.hpp"
 #include "sound_fixture.hpp"
@@ -137,6 +139,23 @@ TEST_F(GameAudioTest, AHiddenPageGoesQuietAndComesBackWhenShown) {
   run(50);
   EXPECT_EQ(ctx.state(), pa::AudioState::running);
   EXPECT_EQ(playing(), "title");
+}
+
+TEST_F(GameAudioTest, WithoutAKeeperOfFilesTheEngineStartFetchesEverySampleOnce) {
+  for (bool warm : {false, true}) {
+    platform.files_.requested.clear();
+    audio = std::make_unique<GameAudio>(platform, shippedContent(), sprites, GameAudioOptions{{}, {}, warm});
+    audio->system().startAudio();
+    run(2000);
+    std::set<std::string> fetched;
+    for (const auto& url : platform.files_.requested)
+      if (url.rfind("/audio/sfx/", 0) == 0) fetched.insert(url);
+    std::set<std::string> named;
+    for (const auto& [id, sound] : shippedContent().sounds)
+      for (const auto& name : sampleNames(*sound)) named.insert(SampleBank::url(name));
+    EXPECT_EQ(fetched, warm ? named : std::set<std::string>{});
+    EXPECT_EQ(platform.files_.requested.size(), fetched.size() + 2) << "and the title and map tracks warmed";
+  }
 }
 
 TEST_F(GameAudioTest, CheersPlayTheVoiceOrThePlainSoundWhileTheAnnouncerRests) {

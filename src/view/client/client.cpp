@@ -21,6 +21,7 @@ Client::Client(platform::Platform& platform, ClientOptions options)
     static const audio::SpriteTable none;
     audio::GameAudioOptions sound;
     sound.musicPlayer = options_.musicPlayer;
+    sound.warmSamples = options_.warmSamples;
     sound_ = std::make_unique<audio::GameAudio>(platform_, *options_.content, options_.sprites ? *options_.sprites : none,
                                                 std::move(sound));
   }

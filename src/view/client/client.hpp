@@ -49,6 +49,7 @@ struct ClientOptions {
   const content::Content* content = nullptr;
   const audio::SpriteTable* sprites = nullptr;
   audio::MusicPlayerMaker musicPlayer;  // none: decoded tracks on the audio graph
+  bool warmSamples = false;             // fetch every sample into the browser's cache at the engine's start
 };
 
 class Client {
