@@ -171,12 +171,14 @@ std::optional<MusicPosition> MediaPlayer::position() {
 }
 
 void MediaPlayer::unlock() {
-  while (slots_.size() < kPool) freeSlot();
-  for (auto& slot : slots_) {
-    if (slot->user) continue;
-    auto* media = slot->media.get();
-    media->setSource(kSilentWav);
-    media->play([](std::string) {});
+  if (!primed_) {
+    primed_ = true;
+    while (slots_.size() < kPool) freeSlot();
+    for (auto& slot : slots_) {
+      if (slot->user) continue;
+      slot->media->setSource(kSilentWav);
+      slot->media->play([](std::string) {});
+    }
   }
   if (current_ && current_->slot->media->paused()) play(current_);
 }

@@ -57,7 +57,7 @@ class MediaPlayer final : public MusicPlayer {
   MakeTrack make_;
   std::vector<std::unique_ptr<Slot>> slots_;
   std::shared_ptr<Track> current_, fading_;
-  bool hidden_ = false;
+  bool hidden_ = false, primed_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

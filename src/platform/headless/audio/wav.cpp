@@ -114,7 +114,10 @@ std::vector<std::uint8_t> encodeWav(const std::vector<std::vector<float>>& chann
   const auto data = static_cast<std::uint32_t>(frames * count * width);
   std::vector<std::uint8_t> out;
   out.reserve(44 + data + 1);
-  auto text = [&](const char* s) { out.insert(out.end(), s, s + 4); };
+  // Byte by byte: g++ 12 misreads a four-byte range insert as an overflow.
+  auto text = [&](const char* s) {
+    for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(s[i]));
+  };
   auto u32 = [&](std::uint32_t v) {
     for (int i = 0; i < 4; i++) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
   };
