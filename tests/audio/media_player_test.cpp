@@ -148,6 +148,16 @@ TEST_F(MediaPlayerTest, BeforeTheFirstGestureTheTrackWaitsAndThenPlays) {
   EXPECT_EQ(platform.warnings[0], "Music playback failed (map): NotSupportedError");
 }
 
+TEST_F(MediaPlayerTest, TheFirstGestureBeforeAnyTrackFillsThePoolToTwo) {
+  media->unlock();
+  EXPECT_EQ(made.size(), 2u);
+  media->unlock();
+  EXPECT_EQ(made.size(), 2u);
+  media->cue("title", 1, 0, 0);
+  EXPECT_EQ(made.size(), 2u);
+  EXPECT_NE(playingFile("/audio/t.mp3"), nullptr);
+}
+
 TEST_F(MediaPlayerTest, AHiddenPagePausesAndShowingResumesTheCurrentTrack) {
   media->cue("map", 1, 0, 0);
   wait(300);

@@ -45,6 +45,10 @@ std::optional<std::string> MediaPlayer::currentMood() const {
 MediaPlayer::Slot& MediaPlayer::freeSlot() {
   for (auto& s : slots_)
     if (!s->user) return *s;
+  return addSlot();
+}
+
+MediaPlayer::Slot& MediaPlayer::addSlot() {
   auto slot = std::make_unique<Slot>();
   slot->media = make_();
   slot->media->output().gain().setValue(0);
@@ -173,7 +177,7 @@ std::optional<MusicPosition> MediaPlayer::position() {
 void MediaPlayer::unlock() {
   if (!primed_) {
     primed_ = true;
-    while (slots_.size() < kPool) freeSlot();
+    while (slots_.size() < kPool) addSlot();
     for (auto& slot : slots_) {
       if (slot->user) continue;
       slot->media->setSource(kSilentWav);

@@ -43,6 +43,7 @@ class MediaPlayer final : public MusicPlayer {
   struct Slot;
   struct Track;
   Slot& freeSlot();
+  Slot& addSlot();
   void play(const std::shared_ptr<Track>& track);
   void fadeAway(std::shared_ptr<Track> track, double seconds);
   void drop(const std::shared_ptr<Track>& track);
