@@ -17,6 +17,7 @@ struct FakeMedia final : platform::MediaTrack {
   GainNode gain;
   std::string src;
   bool isPaused = true, looping = false, isStalled = false;
+  bool ended = false;  // ran out; playing again starts from the top (a seek alone does not clear it at once)
   double at = 0, since = 0, speed = 1, length = 100;
   std::string refuse;  // the next plays fail with this
   std::function<void(MediaEvent)> listener;
@@ -38,6 +39,7 @@ struct FakeMedia final : platform::MediaTrack {
   void play(std::function<void(std::string)> done) override {
     if (!refuse.empty()) return done(refuse);
     hold();
+    if (ended) at = 0, ended = false;
     isPaused = false;
     done("");
     tell(MediaEvent::playing);
@@ -101,6 +103,15 @@ TEST_F(MediaPlayerTest, LoopPointsHoldByJumpingBackAtTheLoopsEnd) {
   media->cue("title", 2, 0.8, 0.8);
   wait(500);
   EXPECT_NEAR(at(), 1.2, 0.05);
+}
+
+TEST_F(MediaPlayerTest, AnElementThatRunsOutAtTheLoopsEndGoesBackToTheLoopStart) {
+  media->cue("title", 1, 0, 0);
+  auto* title = playingFile("/audio/t.mp3");
+  title->at = 2.0, title->isPaused = true, title->ended = true;  // the file ended just before the timer fired
+  title->tell(MediaEvent::ended);
+  EXPECT_FALSE(title->isPaused);
+  EXPECT_NEAR(at(), 1.0, 1e-9);
 }
 
 TEST_F(MediaPlayerTest, ATrackWithoutLoopPointsLoopsWhole) {

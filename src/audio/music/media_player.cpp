@@ -191,9 +191,11 @@ void MediaPlayer::event(Slot& slot, platform::MediaEvent e) {
   auto track = slot.user;
   if (!track) return;
   if (e == platform::MediaEvent::ended && track->loop) {
-    // The file ran out before the loop's end: back to the loop's start.
-    slot.media->seek(track->loop->start);
+    // The file ran out at the loop's end before the timer fired (loop-end
+    // sits at the very end of a track): back to the loop's start exactly.
+    // Playing an ended element starts it from the top, so the seek comes after.
     play(track);
+    slot.media->seek(track->loop->start);
     return;
   }
   planLoop(*track);
