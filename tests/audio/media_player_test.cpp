@@ -17,7 +17,7 @@ struct FakeMedia final : platform::MediaTrack {
   GainNode gain;
   std::string src;
   bool isPaused = true, looping = false, isStalled = false;
-  bool ended = false;  // ran out; playing again starts from the top (a seek alone does not clear it at once)
+  bool ended = false;  // ran out: playing again starts from the top until a seek is done
   double at = 0, since = 0, speed = 1, length = 100;
   std::string refuse;  // the next plays fail with this
   std::function<void(MediaEvent)> listener;
@@ -51,7 +51,7 @@ struct FakeMedia final : platform::MediaTrack {
   }
   double currentTime() override { return now(); }
   void seek(double s) override {
-    at = s, since = clock.now();
+    at = s, since = clock.now(), ended = false;
     tell(MediaEvent::seeked);
   }
   void setRate(double r) override {

@@ -25,6 +25,7 @@ struct MediaPlayer::Track {
   std::optional<LoopSection> loop;  // none: the element loops the whole file
   platform::TaskId timer = 0;
   bool dropped = false;
+  bool replay = false;  // play again once the seek back from the file's end is done
 };
 
 MediaPlayer::MediaPlayer(std::shared_ptr<platform::AudioContext> context, platform::AudioNode output,
@@ -193,10 +194,14 @@ void MediaPlayer::event(Slot& slot, platform::MediaEvent e) {
   if (e == platform::MediaEvent::ended && track->loop) {
     // The file ran out at the loop's end before the timer fired (loop-end
     // sits at the very end of a track): back to the loop's start exactly.
-    // Playing an ended element starts it from the top, so the seek comes after.
-    play(track);
+    // An ended element would play from the top, so it plays once the seek is done.
+    track->replay = true;
     slot.media->seek(track->loop->start);
     return;
+  }
+  if (e == platform::MediaEvent::seeked && track->replay) {
+    track->replay = false;
+    play(track);
   }
   planLoop(*track);
 }

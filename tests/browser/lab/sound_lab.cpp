@@ -114,9 +114,11 @@ EMSCRIPTEN_KEEPALIVE void sound_lab_render_all() {
         } else {
           g_rendered++;
           g_renderedSeconds += t.buffer.duration();
+          // Takes render before the sound's own level; players hear them at it.
           float peak = 0;
           for (int c = 0; c < t.buffer.numberOfChannels(); c++)
             for (float x : t.buffer.getChannelData(c)) peak = std::max(peak, std::abs(x));
+          peak *= static_cast<float>(std::pow(10.0, s.gain / 20));
           if (peak < 0.001f) listed(g_silent, s.id);
           if (peak > 1.0f) listed(g_clipped, s.id);
         }
