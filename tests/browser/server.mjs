@@ -1,4 +1,5 @@
-// A static file server on a loopback port for the browser tests: dist/ at
+// A static file server on a loopback port for the browser tests (with byte
+// ranges, as media elements need to seek): dist/ at
 // "/", the render lab at "/lab/", the test pages at "/pages/", and the few
 // npm files the pages use (fonts, PixiJS for the benchmark) at "/node_modules/".
 import http from 'node:http';
@@ -33,7 +34,24 @@ export function startServer() {
       res.end('not found');
       return;
     }
-    res.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream', 'cache-control': 'no-store' });
+    const type = types[path.extname(file)] || 'application/octet-stream';
+    const size = fs.statSync(file).size;
+    // Byte ranges, as real servers answer them: media elements seek through them.
+    const range = /^bytes=(\d*)-(\d*)$/.exec(req.headers.range || '');
+    if (range && (range[1] || range[2])) {
+      const first = range[1] ? Number(range[1]) : Math.max(0, size - Number(range[2]));
+      const last = range[1] && range[2] ? Math.min(Number(range[2]), size - 1) : size - 1;
+      if (first >= size || first > last) {
+        res.writeHead(416, { 'content-range': `bytes */${size}` });
+        res.end();
+        return;
+      }
+      res.writeHead(206, { 'content-type': type, 'cache-control': 'no-store', 'accept-ranges': 'bytes',
+        'content-range': `bytes ${first}-${last}/${size}`, 'content-length': last - first + 1 });
+      fs.createReadStream(file, { start: first, end: last }).pipe(res);
+      return;
+    }
+    res.writeHead(200, { 'content-type': type, 'cache-control': 'no-store', 'accept-ranges': 'bytes', 'content-length': size });
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => {
