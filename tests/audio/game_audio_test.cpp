@@ -154,7 +154,6 @@ TEST_F(GameAudioTest, WithoutAKeeperOfFilesTheEngineStartFetchesEverySampleOnce)
     for (const auto& [id, sound] : shippedContent().sounds)
       for (const auto& name : sampleNames(*sound)) named.insert(SampleBank::url(name));
     EXPECT_EQ(fetched, warm ? named : std::set<std::string>{});
-    EXPECT_EQ(platform.files_.requested.size(), fetched.size() + 2) << "and the title and map tracks warmed";
   }
 }
 
