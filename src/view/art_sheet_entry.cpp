@@ -27,6 +27,16 @@ void scrollTo(float y) {
 
 }  // namespace
 
+const char* sheetState() {
+  static std::string out;
+  if (!g_client || !g_sheet) return "{}";
+  auto& client = *g_client->client;
+  const auto& stats = client.renderer().stats();
+  out = "{\"pages\":" + std::to_string(client.art().loadedPages().size()) + ",\"y\":" + std::to_string(g_sheet->y) +
+        ",\"drawCalls\":" + std::to_string(stats.drawCalls) + ",\"vertices\":" + std::to_string(stats.vertices) + "}";
+  return out.c_str();
+}
+
 bool artSheetWanted() { return platform::web::queryParameter("sheet") == "art"; }
 
 std::string artSheetSet() { return platform::web::queryParameter("set"); }
@@ -54,6 +64,7 @@ void startArtSheet(WebClient& w) {
       emscripten_run_script(js);
       EM_ASM({
         globalThis.artSheetScroll = (y) => Module['_jamboree_sheet_scroll'](y);
+        globalThis.artSheetState = () => JSON.parse(UTF8ToString(Module['_jamboree_sheet_state']()));
         let at = 0;
         addEventListener('wheel', (e) => {
           at = Math.max(0, at + e.deltaY);
@@ -67,3 +78,7 @@ void startArtSheet(WebClient& w) {
 }  // namespace jamboree::view
 
 extern "C" EMSCRIPTEN_KEEPALIVE void jamboree_sheet_scroll(float y) { jamboree::view::scrollTo(y); }
+
+// What the browser tests wait on before a screenshot: the pages in and the
+// sheet's place and last drawing holding still.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_sheet_state() { return jamboree::view::sheetState(); }

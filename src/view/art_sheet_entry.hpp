@@ -2,7 +2,8 @@
 // set): the client starts, loads every page of the set and shows the sheet
 // instead of the game. The mouse wheel scrolls it; the page gets
 // globalThis.artSheet ({built, width, height, pictures, set}) and
-// globalThis.artSheetScroll(y) for the browser tests.
+// globalThis.artSheetScroll(y) and globalThis.artSheetState() (the pages in,
+// the scroll and the last drawing's counts) for the browser tests.
 #pragma once
 #include "view/web_entry.hpp"
 
@@ -14,5 +15,7 @@ bool artSheetWanted();
 void startArtSheet(WebClient& w);
 // The art set the sheet shows ("" for the build's own).
 std::string artSheetSet();
+// The sheet's state as JSON ("{}" before it is built).
+const char* sheetState();
 
 }  // namespace jamboree::view
