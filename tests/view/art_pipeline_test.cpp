@@ -2,6 +2,7 @@
 // refusals: pictures the game asks for that are not listed, pictures without a
 // source, icon sets whose licence or credit is wrong.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <webp/decode.h>
 
 #include <cstdio>
@@ -55,8 +56,15 @@ TEST(CompiledAtlas, EverySetHasEveryPictureAndAStreakPerSymbol) {
   EXPECT_EQ(runtimeArtSet(atlas->sets, 1), "1");
 }
 
+// A folder of this test's own: tests run side by side, and other checkouts run them too.
+fs::path ownTempDir(const std::string& what) {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  return fs::temp_directory_path() /
+         ("jamboree-" + what + "-" + std::string(info ? info->name() : "x") + "-" + std::to_string(getpid()));
+}
+
 TEST(ArtPipeline, ABuildLackingPicturesFailsNamingEveryOne) {
-  fs::path root = fs::temp_directory_path() / "jamboree-artpack-test";
+  fs::path root = ownTempDir("artpack-test");
   fs::remove_all(root);
   fs::create_directories(root / "art" / "ui");
   std::ofstream(root / "art" / "pictures.kdl") << "picture \"ui-coin\" size=10 bundle=\"shared\"\n"
@@ -81,7 +89,7 @@ TEST(ArtPipeline, ABuildLackingPicturesFailsNamingEveryOne) {
 
 // A scratch repository for artpack: pictures.kdl, SVGs and documents.
 struct Scratch {
-  fs::path root = fs::temp_directory_path() / "jamboree-artpack-scratch";
+  fs::path root = ownTempDir("artpack-scratch");
   Scratch() {
     fs::remove_all(root);
     fs::create_directories(root / "art" / "ui");
