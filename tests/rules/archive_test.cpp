@@ -52,7 +52,7 @@ TEST_F(Archive, AKeptRunIsListedAndOpensAgainAsItWas) {
 TEST_F(Archive, AnEndedRunIsKeptAsGivenUpWithoutScoreOrPendingRounds) {
   rules::Run run = finished(1000, 7, true);
   run.phase = "stampede";
-  run.stampedeRound = StampedeRound{.banked = true};
+  run.stampedeRound.emplace().banked = true;
   run.endedAt.reset();
   now = 5555;
   keep(run, true);

@@ -28,8 +28,8 @@ struct FakeFight {
     r.startBonus = [](const RunPtr& run, const std::string& bonus, const Catalog&) {
       auto next = std::make_shared<rules::Run>(*run);
       next->phase = bonus;
-      if (bonus == "buffalo-hunt") next->huntRound = HuntRound{.shots = 3};
-      else next->stampedeRound = StampedeRound{.remaining = 3};
+      if (bonus == "buffalo-hunt") next->huntRound.emplace().shots = 3;
+      else next->stampedeRound.emplace().remaining = 3;
       return RunPtr(next);
     };
     r.advanceBonus = [this](const RunPtr& run, const Catalog&) {
@@ -220,7 +220,7 @@ TEST_F(Reveals, ContinuingInAFinishedDuelSettlesItAtOnce) {
   setRun([](rules::Run& r) {
     r.phase = "quick-draw";
     r.gunslinger = "cowboy";
-    r.duelRound = DuelRound{.over = true};
+    r.duelRound.emplace().over = true;
   });
   fight().resume();
   EXPECT_EQ(run().phase, "line");

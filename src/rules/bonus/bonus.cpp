@@ -20,11 +20,15 @@ std::string bonusClass(const SymbolInstance& copy, const Catalog& catalog) {
   return d->wild ? "wild" : d->suit;
 }
 
-double symbolWorth(const Run& run, const SymbolInstance& copy, const Catalog& catalog) {
+double symbolWorth(const SymbolInstance& copy, const Catalog& catalog, const Modifiers& mods) {
   const SymbolDef* d = catalog.symbol(copy.kind);
   if (!d || (d->suit != "cowboy" && d->suit != "desert" && d->suit != "gold")) return 0;
   double worth = d->suit == "gold" ? tuning.BONUS_PAYS_WORTH.of(d->rarity) : tuning.BONUS_WORTH.of(d->rarity);
-  return worth * tierMultiplier(copy.tierNumber()) * modifiersOf(run, catalog).worthX;
+  return worth * tierMultiplier(copy.tierNumber()) * mods.worthX;
+}
+
+double symbolWorth(const Run& run, const SymbolInstance& copy, const Catalog& catalog) {
+  return symbolWorth(copy, catalog, modifiersOf(run, catalog));
 }
 
 Amounts BonusWork::bagWorth() const { return rules::bagWorth(run, catalog, mods); }

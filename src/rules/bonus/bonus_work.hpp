@@ -13,6 +13,9 @@
 
 namespace jamboree::rules {
 
+// A copy's worth under the run's charm modifiers already folded.
+double symbolWorth(const SymbolInstance& copy, const Catalog& catalog, const Modifiers& mods);
+
 inline int roundUp(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 
 // One bonus step in progress.
@@ -39,7 +42,7 @@ struct BonusWork {
   // The fight's echo as a bonus amount.
   Amounts echo() const { return bell(run.fight.echo); }
 
-  double worth(const SymbolInstance& copy) const { return symbolWorth(run, copy, catalog); }
+  double worth(const SymbolInstance& copy) const { return symbolWorth(copy, catalog, mods); }
   // The bag's worth: attack from Cowboy, guard from Desert (after the guard cut), coins from Money.
   Amounts bagWorth() const;
 
