@@ -309,6 +309,10 @@ TEST_F(Fight, APurseThatCannotPayASpinGoesBust) {
     if (const Json* busted = event(*after, "busted")) {
       EXPECT_EQ(busted->value("reprieve", false), c.reprieve);
     }
+    EXPECT_EQ(after->wheel.has_value(), c.reprieve);
+    if (after->wheel) {
+      EXPECT_EQ(after->wheel->coins, 1);
+    }
   }
 }
 

@@ -52,8 +52,7 @@ RunPtr arriveAtFight(const RunPtr& input, const Catalog& catalog) {
   run.held.clear();
   run.omen = Omen{};
   run.bet = affordableBet(run, catalog);
-  // Riding into a fight with too few coins offers the wheel, never the last stand.
-  if (cannotPaySpin(run, catalog)) goBust(run, catalog, false);
+  if (cannotPaySpin(run, catalog)) goBust(run, catalog, false);  // riding in: no last stand
   return std::make_shared<const Run>(std::move(run));
 }
 
