@@ -16,7 +16,7 @@ const Command kCommands[] = {
     {"check", "check [--content DIR]   load and check every content document", jamboree::cli::checkCommand},
     {"card", "card KEY [--content DIR]  print a card: symbol:{id}:{tier}, charm:{id} or trophy:{id}",
      jamboree::cli::cardCommand},
-    {"play", "play [--seed N]         drive the machine from commands on standard input", jamboree::cli::playCommand},
+    {"play", "play [--seed N] [--ride] drive the machine from commands on standard input", jamboree::cli::playCommand},
     {"save", "save --check FILE       say what a save file holds, or why a restore refuses it",
      jamboree::cli::saveCommand},
     {"sim", "sim [--runs N] [--seed S] [--heat H] [--gunslinger ID] [--json]  a bot plays whole runs",
