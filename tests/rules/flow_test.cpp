@@ -251,6 +251,40 @@ TEST_F(Flow, PlacesAreVisitedOnlyAtTheCurrentForkInOrder) {
   EXPECT_EQ(run().route, (std::vector<std::string>{run().trail[0][0], run().trail[1][1]}));
 }
 
+TEST_F(Flow, APlacesTradesGoThroughTheActionsAndBackToTheMap) {
+  setMeta([](Meta& m) { m.tutored = true; });
+  flow->skipPractice();
+  flow->leaveChurch(false);
+  auto onTrail = std::make_shared<rules::Run>(run());
+  onTrail->beaten = 1;
+  onTrail->route.clear();
+  onTrail->trail[0] = {"saloon", "bank"};
+  session->game().setState(GameState::Patch{.run = RunPtr(onTrail)});
+  sounds.clear();
+  flow->goToPlace("saloon");
+  ASSERT_EQ(run().phase, "place");
+  EXPECT_EQ(sounds, (std::vector<std::string>{"walk-wood"}));  // a charm offer plays nothing more
+  ASSERT_FALSE(run().offer.empty());
+  session->ui().setState(UiState::Patch{.pick = std::optional<std::string>("charm:x")});
+  RunPtr before = session->game().getState()->run;
+  flow->takeOffer("not-offered");
+  EXPECT_EQ(session->game().getState()->run, before);
+  EXPECT_TRUE(ui().pick);  // a refused act clears nothing
+  std::string charm = run().offer.front();
+  flow->takeOffer(charm);
+  EXPECT_EQ(run().phase, "map");
+  EXPECT_EQ(run().charms.back(), charm);
+  EXPECT_FALSE(ui().pick);
+  // Removals bury from the bag on the map too.
+  auto withRemoval = std::make_shared<rules::Run>(run());
+  withRemoval->removals = 1;
+  session->game().setState(GameState::Patch{.run = RunPtr(withRemoval)});
+  std::size_t bag = run().bag.size();
+  flow->cutSymbol(run().bag.front().uid);
+  EXPECT_EQ(run().bag.size(), bag - 1);
+  EXPECT_EQ(run().removals, 0);
+}
+
 TEST_F(Flow, TheBackKeyClosesWhatIsOpenInOrderThenOpensTheSettings) {
   flow->goBack();
   EXPECT_EQ(ui().panel, "preferences");  // the title with no panel

@@ -414,19 +414,47 @@ void GameFlow::goToPlace(const std::string& id) {
   setRun(next);
   sound("walk-wood");
   std::string after;
-  for (const auto& e : next->events)
-    if (e.value("type", "") == "gamble") after = e.value("result", "") == "won" ? "bounty" : "steal";
-  if (after.empty() && !next->events.empty()) after = "charm";
+  if (next->gamble) after = *next->gamble == "won" ? "bounty" : "steal";
+  else if (!next->events.empty()) after = "charm";
   if (!after.empty()) sound(after, 1, 0.8);
   clearPicks();
 }
 
-void GameFlow::leavePlace() {
+void GameFlow::applyPlaceRule(const std::function<RunPtr(const RunPtr&)>& rule) {
   RunPtr before = session_.game().getState()->run;
-  RunPtr next = options_.rules.leavePlace(before, *catalog_);
+  RunPtr next = rule(before);
   if (next == before) return;
   setRun(next);
   clearPicks();
+}
+
+void GameFlow::leavePlace() {
+  applyPlaceRule([this](const RunPtr& run) { return options_.rules.leavePlace(run, *catalog_); });
+}
+
+void GameFlow::openPlaceSaddlebag() {
+  if (!options_.rules.openPlaceSaddlebag) return;
+  applyPlaceRule([this](const RunPtr& run) { return options_.rules.openPlaceSaddlebag(run, *catalog_); });
+}
+
+void GameFlow::takeOffer(const std::string& key) {
+  if (!options_.rules.takeOffer) return;
+  applyPlaceRule([&](const RunPtr& run) { return options_.rules.takeOffer(run, key, *catalog_); });
+}
+
+void GameFlow::giveUp(const std::string& id) {
+  if (!options_.rules.giveUp) return;
+  applyPlaceRule([&](const RunPtr& run) { return options_.rules.giveUp(run, id, *catalog_); });
+}
+
+void GameFlow::cancelSwap() {
+  if (!options_.rules.cancelSwap) return;
+  applyPlaceRule([this](const RunPtr& run) { return options_.rules.cancelSwap(run, *catalog_); });
+}
+
+void GameFlow::cutSymbol(int uid) {
+  if (!options_.rules.cutSymbol) return;
+  applyPlaceRule([&](const RunPtr& run) { return options_.rules.cutSymbol(run, uid, *catalog_); });
 }
 
 void GameFlow::rideOn() {

@@ -89,6 +89,12 @@ class GameFlow {
   void rideOn();
   // The place screen's way back to the map.
   void leavePlace();
+  // The trades at a place (the place, trade and bag screens call them).
+  void openPlaceSaddlebag();
+  void takeOffer(const std::string& key);
+  void giveUp(const std::string& id);
+  void cancelSwap();
+  void cutSymbol(int uid);
 
   // The end.
   void viewMap();
@@ -113,6 +119,7 @@ class GameFlow {
   void resetUiForRun();
   void clearPicks();
   void recordEnded(const RunPtr& copy);
+  void applyPlaceRule(const std::function<RunPtr(const RunPtr&)>& rule);
   RunPtr withHeat(const Run& run, int heat) const;
 
   GameSession& session_;
