@@ -85,6 +85,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_fight_state() {
   return g_fightState.c_str();
 }
 
+// Stops (1) or frees (0) the fight's clocks, or moves them on by `seconds` (2), for reference screenshots.
+extern "C" EMSCRIPTEN_KEEPALIVE void jamboree_fight_clock(int mode, double seconds) {
+  if (!g_fight) return;
+  if (mode == 2) g_fight->advance(seconds);
+  else g_fight->holdClock(mode == 1);
+}
+
 // Times the UI engine on the card list (for tests/bench/ui_bench.mjs).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_ui_bench(int runs) {
   static std::string out;

@@ -15,7 +15,7 @@ import { matchesReference } from './lab.mjs';
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const jamboree = path.join(root, 'build/native/tools/jamboree/jamboree');
 // A seed whose vault offers the hitching post (a hold on every spin).
-const SEED = 7;
+const SEED = 4;
 const TROPHY = 'hitching-post';
 
 let server;
@@ -158,7 +158,7 @@ async function checkFight(by) {
     const commands = await playFight(b, by);
     const s = await state(b.page);
     assert.equal(s.hp, 0, `the outlaw falls (${s.phase}, ${commands.length} moves)`);
-    assert.ok(commands.includes('hold 0'));
+    assert.ok(commands.includes('hold 0'), commands.join(' | '));
     assert.ok(commands.filter((c) => c.startsWith('line')).length >= 2);
     const stored = await b.page.evaluate(() => localStorage.getItem('gallowmere.run'));
     assert.deepEqual(withoutClock(stored), scriptedRun(commands));
@@ -175,4 +175,19 @@ test('a whole fight by pointer ends as the same script ends it', async () => {
 
 test('the same fight by keys alone', async () => {
   await checkFight('keys');
+});
+
+test('a still fight screen draws nothing', async () => {
+  const b = await openFight();
+  try {
+    await turn(b.page);
+    // Once the loop has gone quiet, a second and a half without a frame.
+    await b.page.waitForTimeout(2500);
+    await b.page.evaluate(() => window.frameMeter());
+    await b.page.waitForTimeout(1500);
+    const quiet = await b.page.evaluate(() => window.frameMeter());
+    assert.equal(quiet.draws, 0, `${quiet.frames} frames`);
+  } finally {
+    await b.close();
+  }
 });

@@ -2,6 +2,7 @@
 // a script on standard input, so that any sequence can be replayed and checked.
 //
 //   spin | respin | hold R | nudge R | reroll R | token C | bet N
+//   best           (--ride) the line a greedy player would fire
 //   line C C C     fire the line through those cells: the outlaw answers
 //   score C C C    score the line with the run's random state, without firing it
 //   preview C C C  the line's preview (no randomness)
@@ -107,6 +108,25 @@ int playThroughFlow(std::int32_t seed, const std::string& trophy, const CatalogP
       fight.holdTabAction(n);
     } else if (command == "grid") {
       std::cout << gridText(*before);
+      continue;
+    } else if (command == "best") {
+      // The line a greedy player fires: the most damage, then the most coins.
+      std::optional<Path> best;
+      long most = -1;
+      const Modifiers mods = modifiersOf(*before, *catalog);
+      for (const Path& path : allLines({before->reels, before->rows})) {
+        if (before->phase != "line" || !isValidLine(*before, path, *catalog, mods)) continue;
+        const auto o = turnPreview(*before, path, *catalog);
+        if (!o) continue;
+        const long score = static_cast<long>(o->damage) * 10000 + std::max(0, o->coins);
+        if (score > most) {
+          most = score;
+          best = path;
+        }
+      }
+      std::string text;
+      for (int c : best.value_or(Path{})) text += (text.empty() ? "" : " ") + std::to_string(c);
+      std::cout << (best ? text : "none") << "\n";
       continue;
     } else if (command == "json") {
       std::cout << runToJson(*before).dump() << "\n";

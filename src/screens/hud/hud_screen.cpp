@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "rules/fight/fight.hpp"
 #include "rules/flow/fight_rules.hpp"
@@ -401,7 +402,12 @@ std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory&
   // The bonus result card.
   b["bonusResult"] = ui.bonusResult && !history;
   b["bonusKicker"] = "BONUS COMPLETE";
-  b["bonusTitle"] = ui.bonusMode ? upper(*ui.bonusMode) : std::string("BONUS");
+  static const std::map<std::string, std::string> titles{
+      {"stampede", "STAMPEDE"}, {"buffalo-spin", "SPIN"}, {"buffalo-blast", "BLAST"}, {"buffalo-hunt", "HUNT"},
+      {"gold-rush", "RUSH"},    {"quick-draw", "SHOWDOWN"}, {"big-sky", "STARGAZE"},  {"drop", "DROP"},
+      {"buffalo-jump", "JUMP"}};
+  const auto title = ui.bonusMode ? titles.find(*ui.bonusMode) : titles.end();
+  b["bonusTitle"] = title != titles.end() ? title->second : std::string("BONUS");
   b["bonusHandoff"] = "TAP ANYWHERE \u00b7 BANKS IN 5 SECONDS";
   b["continueBonus"] = ui.bonusResult ? handler([&act] { if (act.continueBonus) act.continueBonus(); }) : decl::Value(none);
   std::vector<Use> rewards;

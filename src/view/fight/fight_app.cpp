@@ -19,6 +19,7 @@
 #include "rules/store/game_session.hpp"
 #include "screens/hud/hud_screen.hpp"
 #include "screens/shared/host.hpp"
+#include "view/fight/fight_backdrop.hpp"
 #include "view/fight/machine_view.hpp"
 #include "view/fight/reveal_playback.hpp"
 #include "view/look.hpp"
@@ -38,13 +39,42 @@ struct FightApp::Impl {
   decl::ScreenUis screens;
   std::unique_ptr<decl::ScreenUi> hud;
   std::unique_ptr<decl::FocusRing> focus;
+  std::unique_ptr<FightBackdrop> backdrop;
   std::unique_ptr<MachineView> machine;
   std::unique_ptr<RevealPlayback> playback;
   screens::HudActions actions;
   screens::HudMemory memory;
   screens::MachineLayout layout;
   std::vector<std::function<void()>> removers;
-  int leavingFrames = 0;  // a closing history drops on the second frame after
+  int leavingFrames = 0;
+  bool clockHeld = false;
+  // A bonus game's result card waits for a tap, or banks by itself.
+  bool awaitingClose = false;
+  double autoBank = 0;
+
+  // The end of a batch: a bonus game that just ended shows its result card
+  // first; anything else goes straight back to the reveal cycle.
+  void batchFinished() {
+    if (ui().bonusMode && run().phase != "bonus" && !rules::isBonusGamePhase(run().phase)) {
+      awaitingClose = true;
+      autoBank = 5;
+      fight().resultShown();
+      return;
+    }
+    fight().revealFinished();
+  }
+
+  // One step of the fight's clocks.
+  bool tick(double dt) {
+    backdrop->fit(client.design().visible());
+    if (awaitingClose && dt > 0 && (autoBank -= dt) <= 0) fight().closeBonus();
+    bool busy = playback->frame(dt) || leavingFrames > 0 || awaitingClose;
+    busy = machine->frame(dt) || busy;
+    auto t = screens.tick(dt);
+    focus->frame(client.clock().time(), dt);
+    if (t.looping || busy) client.clock().markLooped();
+    return busy || t.busy;
+  }  // a closing history drops on the second frame after
 
   Impl(Client& c, FightAppOptions o) : client(c), options(std::move(o)) {}
 
@@ -172,10 +202,11 @@ FightApp::FightApp(Client& client, FightAppOptions options) : impl_(std::make_un
     if (line.size() > before) m.sound("select", 1 + (static_cast<double>(line.size()) - 1) * 0.08);
   };
   mh.calm = [&m] { return m.session->game().getState()->settings->calm; };
+  m.backdrop = std::make_unique<FightBackdrop>(client.layer(Layer::backdrop));
   m.machine = std::make_unique<MachineView>(client.layer(Layer::machine), client.layer(Layer::fx), *m.catalog, mh);
   PlaybackHooks ph;
   ph.ui = [&m](const std::function<UiState::Patch(const UiState&)>& change) { m.session->ui().setState(change); };
-  ph.finished = [&m] { m.fight().revealFinished(); };
+  ph.finished = [&m] { m.batchFinished(); };
   ph.setSpinning = [&m](bool on) { m.fight().setSpinning(on); };
   ph.sound = m.options.sound;
   ph.pace = [&m] {
@@ -256,19 +287,20 @@ FightApp::FightApp(Client& client, FightAppOptions options) : impl_(std::make_un
   fo2.onReveal = [&m] { m.playback->start(m.session->game().getState()->run); };
   m.flow = std::make_unique<rules::GameFlow>(*m.session, m.catalog, fo2);
   m.removers.push_back(m.fight().slams().join([&m] { m.playback->slam(); }));
+  m.removers.push_back(m.fight().bonusCloses().join([&m] {
+    if (!m.awaitingClose) return;
+    m.awaitingClose = false;
+    // After the store has taken the close, on the next frame.
+    m.client.platform().scheduler().microtask([&m] { m.fight().revealFinished(); });
+  }));
 
   client.screens().setScreens({[&m] { m.refreshHud(); }});
   m.removers.push_back(m.session->game().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
   m.removers.push_back(m.session->ui().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
-  m.removers.push_back(client.clock().add([&m, c](double dt) {
+  m.removers.push_back(client.clock().add([&m](double dt) {
     if (m.leavingFrames > 0 && --m.leavingFrames == 0 && m.ui().history && m.ui().history->leaving)
       m.session->ui().setState(UiState::Patch{.history = std::optional<rules::HistoryView>{}});
-    bool busy = m.playback->frame(dt) || m.leavingFrames > 0;
-    busy = m.machine->frame(dt) || busy;
-    auto t = m.screens.tick(dt);
-    m.focus->frame(c->clock().time(), dt);
-    if (t.looping || busy) c->clock().markLooped();
-    return busy || t.busy;
+    return m.tick(m.clockHeld ? 0 : dt);
   }));
   client.setKeyHandler([&m](const platform::KeyEvent& e) { m.key(e); });
 
@@ -289,6 +321,15 @@ FightApp::~FightApp() {
   for (auto it = m.removers.rbegin(); it != m.removers.rend(); ++it) (*it)();
 }
 
+void FightApp::holdClock(bool held) { impl_->clockHeld = held; }
+
+void FightApp::advance(double seconds) {
+  Impl& m = *impl_;
+  for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) m.tick(std::min(1.0 / 60, seconds - t));
+  m.client.screens().flush();
+  m.client.draw();
+}
+
 std::string FightApp::state() const {
   const Impl& m = *impl_;
   const rules::Run& r = m.run();
@@ -303,6 +344,8 @@ std::string FightApp::state() const {
   out += ",\"spinning\":" + std::string(u.spinning ? "true" : "false");
   out += ",\"playing\":" + std::string(m.playback->playing() ? "true" : "false");
   out += ",\"history\":" + std::string(u.history ? "true" : "false");
+  out += ",\"hitShown\":" + std::string(u.tallyExtra && u.tallyExtra->contains("hitTally") && u.revealing ? "true" : "false");
+  out += ",\"bonusResult\":" + std::string(u.bonusResult ? "true" : "false");
   out += ",\"line\":[";
   for (std::size_t i = 0; i < u.line.size(); ++i) out += (i ? "," : "") + std::to_string(u.line[i]);
   out += "],\"held\":[";
@@ -343,7 +386,7 @@ std::string FightApp::state() const {
   for (const decl::Target& t : const_cast<decl::ScreenUis&>(m.screens).targets()) {
     out += first ? "" : ",";
     first = false;
-    const render::Rect b = m.client.stage().worldTransform().applyRect(t.box);
+    const render::Rect& b = t.box;  // already on screen
     out += "{\"id\":" + platform::jsonString(t.id) + ",\"x\":" + std::to_string(b.x) + ",\"y\":" + std::to_string(b.y) +
            ",\"w\":" + std::to_string(b.width) + ",\"h\":" + std::to_string(b.height) + "}";
   }

@@ -36,6 +36,10 @@ class FightApp {
   // What the browser tests read: the run's phase and figures, the UI store's
   // reveal flags and line, each cell's screen point and the HUD's targets, as JSON.
   std::string state() const;
+  // For reference screenshots: stops the fight's clocks (the machine, the
+  // playback and the HUD's animations), then moves them on exactly.
+  void holdClock(bool held);
+  void advance(double seconds);
 
   struct Impl;
 
