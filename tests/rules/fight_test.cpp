@@ -282,13 +282,21 @@ TEST_F(Fight, ACompleteChainCascadesBeforeTheOutlawActs) {
 }
 
 TEST_F(Fight, APurseThatCannotPayASpinGoesBust) {
-  rules::Run r = fightRun(0, 1);
-  r.coins = 20;
-  r = spunOnto(r, {"dust dust dust", "- - -", "- - -"});
-  RunPtr after = fire(r, kTop);
-  EXPECT_EQ(after->coins, 1);
-  EXPECT_EQ(count(*after, "busted"), 1);
-  EXPECT_EQ(after->phase, "lost");
+  // With coins left the wheel is offered once a fight; after that the run is lost.
+  for (bool wheeled : {false, true}) {
+    rules::Run r = fightRun(0, 1);
+    r.coins = 20;
+    r.fight.wheeled = wheeled;
+    r = spunOnto(r, {"dust dust dust", "- - -", "- - -"});
+    RunPtr after = fire(r, kTop);
+    EXPECT_EQ(after->coins, 1);
+    EXPECT_EQ(count(*after, "busted"), 1);
+    EXPECT_EQ(after->phase, wheeled ? "lost" : "wheel");
+    EXPECT_EQ(after->wheel.has_value(), !wheeled);
+    if (after->wheel) {
+      EXPECT_EQ(after->wheel->coins, 1);
+    }
+  }
 }
 
 TEST_F(Fight, RefusesWhatIsNotAllowed) {

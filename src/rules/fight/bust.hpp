@@ -4,6 +4,7 @@
 // by goBust.
 #pragma once
 
+#include "rules/bust/wheel.hpp"
 #include "rules/catalog.hpp"
 #include "rules/run/records.hpp"
 
@@ -11,9 +12,5 @@ namespace jamboree::rules {
 
 // True when the coins cannot pay for a spin at the first bet (house spins ignored).
 bool cannotPaySpin(const Run& run, const Catalog& catalog);
-
-// The run (still being built by the rule that calls it) goes bust; events go
-// onto its events.
-void goBust(Run& run, const Catalog& catalog);
 
 }  // namespace jamboree::rules

@@ -462,7 +462,7 @@ RunPtr fire(const RunPtr& input, const Path& given, const Catalog& catalog, bool
   }
   f.second = false;
   if (cannotPaySpin(run, catalog)) {
-    goBust(run, catalog);
+    goBust(run, catalog, true);  // the end of a turn may fall back on the last stand
     return w.finish();
   }
   run.phase = "spin";

@@ -52,7 +52,7 @@ RunPtr arriveAtFight(const RunPtr& input, const Catalog& catalog) {
   run.held.clear();
   run.omen = Omen{};
   run.bet = affordableBet(run, catalog);
-  if (cannotPaySpin(run, catalog)) goBust(run, catalog);
+  if (cannotPaySpin(run, catalog)) goBust(run, catalog, false);  // riding in: no last stand
   return std::make_shared<const Run>(std::move(run));
 }
 

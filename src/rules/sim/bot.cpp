@@ -6,6 +6,7 @@
 #include "rules/line/score.hpp"
 #include "rules/machine/machine.hpp"
 #include "rules/machine/rig.hpp"
+#include "rules/places/places.hpp"
 #include "rules/trail/trail.hpp"
 
 namespace jamboree::rules {
@@ -19,6 +20,28 @@ int rarityRankOf(const Catalog& catalog, const std::string& rarity) {
   for (std::size_t i = 0; i < catalog.rarities.size(); ++i)
     if (catalog.rarities[i].id == rarity) return static_cast<int>(i);
   return 0;
+}
+
+int charmRank(const Catalog& catalog, const std::string& id) {
+  const CharmDef* c = catalog.charm(id);
+  return c ? rarityRankOf(catalog, c->rarity) : 0;
+}
+
+// The rarest charm of a list, the first of the rarest.
+std::string rarestCharm(const Catalog& catalog, const std::vector<std::string>& ids) {
+  std::string best = ids.front();
+  for (const auto& id : ids)
+    if (charmRank(catalog, id) > charmRank(catalog, best)) best = id;
+  return best;
+}
+
+// What the bot would bury first: a blank, then a curse, then a common.
+int burialWorth(const Catalog& catalog, const SymbolInstance& sym) {
+  const SymbolDef* def = catalog.symbol(sym.kind);
+  if (!def) return 0;
+  if (def->dust) return 0;
+  if (def->has(Word::Hex) || def->rarity == "cursed") return 1;
+  return 2 + rarityRankOf(catalog, def->rarity) * 2 + sym.tierNumber();
 }
 
 }  // namespace
@@ -99,9 +122,11 @@ std::string Bot::opening(const BotPlan& plan) {
 
 std::string Bot::trail() {
   const Run& r = run();
-  if (r.phase == "place") {
-    flow_.leavePlace();
-    return "leavePlace";
+  if (r.phase == "place") return atPlace();
+  // Removals bury the worst symbols from the bag panel before riding on.
+  if (r.removals > 0 && r.bag.size() > 1 && !r.practice) {
+    std::string did = cutWorst();
+    if (!did.empty()) return did;
   }
   if (readyToRide(r)) {
     flow_.rideOn();
@@ -112,6 +137,62 @@ std::string Bot::trail() {
   std::string id = choices[static_cast<std::size_t>(pick(static_cast<int>(choices.size())))];
   flow_.goToPlace(id);
   return "goToPlace " + id;
+}
+
+std::string Bot::cutWorst() {
+  const Run& r = run();
+  const SymbolInstance* worst = nullptr;
+  for (const auto& sym : r.bag)
+    if (!worst || burialWorth(catalog_, sym) < burialWorth(catalog_, *worst)) worst = &sym;
+  if (!worst || burialWorth(catalog_, *worst) > 1) return {};  // nothing worth burying
+  int uid = worst->uid;
+  RunPtr before = flow_.session().game().getState()->run;
+  flow_.cutSymbol(uid);
+  if (flow_.session().game().getState()->run == before) return {};
+  return "cutSymbol " + std::to_string(uid);
+}
+
+// At a place the bot takes what it offers, mostly: the rarest charm, a random
+// trade on the bag, the worst symbols buried; a pending swap gives up the
+// least charm, and the Stranger's Bargain is taken now and then.
+std::string Bot::atPlace() {
+  const Run& r = run();
+  const PlaceDef* place = r.place ? catalog_.place(*r.place) : nullptr;
+  RunPtr before = flow_.session().game().getState()->run;
+  auto moved = [&] { return flow_.session().game().getState()->run != before; };
+  auto leave = [&] {
+    flow_.leavePlace();
+    return std::string("leavePlace");
+  };
+  if (!place) return leave();
+  const std::string& does = place->does;
+
+  if (r.swap) {
+    auto view = tradeView(r, catalog_);
+    if (!view || view->keys.empty() || pick(5) == 0) {
+      flow_.cancelSwap();
+      return "cancelSwap";
+    }
+    std::string least = view->keys.front();
+    for (const auto& id : view->keys)
+      if (charmRank(catalog_, id) < charmRank(catalog_, least)) least = id;
+    flow_.giveUp(least);
+    return moved() ? "giveUp " + least : leave();
+  }
+  if (does == "symbol" && !r.offer.empty()) {
+    flow_.openPlaceSaddlebag();
+    return moved() ? "openPlaceSaddlebag" : leave();
+  }
+  if (does == "cut" && r.cuts > 0 && r.bag.size() > 1) {
+    std::string did = cutWorst();
+    return did.empty() ? leave() : did;
+  }
+  if (r.offer.empty() || (does == "barter" && pick(3) != 0)) return leave();
+  std::string key;
+  if (does == "charm" || does == "duel" || does == "barter") key = rarestCharm(catalog_, r.offer);
+  else key = r.offer[static_cast<std::size_t>(pick(static_cast<int>(r.offer.size())))];
+  flow_.takeOffer(key);
+  return moved() ? "takeOffer " + key : leave();
 }
 
 std::optional<Path> Bot::bestLine() const {

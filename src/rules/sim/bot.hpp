@@ -32,6 +32,8 @@ class Bot {
   const UiState& ui() const;
   std::string opening(const BotPlan& plan);
   std::string trail();
+  std::string atPlace();
+  std::string cutWorst();
   std::string fight();
   std::string bonus();
   std::optional<Path> bestLine() const;

@@ -44,7 +44,44 @@ struct OneRun {
   std::map<std::string, int> bonuses;
   int bestCoins = 0;
   std::optional<SimFault> fault;
+  SimSummary counts;  // places, trades, busts and the wheel
 };
+
+// A record that only dates or times the run before it: nothing happened.
+bool onlyDated(const Run& prev, const Run& next) {
+  Run undated = next;
+  undated.startedAt = prev.startedAt;
+  undated.endedAt = prev.endedAt;
+  undated.playedMs = prev.playedMs;
+  undated.cardSeen = prev.cardSeen;
+  return undated == prev;
+}
+
+// What a step of the run did at places, at a bust and at the wheel.
+void countStep(const Run& prev, const Run& next, SimSummary& out) {
+  if (next.phase == "place" && prev.phase != "place" && next.place) {
+    out.places[*next.place]++;
+    if (!next.route.empty() && next.route.back() != *next.place) out.places[next.route.back()]++;
+  }
+  const bool atPlace = prev.phase == "place";
+  for (const auto& e : next.events) {
+    const std::string type = e.value("type", "");
+    const std::string kind = e.value("kind", "");
+    if (type == "opened" && atPlace) out.trades["saddlebag"]++;
+    else if (type == "took" && kind == "cut") out.trades[atPlace && next.cuts < prev.cuts ? "burial" : "removal"]++;
+    else if (type == "took" && atPlace && (kind == "charm" || kind == "trophy" || kind == "grow" || kind == "double"))
+      out.trades[kind]++;
+    else if (type == "merged" || type == "forged" || type == "transmuted") out.trades[type]++;
+    else if (type == "busted" && prev.phase != "wheel") out.busts++;
+    else if (type == "wheel-spun") out.wheels++;
+    else if (type == "wheeled" && e.value("won", false)) out.wheelSaves++;
+  }
+  if (next.lastStand && !prev.lastStand) {
+    out.lastStands++;
+    if (prev.phase != "wheel") out.busts++;  // busted straight into the last stand
+  }
+  if (prev.lastStand && !next.lastStand && next.phase != "lost") out.lastStandKills++;
+}
 
 OneRun playOne(std::int32_t seed, const BotPlan& plan, const SimOptions& options, const CatalogPtr& catalog,
                const FightRules& fight, const RunRules& rules) {
@@ -72,6 +109,7 @@ OneRun playOne(std::int32_t seed, const BotPlan& plan, const SimOptions& options
     out.phases.insert(run.phase);
     out.bestCoins = std::max(out.bestCoins, run.coins);
     if (isBonusGamePhase(run.phase) && run.phase != prev->run->phase) out.bonuses[run.phase]++;
+    if (!onlyDated(*prev->run, run)) countStep(*prev->run, run, out.counts);
   });
   flow.startRun(seed, false, false);
   out.phases.insert(session.game().getState()->run->phase);
@@ -145,6 +183,13 @@ SimSummary simulate(const SimOptions& options, CatalogPtr catalog, const FightRu
     for (const auto& phase : one.phases) summary.phases[phase]++;
     if (run.phase == "lost") summary.losses[lossCause(run, *catalog)]++;
     if (one.fault) summary.faults.push_back(*one.fault);
+    for (const auto& [id, n] : one.counts.places) summary.places[id] += n;
+    for (const auto& [trade, n] : one.counts.trades) summary.trades[trade] += n;
+    summary.busts += one.counts.busts;
+    summary.wheels += one.counts.wheels;
+    summary.wheelSaves += one.counts.wheelSaves;
+    summary.lastStands += one.counts.lastStands;
+    summary.lastStandKills += one.counts.lastStandKills;
     if (progress) progress(i + 1);
   }
   return summary;
@@ -181,6 +226,18 @@ std::vector<std::string> bonusOrder(const Catalog& catalog) {
   return order;
 }
 
+// The trades in the order a visit meets them.
+const std::vector<std::string>& tradeOrder() {
+  static const std::vector<std::string> order{"saddlebag", "charm",      "trophy",  "grow",   "double",
+                                              "merged",    "forged",     "transmuted", "burial", "removal"};
+  return order;
+}
+
+int countOf(const std::map<std::string, int>& counts, const std::string& key) {
+  auto it = counts.find(key);
+  return it == counts.end() ? 0 : it->second;
+}
+
 std::string planText(const SimOptions& options) {
   std::string heat = options.heat ? "heat " + std::to_string(*options.heat) : std::string("every heat");
   std::string rider = options.gunslinger ? *options.gunslinger : std::string("every gunslinger in turn");
@@ -204,6 +261,17 @@ std::string summaryText(const SimSummary& s, const SimOptions& options, const Ca
   out += row("at the most, on average", fixed1(s.bestCoins / runs));
   out += "bonus games played\n";
   for (const auto& b : bonusOrder(catalog)) out += row(b, std::to_string(s.bonuses.count(b) ? s.bonuses.at(b) : 0));
+  out += "places visited\n";
+  for (const auto& p : catalog.placeList) out += row(p.id, std::to_string(countOf(s.places, p.id)));
+  out += "trades made\n";
+  for (const auto& t : tradeOrder()) out += row(t, std::to_string(countOf(s.trades, t)));
+  out += "the church, busts and the wheel\n";
+  out += row("heard the sermon (runs)", std::to_string(countOf(s.phases, "church")));
+  out += row("took the gifts (runs)", std::to_string(countOf(s.phases, "booster")));
+  out += row("busts", std::to_string(s.busts));
+  out += row("wheels spun", std::to_string(s.wheels) + ", " + share(s.wheelSaves, s.wheels) + " saved");
+  out += row("last stands", std::to_string(s.lastStands) + ", " + share(s.lastStandKills, s.lastStands) +
+                                " brought the outlaw down");
   out += "phases reached (runs)\n";
   for (const auto& p : runPhases()) out += row(p, std::to_string(s.phases.count(p) ? s.phases.at(p) : 0));
   out += "commonest causes of a lost run\n";
@@ -223,7 +291,9 @@ std::string summaryText(const SimSummary& s, const SimOptions& options, const Ca
 
 std::string summaryJson(const SimSummary& s, const SimOptions& options, const Catalog& catalog) {
   Json downed = Json::object(), bonuses = Json::object(), phases = Json::object(), heats = Json::object(),
-       riders = Json::object();
+       riders = Json::object(), places = Json::object(), trades = Json::object();
+  for (const auto& p : catalog.placeList) places[p.id] = countOf(s.places, p.id);
+  for (const auto& t : tradeOrder()) trades[t] = countOf(s.trades, t);
   for (const auto& o : catalog.outlaws) downed[o.id] = s.downed.count(o.id) ? s.downed.at(o.id) : 0;
   for (const auto& b : bonusOrder(catalog)) bonuses[b] = s.bonuses.count(b) ? s.bonuses.at(b) : 0;
   for (const auto& p : runPhases()) phases[p] = s.phases.count(p) ? s.phases.at(p) : 0;
@@ -237,7 +307,9 @@ std::string summaryJson(const SimSummary& s, const SimOptions& options, const Ca
   Json out{{"runs", s.runs},       {"seed", options.seed},     {"wins", s.wins},       {"downed", downed},
            {"turns", s.turns},     {"spins", s.spins},         {"endCoins", s.endCoins}, {"bestCoins", s.bestCoins},
            {"bonuses", bonuses},   {"phases", phases},         {"losses", losses},     {"heats", heats},
-           {"gunslingers", riders}, {"faults", faults}};
+           {"gunslingers", riders}, {"places", places},    {"trades", trades},     {"busts", s.busts},
+           {"wheels", s.wheels},   {"wheelSaves", s.wheelSaves}, {"lastStands", s.lastStands},
+           {"lastStandKills", s.lastStandKills}, {"faults", faults}};
   if (options.heat) out["heat"] = *options.heat;
   if (options.gunslinger) out["gunslinger"] = *options.gunslinger;
   return out.dump(2) + "\n";

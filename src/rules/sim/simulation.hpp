@@ -1,6 +1,7 @@
 // Whole runs played by the bot, many at a time, and what they add up to:
-// wins, outlaws brought down, turns, spins, coins, bonus games, the phases
-// reached and the commonest causes of a lost run. The same options give the
+// wins, outlaws brought down, turns, spins, coins, bonus games, places and
+// their trades, busts and the wheel, the phases reached and the commonest
+// causes of a lost run. The same options give the
 // same summary on every platform.
 #pragma once
 
@@ -41,6 +42,11 @@ struct SimSummary {
   std::map<std::string, int> losses;      // cause: lost runs
   std::map<int, int> heats;               // heat: runs
   std::map<std::string, int> riders;      // gunslinger: runs
+  std::map<std::string, int> places;      // place id: visits (the Unmarked Door and where it led both count)
+  std::map<std::string, int> trades;      // trade made at a place or from the bag: times
+  int busts = 0;           // times a purse could not pay for a spin
+  int wheels = 0, wheelSaves = 0;          // wheels spun, and the lucky ones
+  int lastStands = 0, lastStandKills = 0;  // last stands begun, and those that brought the outlaw down
   std::vector<SimFault> faults;
 };
 
