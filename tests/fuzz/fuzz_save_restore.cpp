@@ -101,6 +101,11 @@ std::string text(const platform::Bytes& b) { return std::string(b.begin(), b.end
 
 }  // namespace
 
+// Each input allocates and frees many short-lived JSON nodes: a small
+// quarantine keeps AddressSanitizer reusing warm pages instead of faulting in
+// fresh ones, and filling every new block is left out.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16:max_malloc_fill_size=0"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view file(reinterpret_cast<const char*>(data), size);
   SaveLimits limits;

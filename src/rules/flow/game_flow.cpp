@@ -4,6 +4,7 @@
 
 #include "rules/flow/fight_actions.hpp"
 #include "rules/flow/new_run.hpp"
+#include "rules/flow/records_actions.hpp"
 #include "rules/machine/machine.hpp"
 #include "rules/prizes/prizes.hpp"
 #include "rules/run/fight_setup.hpp"
@@ -26,6 +27,8 @@ GameFlow::GameFlow(GameSession& session, CatalogPtr catalog, FlowOptions options
   if (!options_.rules.visitPlace) options_.rules = gameRunRules();
   if (!options_.fight.fireLine) options_.fight = gameFightRules();
   fight_ = std::make_unique<FightActions>(*this);
+  records_ = std::make_unique<RecordsActions>(*this);
+  if (!options_.leaveArchivedRun) options_.leaveArchivedRun = [this] { return records_->leaveArchivedRun(); };
 }
 
 GameFlow::~GameFlow() = default;
@@ -181,6 +184,9 @@ void GameFlow::openAbandon() {
 void GameFlow::closePanel() {
   if (ui().panel == "none") return;
   sound("tap");
+  // The records panels have their own ways out.
+  if (ui().panel == "wall") return records_->closeWall();
+  if (ui().panel == "runs") return records_->closePastRuns();
   session_.ui().setState(UiState::Patch{.panel = "none"});
 }
 
@@ -555,6 +561,10 @@ void GameFlow::goBack() {
   if (u.review) {
     sound("tap", 0.8);
     leaveReview();
+    return;
+  }
+  if (u.past) {
+    records_->leaveArchivedRun();  // back to Past Runs
     return;
   }
   const std::string& phase = run().phase;

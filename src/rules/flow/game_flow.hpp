@@ -23,6 +23,7 @@
 namespace jamboree::rules {
 
 class FightActions;
+class RecordsActions;
 
 struct FlowOptions {
   std::function<std::int64_t()> now;  // milliseconds since 1970
@@ -33,7 +34,8 @@ struct FlowOptions {
   // Told when a reveal starts: the views play the run's events and then call
   // `revealFinished` (a headless driver calls it at once).
   std::function<void()> onReveal;
-  // Leaves an archived run being viewed; none when no archive is viewed.
+  // Leaves an archived run being viewed; false when none is. By default the
+  // records actions' own.
   std::function<bool()> leaveArchivedRun;
 };
 
@@ -45,6 +47,8 @@ class GameFlow {
   GameFlow& operator=(const GameFlow&) = delete;
 
   FightActions& fight() { return *fight_; }
+  RecordsActions& records() { return *records_; }
+  RunArchive* archive() const { return options_.archive; }
   GameSession& session() { return session_; }
   Listeners& runStart() { return runStart_; }
   Listeners& runLeave() { return runLeave_; }
@@ -127,6 +131,7 @@ class GameFlow {
   FlowOptions options_;
   Listeners runStart_, runLeave_;
   std::unique_ptr<FightActions> fight_;
+  std::unique_ptr<RecordsActions> records_;
 
   friend class FightActions;
 };

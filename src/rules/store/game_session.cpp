@@ -42,6 +42,7 @@ GameSession::GameSession(CatalogPtr catalog, platform::KeyValueStore& storage, S
   game_.subscribe([this](const std::shared_ptr<const GameState>& next, const std::shared_ptr<const GameState>& prev) {
     if (next->run == prev->run) return;
     tickPlayTimer();
+    if (viewingArchive_) return;  // an archived run is only looked at
     MetaPtr meta = noteSeen(next->meta, *next->run, *catalog_);
     if (meta != next->meta) game_.setState(GameState::Patch{.meta = meta});
   });

@@ -72,6 +72,13 @@ std::shared_ptr<const UiState> UiState::merge(const std::shared_ptr<const UiStat
   take(next.flyover, patch.flyover, changed);
   take(next.coach, patch.coach, changed);
   take(next.runRecords, patch.runRecords, changed);
+  take(next.wallFilter, patch.wallFilter, changed);
+  take(next.wallRead, patch.wallRead, changed);
+  take(next.wallBack, patch.wallBack, changed);
+  take(next.pastRuns, patch.pastRuns, changed);
+  take(next.pastShown, patch.pastShown, changed);
+  take(next.pastFilter, patch.pastFilter, changed);
+  take(next.pastSort, patch.pastSort, changed);
   return changed ? std::make_shared<const UiState>(std::move(next)) : state;
 }
 

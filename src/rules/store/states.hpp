@@ -80,8 +80,16 @@ struct UiState {
   std::optional<std::string> peek, pick, read, standing, unboxing, flyover;
   std::optional<Json> got, spent, arrivalShow;
   int coach = 0;
-  // Records.
+  // Records: every summary (for the end card of the current run), the
+  // Wanted Wall's filter and the entries opened on it this time (and whether
+  // it goes back to the preferences), and Past Runs (none while loading).
   std::vector<Json> runRecords;
+  std::optional<std::string> wallFilter;
+  std::vector<std::string> wallRead;
+  bool wallBack = false;
+  std::optional<std::vector<Json>> pastRuns;
+  int pastShown = 30;
+  std::optional<std::string> pastFilter, pastSort;
 
   struct Patch {
     std::optional<std::string> screen{}, panel{}, startOver{};
@@ -110,6 +118,12 @@ struct UiState {
     std::optional<std::optional<Json>> got{}, spent{}, arrivalShow{};
     std::optional<int> coach{};
     std::optional<std::vector<Json>> runRecords{};
+    std::optional<std::optional<std::string>> wallFilter{};
+    std::optional<std::vector<std::string>> wallRead{};
+    std::optional<bool> wallBack{};
+    std::optional<std::optional<std::vector<Json>>> pastRuns{};
+    std::optional<int> pastShown{};
+    std::optional<std::optional<std::string>> pastFilter{}, pastSort{};
   };
   static std::shared_ptr<const UiState> merge(const std::shared_ptr<const UiState>& state, const Patch& patch);
 };
