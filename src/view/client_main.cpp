@@ -12,6 +12,7 @@
 #include "platform/web/page.hpp"
 #include "screens/gallery.hpp"
 #include "screens/shared/elements.hpp"
+#include "view/art_sheet_entry.hpp"
 #include "view/fight/fight_app.hpp"
 #include "view/web_entry.hpp"
 
@@ -40,6 +41,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
     // Every content record is built and checked before anything else; a
     // problem stops the start with all of the failing document's messages.
     jamboree::content::gameContent();
+    if (jamboree::view::artSheetWanted()) {
+      // The art contact sheet instead of the game (a page for judging the art).
+      g_game = jamboree::view::makeWebClient(jamboree::view::artSheetSet());
+      jamboree::view::startArtSheet(g_game);
+      return 0;
+    }
     g_game = jamboree::view::makeWebClient();
     auto* client = g_game.client.get();
     // ?gallery shows every shared prefab and element instead of the game.

@@ -8,6 +8,13 @@
 //   preview C C C  the line's preview (no randomness)
 //   fight N        set up the fight against outlaw N (-1: target practice)
 //   intent         what the outlaw means to do next
+//   gunslinger ID  ride with that gunslinger (and play its bonus game)
+//   bonus [ID]     start the bonus game (the gunslinger's when no id is given)
+//   advance        the bonus game's next automatic step
+//   wheel | blast C | shoot C | bank | draw X | draw miss | ball B | sky
+//                  the player's steps in the bonus games
+//   auto [N]       N steps of a simple scripted player (to the fight's end when
+//                  no N is given): spins, best lines, gauge rows, bonus games
 //   ranges | odds | grid | json
 //   save           store the run and load it back, as a restart does
 //
@@ -25,8 +32,11 @@
 #include "content/catalog.hpp"
 #include "rules/from_content/content_catalog.hpp"
 #include "platform/headless/headless.hpp"
+#include "rules/bonus/bonus.hpp"
 #include "rules/fight/fight.hpp"
+#include "rules/fight/scripted_player.hpp"
 #include "rules/flow/fight_actions.hpp"
+#include "rules/flow/fight_rules.hpp"
 #include "rules/flow/instant_reveals.hpp"
 #include "rules/flow/new_run.hpp"
 #include "rules/flow/ride_in.hpp"
@@ -211,6 +221,62 @@ int playCommand(const Args& given) {
       next = std::make_shared<const rules::Run>(std::move(started));
     } else if (command == "line") {
       next = fireLine(run, numbers(in), *catalog);
+    } else if (command == "gunslinger") {
+      std::string id;
+      in >> id;
+      if (!catalog->gunslingers.count(id)) {
+        std::cout << "error: no gunslinger \"" << id << "\"\n";
+        continue;
+      }
+      auto changed = std::make_shared<rules::Run>(*run);
+      changed->gunslinger = id;
+      changed->events.clear();
+      next = changed;
+    } else if (command == "bonus") {
+      std::string id;
+      if (!(in >> id)) id = gunslingerBonus(*run, *catalog);
+      next = startBonus(run, id, *catalog);
+    } else if (command == "advance") {
+      next = advanceBonus(run, *catalog);
+    } else if (command == "wheel") {
+      next = spinWheel(run, *catalog);
+    } else if (command == "bank") {
+      next = bank(run, *catalog);
+    } else if (command == "sky") {
+      next = skySpin(run, *catalog);
+    } else if (command == "draw") {
+      std::string offset;
+      in >> offset;
+      std::optional<double> at;
+      if (offset != "miss") {
+        try {
+          at = std::stod(offset);
+        } catch (const std::exception&) {
+          std::cout << "error: draw needs an offset from -1 to 1, or miss\n";
+          continue;
+        }
+      }
+      next = duelDraw(run, at, *catalog);
+    } else if (command == "blast" || command == "shoot" || command == "ball") {
+      int n = -1;
+      if (!(in >> n)) {
+        std::cout << "error: " << command << " needs a number\n";
+        continue;
+      }
+      next = command == "blast" ? chooseBlast(run, n, *catalog) : command == "shoot" ? huntShot(run, n, *catalog)
+                                                                                   : dropBall(run, n, *catalog);
+    } else if (command == "auto") {
+      int steps = 1000;
+      in >> steps;
+      int taken = 0;
+      for (; taken < steps && inFight(*run); ++taken) {
+        RunPtr stepped = scriptedStep(run, *catalog);
+        if (stepped == run) break;
+        for (const auto& event : stepped->events) std::cout << event.dump() << "\n";
+        run = stepped;
+      }
+      std::cout << "auto: " << taken << " steps, phase " << run->phase << "\n";
+      continue;
     }
     else if (command == "respin") next = respin(run, *catalog);
     else if (command == "hold" || command == "nudge" || command == "reroll" || command == "token" || command == "bet") {
