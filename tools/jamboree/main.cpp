@@ -19,7 +19,7 @@ const Command kCommands[] = {
     {"card", "card KEY [--content DIR]  print a card: symbol:{id}:{tier}, charm:{id} or trophy:{id}",
      jamboree::cli::cardCommand},
 #endif
-    {"play", "play [--seed N]         drive the machine from commands on standard input", jamboree::cli::playCommand},
+    {"play", "play [--seed N] [--ride] drive the machine from commands on standard input", jamboree::cli::playCommand},
 #ifndef JAMBOREE_RULES_ONLY
     {"save", "save --check FILE       say what a save file holds, or why a restore refuses it",
      jamboree::cli::saveCommand},
