@@ -103,8 +103,9 @@ class Gpu {
   // Replaces the texture's pixels; a null rgba gives it cleared (transparent) storage of that size.
   virtual void uploadPixels(TextureId texture, int width, int height, const std::uint8_t* rgba) = 0;
   virtual void uploadImage(TextureId texture, ImageId image) = 0;
-  // ASTC 4x4 blocks (no header); false when the context cannot take them.
-  virtual bool uploadCompressed(TextureId texture, int width, int height, const std::uint8_t* data, std::size_t size) = 0;
+  // ASTC blocks of blockW x blockH (no header); false when the context cannot take them.
+  virtual bool uploadCompressed(TextureId texture, int width, int height, const std::uint8_t* data, std::size_t size,
+                                int blockW = 4, int blockH = 4) = 0;
   virtual TextureId createTarget(int width, int height) = 0;
   virtual void destroyTexture(TextureId texture) = 0;
   // Sizes the screen's drawing buffer in pixels.

@@ -279,6 +279,13 @@ std::string measureCardList(view::Client& client, int runs) {
     registered = true;
   }
   decl::UiOptions o = screenUiOptions(client).ui;
+  o.texture = [c = &client](const std::string& name) {
+    try {
+      return c->art().picture(name);
+    } catch (const std::exception&) {
+      return std::make_shared<render::Texture>(0.0f, 0.0f);  // a picture not yet drawn stays blank
+    }
+  };
   auto layer = std::make_shared<render::Node>();
   const std::string doc = std::string(kSharedDocument) + "kdl:bench\\list.kdl";
   const std::string sheet = std::string(css::sharedSheetText()) + decl::kCardListSheet;

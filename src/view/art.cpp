@@ -87,9 +87,18 @@ render::Point ArtStore::pictureSize(const std::string& name) const {
   return {static_cast<float>(f.w / res), static_cast<float>(f.h / res)};
 }
 
+std::optional<ArtSlice> ArtStore::pictureSlice(const std::string& name) const {
+  if (!atlas_) return std::nullopt;
+  auto it = atlas_->slices.find(name);
+  if (it == atlas_->slices.end()) return std::nullopt;
+  return it->second;
+}
+
 // ---- Bundles and scenes ---------------------------------------------------
 
 std::vector<std::string> ArtStore::neededBundles(const std::string& scene, bool wide, bool overlay) {
+  // The art contact sheet shows every picture.
+  if (scene == "sheet") return {"chrome", "title", "title-wide", "shared", "fight", "fight-wide", "map"};
   if (scene == "title") {
     std::vector<std::string> b{"chrome", "title"};
     if (wide) b.push_back("title-wide");
@@ -399,15 +408,7 @@ void ArtStore::compressedPath(int page, std::function<void(std::shared_ptr<Textu
     if (!r.ok()) {
       error = "ASTC art page " + std::to_string(page) + ": HTTP " + std::to_string(r.status);
     } else {
-      const auto& b = r.bytes;
-      auto u24 = [&](std::size_t i) { return b[i] | (b[i + 1] << 8) | (b[i + 2] << 16); };
-      std::size_t blocks = static_cast<std::size_t>((p.w + 3) / 4) * static_cast<std::size_t>((p.h + 3) / 4);
-      bool valid = b.size() >= 16 &&
-                   (static_cast<std::uint32_t>(b[0]) | (b[1] << 8) | (b[2] << 16) |
-                    (static_cast<std::uint32_t>(b[3]) << 24)) == 0x5CA1AB13u &&
-                   b[4] == 4 && b[5] == 4 && b[6] == 1 && u24(7) == p.w && u24(10) == p.h && u24(13) == 1 &&
-                   b.size() == 16 + blocks * 16;
-      if (!valid) error = "Invalid ASTC atlas page";
+      if (!validAstcPage(r.bytes, p.w, p.h)) error = "Invalid ASTC atlas page";
     }
     if (!error.empty()) {
       platform_.warn("art: " + error + "; using the WebP page");
@@ -418,7 +419,7 @@ void ArtStore::compressedPath(int page, std::function<void(std::shared_ptr<Textu
       const auto& p = set_->pages[static_cast<std::size_t>(page)];
       auto& gpu = platform_.gpu();
       auto id = gpu.createTexture(p.w, p.h);
-      if (!gpu.uploadCompressed(id, p.w, p.h, bytes.data() + 16, bytes.size() - 16)) {
+      if (!gpu.uploadCompressed(id, p.w, p.h, bytes.data() + 16, bytes.size() - 16, bytes[4], bytes[5])) {
         gpu.destroyTexture(id);
         platform_.warn("art: ASTC context unavailable; using the WebP page");
         return done(nullptr, 0);

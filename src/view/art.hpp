@@ -37,6 +37,8 @@ class ArtStore {
   render::TextureRef picture(const std::string& name);
   // Design size of a picture (frame w / res, h / res).
   render::Point pictureSize(const std::string& name) const;
+  // The insets a nine-slice picture stretches between, or none for a plain picture.
+  std::optional<ArtSlice> pictureSlice(const std::string& name) const;
 
   using Done = std::function<void(const std::string& error)>;  // empty error: success
   // Makes the pages of a scene's bundles resident; done when the needed pages are in.

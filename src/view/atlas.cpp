@@ -43,6 +43,20 @@ std::string runtimeArtSet(const std::map<std::string, ArtSet>& sets, double artR
   return nearestArtSet(usable, std::max(1.0, artResolution));
 }
 
+bool validAstcPage(const std::vector<std::uint8_t>& b, int width, int height) {
+  if (b.size() < 16) return false;
+  auto u24 = [&](std::size_t i) { return b[i] | (b[i + 1] << 8) | (b[i + 2] << 16); };
+  std::uint32_t magic = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+  static const int sizes[][2] = {{4, 4}, {5, 4}, {5, 5}, {6, 5}, {6, 6}, {8, 5}, {8, 6},
+                                 {8, 8}, {10, 5}, {10, 6}, {10, 8}, {10, 10}, {12, 10}, {12, 12}};
+  int bw = b[4], bh = b[5];
+  bool known = false;
+  for (auto& s : sizes) known = known || (s[0] == bw && s[1] == bh);
+  if (magic != 0x5CA1AB13u || !known || b[6] != 1 || u24(7) != width || u24(10) != height || u24(13) != 1) return false;
+  std::size_t blocks = static_cast<std::size_t>((width + bw - 1) / bw) * static_cast<std::size_t>((height + bh - 1) / bh);
+  return b.size() == 16 + blocks * 16;
+}
+
 double checkArtResolution(double value) {
   if (value == 0.5 || value == 1 || value == 2 || value == 3) return value;
   throw std::runtime_error("art resolution: " + shortestNumber(value) +

@@ -2,6 +2,7 @@
 // (where each picture sits on which page) and the pages themselves. The build's
 // art pipeline writes the atlas of the game (tools/art) and compiles it in.
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ struct ArtFrame {
 
 struct ArtPage {
   std::string file;  // under /assets/
-  std::string astc;  // the same page as ASTC 4x4, or empty
+  std::string astc;  // the same page as ASTC blocks (the file's header says which size), or empty
   double res = 1;    // page pixels per design pixel
   bool boot = false;
   std::string bundle;
@@ -27,8 +28,14 @@ struct ArtSet {
   std::vector<ArtPage> pages;
 };
 
+// The borders of a nine-slice picture that keep their size when it stretches.
+struct ArtSlice {
+  float left = 0, top = 0, right = 0, bottom = 0;  // design pixels
+};
+
 struct ArtAtlas {
   std::vector<std::string> names;
+  std::map<std::string, ArtSlice> slices;  // the pictures drawn as nine-slices
   std::map<std::string, ArtSet> sets;  // keyed "1", "2", "3", "0.5"
 };
 
@@ -42,6 +49,11 @@ std::string nearestArtSet(const std::map<std::string, ArtSet>& sets, double want
 std::string runtimeArtSet(const std::map<std::string, ArtSet>& sets, double artResolution);
 // Checks the build's art resolution (0.5, 1, 2 or 3).
 double checkArtResolution(double value);
+
+// Whether a compressed page file fits its page: magic 0x5CA1AB13, a 2D block
+// size WebGL takes (4x4 to 12x12), the page's width and height, depth 1, and
+// the length those make.
+bool validAstcPage(const std::vector<std::uint8_t>& file, int width, int height);
 
 // Numbers in their shortest decimal form ("1", "0.5", "1.3333333333333333").
 std::string shortestNumber(double v);

@@ -1,8 +1,12 @@
 // The game module's entry point on the web: the boot module loads this
 // module and calls start() with its boot handle (client_start.js).
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
+#include <cstdint>
 #include <exception>
+#include <optional>
+#include <string>
 
 #include "content/catalog.hpp"
 #include "platform/web/page.hpp"
@@ -10,12 +14,27 @@
 #include "rules/store/game_session.hpp"
 #include "screens/gallery.hpp"
 #include "screens/shared/elements.hpp"
+#include "view/art_sheet_entry.hpp"
+#include "view/fight/fight_app.hpp"
 #include "view/web_entry.hpp"
 
 namespace {
 jamboree::view::WebClient g_game;
 std::unique_ptr<jamboree::screens::Gallery> g_gallery;
-std::string g_galleryState;
+std::unique_ptr<jamboree::view::FightApp> g_fight;
+std::string g_galleryState, g_fightState;
+
+// ?seed=N starts a new run from that seed (tests and shared runs).
+std::optional<std::int32_t> seedParameter() {
+  const std::string s = jamboree::platform::web::queryParameter("seed");
+  if (s.empty()) return std::nullopt;
+  try {
+    return static_cast<std::int32_t>(std::stoll(s));
+  } catch (const std::exception&) {
+    jamboree::platform::web::logError("seed: \"" + s + "\" is not a whole number; the run takes its seed from the clock");
+    return std::nullopt;
+  }
+}
 
 // The stored settings' sound switches and levels (the defaults when none are stored or they do not read).
 jamboree::audio::AudioSettings storedAudioSettings(jamboree::platform::KeyValueStore& storage) {
@@ -35,6 +54,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
     // Every content record is built and checked before anything else; a
     // problem stops the start with all of the failing document's messages.
     jamboree::content::gameContent();
+    if (jamboree::view::artSheetWanted()) {
+      // The art contact sheet instead of the game (a page for judging the art).
+      g_game = jamboree::view::makeWebClient(jamboree::view::artSheetSet());
+      jamboree::view::startArtSheet(g_game);
+      return 0;
+    }
     g_game = jamboree::view::makeWebClient();
     auto* client = g_game.client.get();
     client->sound().applySettings(storedAudioSettings(g_game.platform->storage()));
@@ -51,7 +76,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
                                                },
                                                {}});
     g_game.client->start(jamboree::view::webBootHooks(), [client, gallery] {
-      if (gallery) g_gallery = std::make_unique<jamboree::screens::Gallery>(*client);
+      if (gallery) {
+        g_gallery = std::make_unique<jamboree::screens::Gallery>(*client);
+        return;
+      }
+      jamboree::view::FightAppOptions o;
+      o.seed = seedParameter();
+      o.trophy = jamboree::platform::web::queryParameter("trophy");
+      o.now = [] { return static_cast<std::int64_t>(emscripten_date_now()); };
+      g_fight = std::make_unique<jamboree::view::FightApp>(*client, o);
     });
     return 0;
   } catch (const std::exception& e) {
@@ -65,6 +98,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_gallery_state() {
   g_galleryState = g_gallery ? g_gallery->state() : "";
   return g_galleryState.c_str();
+}
+
+// The fight screen's state for the browser tests (JSON; empty without a fight).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_fight_state() {
+  g_fightState = g_fight ? g_fight->state() : "";
+  return g_fightState.c_str();
+}
+
+// Stops (1) or frees (0) the fight's clocks, or moves them on by `seconds` (2), for reference screenshots.
+extern "C" EMSCRIPTEN_KEEPALIVE void jamboree_fight_clock(int mode, double seconds) {
+  if (!g_fight) return;
+  if (mode == 2) g_fight->advance(seconds);
+  else g_fight->holdClock(mode == 1);
 }
 
 // The sound's state for the browser tests (JSON): the audio context, the

@@ -18,7 +18,7 @@ extern "C" int jb_coarse_pointer();
 
 namespace jamboree::view {
 
-WebClient makeWebClient() {
+WebClient makeWebClient(const std::string& artSet) {
   const Look& lk = look();  // a bad look table stops the start here
   // Texture quality and compression come from the page's address.
   std::string textures = platform::web::queryParameter("textures");
@@ -36,6 +36,10 @@ WebClient makeWebClient() {
   ClientOptions o;
   o.atlas = atlas;
   if (atlas) o.artSet = runtimeArtSet(atlas->sets, checkArtResolution(JAMBOREE_ART_RESOLUTION));
+  if (atlas && !artSet.empty()) {
+    if (!atlas->sets.count(artSet)) throw std::runtime_error("art set \"" + artSet + "\" is not in the atlas; use 0.5, 1, 2 or 3");
+    o.artSet = artSet;
+  }
   o.compression = compression == "astc" && textures == "low";
   o.maxPixelRatio = lk("MAX_PIXEL_RATIO");
   o.idleFps = lk("IDLE_FPS");

@@ -4,13 +4,13 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-export async function launch(viewport = { width: 390, height: 844 }, extraArgs = []) {
+export async function launch(viewport = { width: 390, height: 844 }, extraArgs = [], deviceScaleFactor = 1) {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'jamboree-chromium-'));
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: '/usr/bin/chromium',
     headless: true,
     viewport,
-    deviceScaleFactor: 1,
+    deviceScaleFactor,
     args: ['--headless', '--no-sandbox', '--disable-background-networking', '--disable-component-update',
       '--disable-sync', '--no-first-run', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       '--ignore-gpu-blocklist', ...extraArgs],

@@ -43,11 +43,29 @@ export async function difference(page, a, b, threshold = 48) {
   }, [a.toString('base64'), b.toString('base64'), threshold]);
 }
 
+// Waits until what `figure` reads from the page (as JSON) holds still for a
+// moment and the page's fonts are in: pages still arriving or a late frame
+// would otherwise be caught half drawn (the page's clock runs slower than the
+// wall's on a busy machine).
+export async function settled(page, figure) {
+  await page.waitForFunction(() => document.fonts.status === 'loaded', null, { timeout: 30000 });
+  let last = JSON.stringify(await page.evaluate(figure));
+  let still = 0;
+  for (let i = 0; i < 60 && still < 3; i++) {
+    await page.waitForTimeout(300);
+    const now = JSON.stringify(await page.evaluate(figure));
+    still = now === last ? still + 1 : 0;
+    last = now;
+  }
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+}
+
 // Compares the page with reference/<name>.png (written when missing or when
-// UPDATE_REFERENCE=1); a mismatch leaves reference/actual-<label>.png to look at.
-export async function matchesReference(page, name, label) {
+// UPDATE_REFERENCE=1), or only the `clip` rectangle of it; a mismatch leaves reference/actual-<label>.png to look at.
+export async function matchesReference(page, name, label, clip = undefined) {
   const reference = path.join(here, 'reference', `${name}.png`);
-  const shot = await page.screenshot();
+  // A busy machine draws a large screen slowly.
+  const shot = await page.screenshot({ timeout: 120000, clip });
   if (!fs.existsSync(reference) || process.env.UPDATE_REFERENCE === '1') {
     fs.writeFileSync(reference, shot);
     console.log(`wrote a new reference image: ${reference}`);

@@ -6,7 +6,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startServer } from './server.mjs';
-import { openLab, state, matchesReference } from './lab.mjs';
+import { openLab, state, matchesReference, settled } from './lab.mjs';
 
 let server;
 
@@ -39,6 +39,7 @@ test('the mask scene matches its reference, and again after a lost context comes
     assert.ok(near(await pixel(b.page, 10, 230), cover), 'the cover is missing outside the hole');
     // Outside the card's rounded corner nothing of the sky shows.
     assert.ok(near(await pixel(b.page, 22, 22), [0x2b, 0x2a, 0x29]), 'the card is not rounded');
+    await settled(b.page, () => window.labState());
     await matchesReference(b.page, 'mask-scene', 'masks');
 
     await b.page.evaluate(() => window.lab._lab_lose(1));
@@ -48,6 +49,7 @@ test('the mask scene matches its reference, and again after a lost context comes
       { timeout: 10000 });
     await b.page.waitForTimeout(200);
     await b.page.evaluate(() => window.lab._lab_draw());
+    await settled(b.page, () => window.labState());
     await matchesReference(b.page, 'mask-scene', 'masks-restored');
     const errors = b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
     assert.deepEqual(errors, []);

@@ -52,7 +52,7 @@ TEST_F(Archive, AKeptRunIsListedAndOpensAgainAsItWas) {
 TEST_F(Archive, AnEndedRunIsKeptAsGivenUpWithoutScoreOrPendingRounds) {
   rules::Run run = finished(1000, 7, true);
   run.phase = "stampede";
-  run.rounds["stampedeRound"] = Json{{"banked", true}};
+  run.stampedeRound.emplace().banked = true;
   run.endedAt.reset();
   now = 5555;
   keep(run, true);
@@ -65,7 +65,7 @@ TEST_F(Archive, AnEndedRunIsKeptAsGivenUpWithoutScoreOrPendingRounds) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->phase, "lost");
   EXPECT_EQ(back->abandoned, true);
-  EXPECT_TRUE(back->rounds.empty());
+  EXPECT_FALSE(back->stampedeRound);
 }
 
 TEST_F(Archive, PracticeRunsAreNeverKept) {

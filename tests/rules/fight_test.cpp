@@ -282,21 +282,64 @@ TEST_F(Fight, ACompleteChainCascadesBeforeTheOutlawActs) {
 }
 
 TEST_F(Fight, APurseThatCannotPayASpinGoesBust) {
-  // With coins left the wheel is offered once a fight; after that the run is lost.
-  for (bool wheeled : {false, true}) {
+  struct Case {
+    const char* name;
+    bool wheeled;
+    int deadSwitch;
+    const char* phase;
+    bool reprieve, lastStand;
+  };
+  const std::vector<Case> cases{
+      {"coins left: the wheel", false, 0, "wheel", true, false},
+      {"the wheel used: lost", true, 0, "lost", false, false},
+      {"the wheel used, a dead man's switch: the last stand", true, 25, "spin", false, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    mods.deadSwitch = c.deadSwitch;
     rules::Run r = fightRun(0, 1);
     r.coins = 20;
-    r.fight.wheeled = wheeled;
+    r.fight.wheeled = c.wheeled;
     r = spunOnto(r, {"dust dust dust", "- - -", "- - -"});
     RunPtr after = fire(r, kTop);
     EXPECT_EQ(after->coins, 1);
-    EXPECT_EQ(count(*after, "busted"), 1);
-    EXPECT_EQ(after->phase, wheeled ? "lost" : "wheel");
-    EXPECT_EQ(after->wheel.has_value(), !wheeled);
+    EXPECT_EQ(after->phase, c.phase);
+    EXPECT_EQ(after->lastStand, c.lastStand);
+    EXPECT_EQ(count(*after, "busted"), c.lastStand ? 0 : 1);
+    if (const Json* busted = event(*after, "busted")) {
+      EXPECT_EQ(busted->value("reprieve", false), c.reprieve);
+    }
+    EXPECT_EQ(after->wheel.has_value(), c.reprieve);
     if (after->wheel) {
       EXPECT_EQ(after->wheel->coins, 1);
     }
   }
+}
+
+TEST_F(Fight, ALastStandLineIsMultipliedAndMustKill) {
+  mods.deadSwitch = 25;
+  rules::Run r = fightRun(0, 1);
+  r.lastStand = true;
+  r = spunOnto(r, {"six-shooter six-shooter six-shooter", "- - -", "- - -"});
+  rules::Run plain = r;
+  plain.lastStand = false;
+  auto stand = linePreview(r, kTop, *catalog), ordinary = linePreview(plain, kTop, *catalog);
+  ASSERT_TRUE(stand && ordinary);
+  EXPECT_EQ(stand->totals.shoot, 25 * ordinary->totals.shoot);
+  // Sloth has 100 health: 24 x 25 brings him down, and the last stand ends.
+  RunPtr missed = fire(r, kTop);
+  EXPECT_EQ(missed->fight.hp, 0);
+  EXPECT_FALSE(missed->lastStand);
+  EXPECT_EQ(missed->phase, "map");
+
+  // Against the Devil the same line is not enough: the run is lost.
+  rules::Run devil = fightRun(7, 0);
+  devil.lastStand = true;
+  devil = spunOnto(devil, {"six-shooter six-shooter six-shooter", "- - -", "- - -"});
+  RunPtr lost = fire(devil, kTop);
+  EXPECT_EQ(lost->phase, "lost");
+  EXPECT_EQ(count(*lost, "busted"), 1);
+  EXPECT_EQ(count(*lost, "outlaw"), 0);
 }
 
 TEST_F(Fight, RefusesWhatIsNotAllowed) {

@@ -28,17 +28,19 @@ struct FakeFight {
     r.startBonus = [](const RunPtr& run, const std::string& bonus, const Catalog&) {
       auto next = std::make_shared<rules::Run>(*run);
       next->phase = bonus;
-      next->rounds[bonus == "buffalo-hunt" ? "huntRound" : "stampedeRound"] = Json{{"remaining", 3}};
+      if (bonus == "buffalo-hunt") next->huntRound.emplace().shots = 3;
+      else next->stampedeRound.emplace().remaining = 3;
       return RunPtr(next);
     };
     r.advanceBonus = [this](const RunPtr& run, const Catalog&) {
       if (interactive && run->phase == "buffalo-hunt") return run;  // waits for the player's shots
       ++advances;
       auto next = std::make_shared<rules::Run>(*run);
-      Json& round = next->rounds.begin()->second;
-      round["remaining"] = round["remaining"].get<int>() - 1;
-      if (round["remaining"] == 0 || run->phase == "quick-draw") {
-        next->rounds.clear();
+      int last = 1;  // any other round ends on its next step
+      int& left = next->huntRound ? next->huntRound->shots : next->stampedeRound ? next->stampedeRound->remaining : last;
+      left -= 1;
+      if (left == 0 || run->phase == "quick-draw") {
+        clearRounds(*next);
         next->phase = "line";
       }
       return RunPtr(next);
@@ -128,7 +130,7 @@ TEST_F(Reveals, AnInteractiveBonusWaitsForThePlayerAndCannotBeHurried) {
   fake.interactive = false;
   setRun([](rules::Run& r) {
     r.phase = "bonus";
-    r.rounds.clear();
+    clearRounds(r);
     r.gunslinger = "cowboy";
   });
   fight().beginBonus();  // not settled: the stampede is still showing
@@ -218,7 +220,7 @@ TEST_F(Reveals, ContinuingInAFinishedDuelSettlesItAtOnce) {
   setRun([](rules::Run& r) {
     r.phase = "quick-draw";
     r.gunslinger = "cowboy";
-    r.rounds["duelRound"] = Json{{"over", true}, {"remaining", 1}};
+    r.duelRound.emplace().over = true;
   });
   fight().resume();
   EXPECT_EQ(run().phase, "line");

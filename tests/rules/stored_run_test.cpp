@@ -184,7 +184,7 @@ TEST_F(StoredRun, UnbankedStampedeCoinsLeaveThePurse) {
   auto loaded = load(v);
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->coins, 0);
-  EXPECT_EQ(loaded->rounds.at("stampedeRound")["banked"], true);
+  EXPECT_EQ(loaded->stampedeRound->banked, true);
 }
 
 TEST_F(StoredRun, BonusRoundsAreCheckedAgainstTheirPhase) {
@@ -194,9 +194,9 @@ TEST_F(StoredRun, BonusRoundsAreCheckedAgainstTheirPhase) {
                     {"landed", 1}, {"totals", {{"shoot", 0}, {"guard", 0}, {"pays", 0}}}, {"ring", 3}};
   auto loaded = load(v);
   ASSERT_TRUE(loaded);
-  EXPECT_FALSE(loaded->rounds.at("spinRound").contains("ring"));
+  EXPECT_EQ(loaded->spinRound->wedges, (std::vector<std::string>{"cowboy", "gold"}));
   // The bag's worth: 2 six-shooters and a dynamite (3 + 3 + 5), 3 pears (9), nuggets and pickaxe (1 + 1 + 3).
-  EXPECT_EQ(loaded->rounds.at("spinRound")["base"], (Json{{"shoot", 11}, {"guard", 9}, {"pays", 5}}));
+  EXPECT_EQ(loaded->spinRound->base, (Amounts{11, 9, 5}));
   v["spinRound"]["landed"] = 2;
   EXPECT_FALSE(load(v));
 

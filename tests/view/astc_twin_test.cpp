@@ -69,6 +69,32 @@ TEST(AstcTwin, EncodesBehindTheHeaderTheClientChecksAndDecodesClose) {
   }
 }
 
+// Larger blocks for the sharper sets: the header names the block, the client's
+// check takes the file, and the picture survives (more softly).
+TEST(AstcTwin, LargerBlocksAreNamedInTheHeaderAndPassTheClientsCheck) {
+  struct Case {
+    int bw, bh;
+    double maxError;
+  };
+  auto src = samplePicture(70, 45);
+  for (Case c : {Case{6, 6, 4.0}, Case{8, 8, 5.0}, Case{10, 10, 6.0}}) {
+    auto file = encodeAstcPage(src, 70, 45, 2, c.bw, c.bh);
+    EXPECT_EQ(file.size(), 16 + ((70 + c.bw - 1) / c.bw) * ((45 + c.bh - 1) / c.bh) * 16u);
+    EXPECT_EQ(file[4], c.bw);
+    EXPECT_EQ(file[5], c.bh);
+    EXPECT_TRUE(validAstcPage(file, 70, 45)) << c.bw;
+    EXPECT_FALSE(validAstcPage(file, 72, 45)) << c.bw;  // not this page's size
+    int w = 0, h = 0, bw = 0, bh = 0;
+    auto back = decodeAstcPage(file, w, h, bw, bh);
+    EXPECT_EQ(bw, c.bw);
+    EXPECT_LT(meanAbsoluteError(src, back), c.maxError) << c.bw;
+    auto cut = file;
+    cut.pop_back();
+    EXPECT_FALSE(validAstcPage(cut, 70, 45));
+  }
+  EXPECT_THROW(encodeAstcPage(src, 70, 45, 1, 7, 7), std::runtime_error);
+}
+
 TEST(AstcTwin, RefusesWhatItCannotEncodeOrRead) {
   EXPECT_THROW(encodeAstcPage({}, 0, 4, 1), std::runtime_error);
   EXPECT_THROW(encodeAstcPage(std::vector<std::uint8_t>(10), 4, 4, 1), std::runtime_error);
@@ -99,6 +125,7 @@ TEST(AstcTwin, EveryRuntimePageOfTheBuiltAtlasHasAFaithfulTwin) {
       auto twin = decodeAstcPage(file, w, h);
       ASSERT_EQ(w, page.w);
       ASSERT_EQ(h, page.h);
+      EXPECT_TRUE(validAstcPage(file, page.w, page.h)) << page.astc;
 
       auto webp = readBytes(fs::path(JAMBOREE_ART_PAGES) / page.file);
       int ww = 0, wh = 0;

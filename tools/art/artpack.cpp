@@ -5,10 +5,17 @@
 // frames table the client compiles in (ART_ATLAS) plus the title page table
 // the boot step prefetches from (JSON: {"1": {"narrow": [...], "wide": [...]}, ...}).
 // Every page of a set the client can use at run time (1x and up) also gets an
-// ASTC 4x4 twin with the same name and the extension ".astc".
+// ASTC twin with the same name and the extension ".astc", in the block size
+// the manifest gives for that set.
+//
+// It stops, naming them, on pictures the game asks for (content, screens,
+// views) that the manifest lacks, on pictures without a source, and on icon
+// sets whose licence differs from the manifest's or that the credits miss.
+// Unchanged sources do no work; an unchanged page is not encoded again.
 //
 //   artpack --root <repo> --pages <dir for the .webp pages> --source <art_atlas.cpp>
 //           [--title-pages <art-title-pages.json>] [--resolutions 0.5,1,2,3]
+//   artpack --root <repo> --check <stamp>   (only: is every asked-for picture listed?)
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 #include <webp/encode.h>
@@ -25,13 +32,16 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <regex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "asked_for.hpp"
 #include "astc_page.hpp"
 #include "content/kdl/kdl.hpp"
 
@@ -50,6 +60,27 @@ struct Picture {
   std::string color;  // replaces currentColor in monochrome icons
   fs::path file;      // an SVG under art/
   bool streak = false;
+  double maxRes = 0;  // its pages never go sharper than this (0: the set's own)
+  int astcW = 0, astcH = 0;  // the block of its pages' twins (0: the set's own)
+  std::vector<double> slice;  // nine-slice insets in design pixels: left, top, right, bottom
+};
+
+// Where pictures come from, and under which licence.
+struct Source {
+  std::string id;  // an @iconify-json set, or "own"
+  std::string name, licence;
+};
+
+// One art set: its resolution and the ASTC block its twins use (0: no twins).
+struct Resolution {
+  double res = 1;
+  int astcW = 0, astcH = 0;
+};
+
+struct Manifest {
+  std::vector<Picture> pictures;
+  std::vector<Source> sources;
+  std::vector<Resolution> resolutions;
 };
 
 // Premultiplied RGBA pixels.
@@ -79,6 +110,12 @@ void writeIfChanged(const fs::path& p, const std::string& text) {
   if (!out) fail("artpack: cannot write " + p.string());
 }
 
+std::string resKey(double r) {
+  std::ostringstream s;
+  s << r;
+  return s.str();
+}
+
 std::uint64_t fnv1a(const std::uint8_t* data, std::size_t n) {
   std::uint64_t h = 1469598103934665603ull;
   for (std::size_t i = 0; i < n; i++) {
@@ -94,17 +131,41 @@ std::string hex10(std::uint64_t h) {
   return std::string(buf).substr(0, 10);
 }
 
-std::vector<Picture> readManifest(const fs::path& root) {
+Manifest readManifest(const fs::path& root) {
   auto path = root / "art" / "pictures.kdl";
   auto doc = kdl::parse(readFile(path));
   if (!doc.errors.empty()) {
     auto& e = doc.errors.front();
     fail(path.string() + ":" + std::to_string(e.token.startLine.value_or(0)) + ": " + e.message);
   }
-  std::vector<Picture> out;
+  Manifest m;
+  std::vector<Picture>& out = m.pictures;
   std::set<std::string> seen;
   for (auto& n : doc.output) {
-    if (n.name != "picture") fail(path.string() + ": unknown node `" + n.name + "`; write `picture \"name\" ...`");
+    auto text = [&](const char* key) -> std::string {
+      auto* v = n.property(key);
+      return v && v->isString() ? v->string : "";
+    };
+    if (n.name == "source") {
+      if (n.values.empty() || !n.values[0].isString() || text("name").empty() || text("licence").empty())
+        fail(path.string() + ": write `source \"set\" name=\"...\" licence=\"...\"`");
+      m.sources.push_back({n.values[0].string, text("name"), text("licence")});
+      continue;
+    }
+    if (n.name == "resolution") {
+      if (n.values.empty() || !n.values[0].isNumber() || n.values[0].number <= 0)
+        fail(path.string() + ": write `resolution 2 astc=\"6x6\"` (a resolution above 0)");
+      Resolution r{n.values[0].number, 0, 0};
+      std::string astc = text("astc");
+      if (!astc.empty() && (std::sscanf(astc.c_str(), "%dx%d", &r.astcW, &r.astcH) != 2 ||
+                            !jamboree::art::astcBlockSupported(r.astcW, r.astcH)))
+        fail(path.string() + ": resolution " + resKey(r.res) + " has astc=\"" + astc +
+             "\"; use a block size such as 4x4, 6x6 or 8x8");
+      m.resolutions.push_back(r);
+      continue;
+    }
+    if (n.name != "picture")
+      fail(path.string() + ": unknown node `" + n.name + "`; write `picture \"name\" ...`, `source` or `resolution`");
     if (n.values.empty() || !n.values[0].isString()) fail(path.string() + ": a picture needs its name");
     Picture p;
     p.name = n.values[0].string;
@@ -129,9 +190,52 @@ std::vector<Picture> readManifest(const fs::path& root) {
     p.icon = str("icon");
     p.color = str("color");
     p.streak = p.name.rfind("symbol-", 0) == 0;
+    p.maxRes = num("max-res");
+    if (auto* v = n.property("slice")) {
+      // slice=16 (all four sides) or slice="28 20" (sides, top and bottom) or slice="l t r b"
+      std::vector<double> in;
+      if (v->isNumber()) in = {v->number};
+      else if (v->isString()) {
+        std::stringstream ss(v->string);
+        for (double d; ss >> d;) in.push_back(d);
+      }
+      if (in.size() == 1) in = {in[0], in[0], in[0], in[0]};
+      if (in.size() == 2) in = {in[0], in[1], in[0], in[1]};
+      if (in.size() != 4 || in[0] + in[2] >= p.width || in[1] + in[3] >= p.height ||
+          std::any_of(in.begin(), in.end(), [](double d) { return d < 0; }))
+        fail(path.string() + ": picture \"" + p.name +
+             "\" has a slice= that does not fit it; write slice=16, slice=\"28 20\" or slice=\"left top right bottom\"");
+      p.slice = in;
+    }
+    if (!str("astc").empty() && (std::sscanf(str("astc").c_str(), "%dx%d", &p.astcW, &p.astcH) != 2 ||
+                                 !jamboree::art::astcBlockSupported(p.astcW, p.astcH)))
+      fail(path.string() + ": picture \"" + p.name + "\" has astc=\"" + str("astc") + "\"; use a block size such as 6x6 or 8x8");
     out.push_back(p);
   }
-  return out;
+  if (m.resolutions.empty()) m.resolutions = {{1, 4, 4}, {2, 4, 4}, {3, 4, 4}, {0.5, 0, 0}};
+  return m;
+}
+
+// Stops naming every picture the game asks for that the manifest lacks.
+void checkAskedFor(const fs::path& root, const std::vector<Picture>& pictures) {
+  std::set<std::string> listed;
+  for (auto& p : pictures) listed.insert(p.name);
+  std::map<std::string, std::string> asked;
+  try {
+    asked = jamboree::art::askedForPictures(root);
+  } catch (const std::exception& e) {
+    fail(std::string("art: ") + e.what());
+  }
+  std::string list;
+  int count = 0;
+  for (auto& [name, where] : asked)
+    if (!listed.count(name)) {
+      list += (list.empty() ? "" : ", ") + name + " (" + where + ")";
+      count++;
+    }
+  if (count)
+    fail("art: " + std::to_string(count) + " pictures are asked for but not in art/pictures.kdl: " + list +
+         "; add a picture line with its source for each");
 }
 
 // Finds each picture's source; fails listing every picture that has none.
@@ -155,31 +259,120 @@ void findSources(const fs::path& root, std::vector<Picture>& pictures) {
   }
 }
 
-std::string iconSvg(const fs::path& root, const Picture& p) {
-  static std::map<std::string, nlohmann::json> sets;
-  auto colon = p.icon.find(':');
-  if (colon == std::string::npos) fail("art: picture \"" + p.name + "\" has icon \"" + p.icon + "\"; write set:name");
-  std::string set = p.icon.substr(0, colon), name = p.icon.substr(colon + 1);
-  if (!sets.count(set)) {
-    auto file = root / "node_modules" / "@iconify-json" / set / "icons.json";
-    if (!fs::exists(file)) fail("art: no icon set \"" + set + "\" (install @iconify-json/" + set + ")");
-    sets[set] = nlohmann::json::parse(readFile(file));
+// The installed icon sets, read once.
+struct IconSets {
+  fs::path root;
+  std::map<std::string, nlohmann::json> sets, infos;
+
+  nlohmann::json& set(const std::string& id, const std::string& who) {
+    if (!sets.count(id)) {
+      auto file = root / "node_modules" / "@iconify-json" / id / "icons.json";
+      if (!fs::exists(file)) fail("art: " + who + ": no icon set \"" + id + "\" (install @iconify-json/" + id + ")");
+      sets[id] = nlohmann::json::parse(readFile(file));
+    }
+    return sets[id];
   }
-  auto& s = sets[set];
-  std::string key = name;
-  if (!s["icons"].contains(key) && s.contains("aliases") && s["aliases"].contains(key))
-    key = s["aliases"][key]["parent"].get<std::string>();
-  if (!s["icons"].contains(key)) fail("art: picture \"" + p.name + "\": the set \"" + set + "\" has no icon \"" + name + "\"");
-  auto& icon = s["icons"][key];
-  double w = icon.value("width", s.value("width", 16.0)), h = icon.value("height", s.value("height", 16.0));
-  double left = icon.value("left", s.value("left", 0.0)), top = icon.value("top", s.value("top", 0.0));
-  std::string body = icon["body"].get<std::string>();
-  std::string color = p.color.empty() ? "#1e0f0a" : p.color;
-  for (std::size_t at; (at = body.find("currentColor")) != std::string::npos;) body.replace(at, 12, color);
-  std::ostringstream svg;
-  svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << left << " " << top << " " << w << " " << h
-      << "\" width=\"" << w << "\" height=\"" << h << "\">" << body << "</svg>";
-  return svg.str();
+
+  // The set's licence as its package states it ("MIT", "CC BY 3.0").
+  std::string licence(const std::string& id) {
+    if (!infos.count(id)) {
+      auto file = root / "node_modules" / "@iconify-json" / id / "info.json";
+      infos[id] = fs::exists(file) ? nlohmann::json::parse(readFile(file)) : nlohmann::json::object();
+    }
+    auto& info = infos[id];
+    return info.contains("license") ? info["license"].value("title", "") : "";
+  }
+
+  // "set:name" as the icon's SVG body and its view box; color replaces currentColor.
+  std::string svg(const std::string& icon, const std::string& color, const std::string& who, double x = 0,
+                  double y = 0, double w = 0, double h = 0, bool nested = false) {
+    auto colon = icon.find(':');
+    if (colon == std::string::npos) fail("art: " + who + " has icon \"" + icon + "\"; write set:name");
+    std::string id = icon.substr(0, colon), name = icon.substr(colon + 1);
+    auto& s = set(id, who);
+    std::string key = name;
+    if (!s["icons"].contains(key) && s.contains("aliases") && s["aliases"].contains(key))
+      key = s["aliases"][key]["parent"].get<std::string>();
+    if (!s["icons"].contains(key)) fail("art: " + who + ": the set \"" + id + "\" has no icon \"" + name + "\"");
+    auto& i = s["icons"][key];
+    double iw = i.value("width", s.value("width", 16.0)), ih = i.value("height", s.value("height", 16.0));
+    double left = i.value("left", s.value("left", 0.0)), top = i.value("top", s.value("top", 0.0));
+    std::string body = i["body"].get<std::string>();
+    auto paint = [&](std::string b, const std::string& c) {
+      for (std::size_t at; (at = b.find("currentColor")) != std::string::npos;) b.replace(at, 12, c);
+      return b;
+    };
+    if (!color.empty()) {
+      // A one-colour icon painted in a palette colour gets an ink outline, so
+      // it reads on light reels and dark panels alike.
+      double stroke = std::max(iw, ih) * 0.07, pad = stroke * 0.6;
+      body = "<g stroke=\"#1e0f0a\" stroke-width=\"" + std::to_string(stroke) +
+             "\" stroke-linejoin=\"round\">" + paint(body, "#1e0f0a") + "</g>" + paint(body, color);
+      left -= pad;
+      top -= pad;
+      iw += 2 * pad;
+      ih += 2 * pad;
+    } else {
+      body = paint(body, "#1e0f0a");
+    }
+    std::ostringstream out;
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" << left << " " << top << " " << iw << " " << ih
+        << "\" ";
+    if (nested) out << "x=\"" << x << "\" y=\"" << y << "\" width=\"" << w << "\" height=\"" << h << "\"";
+    else out << "width=\"" << iw << "\" height=\"" << ih << "\"";
+    out << ">" << body << "</svg>";
+    return out.str();
+  }
+};
+
+std::string attribute(const std::string& tag, const std::string& key) {
+  std::regex re("\\s" + key + "=\"([^\"]*)\"");
+  std::smatch m;
+  return std::regex_search(tag, m, re) ? m[1].str() : "";
+}
+
+// Our own drawings may place an icon: <use href="icon:set:name" x y width height color/>
+// becomes the icon's drawing nested at that box. Returns the sets placed.
+std::string placeIcons(std::string svg, IconSets& icons, const std::string& who, std::set<std::string>& used) {
+  static const std::regex use("<use\\s[^>]*href=\"icon:[^\"]+\"[^>]*/>");
+  std::string out;
+  std::smatch m;
+  while (std::regex_search(svg, m, use)) {
+    std::string tag = m[0];
+    std::string icon = attribute(tag, "href").substr(5);
+    used.insert(icon.substr(0, icon.find(':')));
+    auto num = [&](const char* k) { auto v = attribute(tag, k); return v.empty() ? 0.0 : std::stod(v); };
+    out += m.prefix().str() +
+           icons.svg(icon, attribute(tag, "color"), who, num("x"), num("y"), num("width"), num("height"), true);
+    svg = m.suffix().str();
+  }
+  return out + svg;
+}
+
+// Every source a picture uses must be in the manifest with the licence its
+// package states, and named in the credits with that licence.
+void checkLicences(const fs::path& root, const std::vector<Source>& sources, const std::set<std::string>& used,
+                   IconSets& icons) {
+  std::map<std::string, const Source*> byId;
+  for (auto& s : sources) byId[s.id] = &s;
+  std::string credits = fs::exists(root / "content" / "credits.kdl") ? readFile(root / "content" / "credits.kdl") : "";
+  for (auto& id : used) {
+    if (!byId.count(id))
+      fail("art: pictures use \"" + id + "\" but art/pictures.kdl has no `source \"" + id +
+           "\" name=... licence=...`; add it");
+    const Source& s = *byId[id];
+    if (id == "own") continue;
+    std::string stated = icons.licence(id);
+    if (stated != s.licence)
+      fail("art: source \"" + id + "\" says licence \"" + s.licence + "\" but its package says \"" + stated +
+           "\"; correct art/pictures.kdl");
+    if (!credits.empty()) {
+      std::regex line("line what=\"" + s.name + "\"[^\\n]*note=\"" + s.licence + "[^\"]*\"");
+      if (!std::regex_search(credits, line))
+        fail("art: the credits do not name " + s.name + " (" + s.licence + "); add to content/credits.kdl: line what=\"" +
+             s.name + "\" by=\"...\" note=\"" + s.licence + "\"");
+    }
+  }
 }
 
 Image rasterise(const std::string& svg, int w, int h, const std::string& what) {
@@ -328,45 +521,71 @@ std::string cppString(const std::string& s) {
   return out + "\"";
 }
 
-std::string resKey(double r) {
-  std::ostringstream s;
-  s << r;
-  return s.str();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path root = ".", pagesDir, source, titlePages;
-  std::vector<double> resolutions{1, 2, 3, 0.5};
+  fs::path root = ".", pagesDir, source, titlePages, checked;
+  std::vector<double> only;  // --resolutions: a subset of the manifest's sets
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
     if (a == "--root") root = argv[i + 1];
     else if (a == "--pages") pagesDir = argv[i + 1];
     else if (a == "--source") source = argv[i + 1];
     else if (a == "--title-pages") titlePages = argv[i + 1];
+    else if (a == "--check") checked = argv[i + 1];
     else if (a == "--resolutions") {
-      resolutions.clear();
       std::stringstream ss(argv[i + 1]);
-      for (std::string t; std::getline(ss, t, ',');) resolutions.push_back(std::stod(t));
+      for (std::string t; std::getline(ss, t, ',');) only.push_back(std::stod(t));
     } else fail("artpack: unknown option " + a);
   }
-  if (pagesDir.empty() || source.empty()) fail("usage: artpack --root DIR --pages DIR --source FILE.cpp [--title-pages FILE.json]");
+  if (!checked.empty()) {
+    // Only the check that every picture the game asks for is listed; touches the file when it passes.
+    checkAskedFor(root, readManifest(root).pictures);
+    std::ofstream(checked, std::ios::trunc) << "checked\n";
+    return 0;
+  }
+  if (pagesDir.empty() || source.empty())
+    fail("usage: artpack --root DIR --pages DIR --source FILE.cpp [--title-pages FILE.json] | --root DIR --check STAMP");
 
   unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  auto pictures = readManifest(root);
-  findSources(root, pictures);
-  std::map<std::string, std::string> svgs;
-  for (auto& p : pictures) svgs[p.name] = p.icon.empty() ? readFile(p.file) : iconSvg(root, p);
+  auto manifest = readManifest(root);
+  auto& pictures = manifest.pictures;
+  std::vector<Resolution> resolutions;
+  for (auto& r : manifest.resolutions)
+    if (only.empty() || std::find(only.begin(), only.end(), r.res) != only.end()) resolutions.push_back(r);
+  for (double r : only)
+    if (std::none_of(resolutions.begin(), resolutions.end(), [&](auto& x) { return x.res == r; }))
+      resolutions.push_back({r, r >= 1 ? 4 : 0, r >= 1 ? 4 : 0});
 
-  // Old pages go: the page names change whenever their pictures do.
-  fs::create_directories(pagesDir);
-  for (auto& e : fs::directory_iterator(pagesDir)) {
-    auto n = e.path().filename().string();
-    auto ext = e.path().extension();
-    if ((n.rfind("atlas-boot-", 0) == 0 || n.rfind("atlas-later-", 0) == 0) && (ext == ".webp" || ext == ".astc"))
-      fs::remove(e.path());
+  checkAskedFor(root, pictures);
+  findSources(root, pictures);
+  IconSets icons{root, {}, {}};
+  std::set<std::string> used;
+  std::map<std::string, std::string> svgs;
+  for (auto& p : pictures) {
+    std::string who = "picture \"" + p.name + "\"";
+    if (p.icon.empty()) {
+      used.insert("own");
+      svgs[p.name] = placeIcons(readFile(p.file), icons, who, used);
+    } else {
+      used.insert(p.icon.substr(0, p.icon.find(':')));
+      svgs[p.name] = icons.svg(p.icon, p.color, who);
+    }
   }
+  checkLicences(root, manifest.sources, used, icons);
+
+  // Unchanged sources: nothing to do.
+  std::string stampText = "artpack 3\n" + readFile(root / "art" / "pictures.kdl");
+  for (auto& r : resolutions) stampText += resKey(r.res) + ":" + std::to_string(r.astcW) + "x" + std::to_string(r.astcH) + "\n";
+  for (auto& [name, svg] : svgs) stampText += name + "\n" + svg + "\n";
+  std::string stamp = hex10(fnv1a(reinterpret_cast<const std::uint8_t*>(stampText.data()), stampText.size()));
+  fs::path stampFile = pagesDir / ".artpack-stamp";
+  if (fs::exists(stampFile) && readFile(stampFile) == stamp && fs::exists(source) &&
+      (titlePages.empty() || fs::exists(titlePages))) {
+    std::cout << "art: " << pictures.size() << " pictures, unchanged\n";
+    return 0;
+  }
+  fs::create_directories(pagesDir);
 
   std::ostringstream cpp;
   cpp << "// Generated by tools/art/artpack from art/pictures.kdl; do not edit.\n"
@@ -374,54 +593,97 @@ int main(int argc, char** argv) {
       << "const ArtAtlas* compiledArtAtlas() {\n  static const ArtAtlas atlas = [] {\n    ArtAtlas a;\n    a.names = {";
   for (std::size_t i = 0; i < pictures.size(); i++) cpp << (i ? ", " : "") << cppString(pictures[i].name);
   cpp << "};\n";
+  for (auto& p : pictures)
+    if (!p.slice.empty())
+      cpp << "    a.slices[" << cppString(p.name) << "] = {" << p.slice[0] << ", " << p.slice[1] << ", " << p.slice[2]
+          << ", " << p.slice[3] << "};\n";
   nlohmann::json title = nlohmann::json::object();
+  std::set<std::string> keep;  // the page files of this build
+  std::size_t encoded = 0, reused = 0;
 
   static const std::vector<std::string> order{"chrome", "title", "shared", "title-wide", "fight", "fight-wide", "map"};
   static const std::set<std::string> bootBundles{"chrome", "title", "shared"};
-  for (double res : resolutions) {
+  for (const Resolution& set : resolutions) {
+    double res = set.res;
+    auto pageRes = [&](const Picture& p) { return p.maxRes > 0 ? std::min(res, p.maxRes) : res; };
     std::map<std::string, Image> images;  // by frame name
     for (auto& p : pictures) {
-      int w = std::max(1, static_cast<int>(std::lround(p.width * res)));
-      int h = std::max(1, static_cast<int>(std::lround(p.height * res)));
+      double r = pageRes(p);
+      int w = std::max(1, static_cast<int>(std::lround(p.width * r)));
+      int h = std::max(1, static_cast<int>(std::lround(p.height * r)));
       images[p.name] = rasterise(svgs[p.name], w, h, "picture \"" + p.name + "\"");
       if (p.streak) images["streak:" + p.name] = streak(images[p.name]);
     }
-    std::vector<Page> pages;
-    for (auto& bundle : order) {
-      std::vector<Placed> items;
-      for (auto& p : pictures) {
-        if (p.bundle != bundle) continue;
-        items.push_back({p.name, &images[p.name]});
-        if (p.streak) items.push_back({"streak:" + p.name, &images["streak:" + p.name]});
+    // A bundle's pictures go onto pages by their page resolution and twin block size.
+    struct Group {
+      double res;
+      int astcW, astcH;
+      bool operator<(const Group& o) const {
+        return std::tie(o.res, astcW, astcH) < std::tie(res, o.astcW, o.astcH);  // sharpest first
       }
-      for (auto& pg : pack(bundle, std::move(items))) pages.push_back(std::move(pg));
+    };
+    auto groupOf = [&](const Picture& p) {
+      return p.astcW ? Group{pageRes(p), p.astcW, p.astcH} : Group{pageRes(p), set.astcW, set.astcH};
+    };
+    struct Packed {
+      Page page;
+      Group group;
+    };
+    std::vector<Packed> pages;
+    for (auto& bundle : order) {
+      std::set<Group> groups;
+      for (auto& p : pictures)
+        if (p.bundle == bundle) groups.insert(groupOf(p));
+      for (auto& g : groups) {
+        std::vector<Placed> items;
+        for (auto& p : pictures) {
+          auto pg = groupOf(p);
+          if (p.bundle != bundle || pg.res != g.res || pg.astcW != g.astcW || pg.astcH != g.astcH) continue;
+          items.push_back({p.name, &images[p.name]});
+          if (p.streak) items.push_back({"streak:" + p.name, &images["streak:" + p.name]});
+        }
+        for (auto& pg : pack(bundle, std::move(items))) pages.push_back({std::move(pg), g});
+      }
     }
     std::string key = resKey(res);
     cpp << "    {\n      ArtSet s;\n";
     nlohmann::json narrow = nlohmann::json::array(), wide = nlohmann::json::array();
     for (std::size_t i = 0; i < pages.size(); i++) {
-      auto& pg = pages[i];
+      auto& pg = pages[i].page;
+      double pres = pages[i].group.res;
+      int astcW = pages[i].group.astcW, astcH = pages[i].group.astcH;
       auto premultiplied = compose(pg);
-      auto straight = unpremultiply(premultiplied);
-      std::uint8_t* out = nullptr;
-      std::size_t size = WebPEncodeRGBA(straight.data(), pg.w, pg.h, pg.w * 4, 92, &out);
-      if (!size) fail("art: WebP encoding failed for a page of " + pg.bundle);
+      bool twin = res >= 1 && set.astcW > 0;
       std::string kind = bootBundles.count(pg.bundle) ? "boot" : "later";
-      std::string stem = "atlas-" + kind + "-" + hex10(fnv1a(out, size) ^ static_cast<std::uint64_t>(res * 1000));
+      std::uint64_t h = fnv1a(premultiplied.data(), premultiplied.size()) ^
+                        (static_cast<std::uint64_t>(pres * 1000) << 8) ^
+                        (twin ? static_cast<std::uint64_t>(astcW * 16 + astcH) << 40 : 0);
+      std::string stem = "atlas-" + kind + "-" + hex10(h);
       pg.file = stem + ".webp";
-      writeBytes(pagesDir / pg.file, out, size);
-      WebPFree(out);
-      std::string twin;
-      if (res >= 1) {
-        twin = stem + ".astc";
-        try {
-          auto astc = jamboree::art::encodeAstcPage(premultiplied, pg.w, pg.h, threads);
-          writeBytes(pagesDir / twin, astc.data(), astc.size());
-        } catch (const std::exception& e) {
-          fail("art: the ASTC twin of a page of " + pg.bundle + " failed: " + e.what());
+      std::string twinFile = twin ? stem + ".astc" : "";
+      keep.insert(pg.file);
+      if (twin) keep.insert(twinFile);
+      // The page's name is its pixels: a page that is already there is the same page.
+      if (fs::exists(pagesDir / pg.file) && (!twin || fs::exists(pagesDir / twinFile))) {
+        reused++;
+      } else {
+        encoded++;
+        auto straight = unpremultiply(premultiplied);
+        std::uint8_t* out = nullptr;
+        std::size_t size = WebPEncodeRGBA(straight.data(), pg.w, pg.h, pg.w * 4, 90, &out);
+        if (!size) fail("art: WebP encoding failed for a page of " + pg.bundle);
+        writeBytes(pagesDir / pg.file, out, size);
+        WebPFree(out);
+        if (twin) {
+          try {
+            auto astc = jamboree::art::encodeAstcPage(premultiplied, pg.w, pg.h, threads, astcW, astcH);
+            writeBytes(pagesDir / twinFile, astc.data(), astc.size());
+          } catch (const std::exception& e) {
+            fail("art: the ASTC twin of a page of " + pg.bundle + " failed: " + e.what());
+          }
         }
       }
-      cpp << "      s.pages.push_back({" << cppString(pg.file) << ", " << cppString(twin) << ", " << res << ", "
+      cpp << "      s.pages.push_back({" << cppString(pg.file) << ", " << cppString(twinFile) << ", " << pres << ", "
           << (kind == "boot" ? "true" : "false") << ", " << cppString(pg.bundle) << ", " << pg.w << ", " << pg.h
           << "});\n";
       for (auto& it : pg.items)
@@ -436,9 +698,19 @@ int main(int argc, char** argv) {
     cpp << "      a.sets[" << cppString(key) << "] = std::move(s);\n    }\n";
   }
   cpp << "    return a;\n  }();\n  return &atlas;\n}\n\n}  // namespace jamboree::view\n";
+
+  // Old pages go: a page's name changes whenever its pictures do.
+  for (auto& e : fs::directory_iterator(pagesDir)) {
+    auto n = e.path().filename().string();
+    auto ext = e.path().extension();
+    if ((n.rfind("atlas-boot-", 0) == 0 || n.rfind("atlas-later-", 0) == 0) && (ext == ".webp" || ext == ".astc") &&
+        !keep.count(n))
+      fs::remove(e.path());
+  }
   writeIfChanged(source, cpp.str());
-  if (!titlePages.empty())
-    writeIfChanged(titlePages, title.dump(2) + "\n");
-  std::cout << "art: " << pictures.size() << " pictures in " << resolutions.size() << " sets\n";
+  if (!titlePages.empty()) writeIfChanged(titlePages, title.dump(2) + "\n");
+  writeIfChanged(stampFile, stamp);
+  std::cout << "art: " << pictures.size() << " pictures in " << resolutions.size() << " sets, " << encoded
+            << " pages encoded, " << reused << " unchanged\n";
   return 0;
 }

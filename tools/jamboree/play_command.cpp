@@ -2,23 +2,44 @@
 // a script on standard input, so that any sequence can be replayed and checked.
 //
 //   spin | respin | hold R | nudge R | reroll R | token C | bet N
+//   best           (--ride) the line a greedy player would fire
 //   line C C C     fire the line through those cells: the outlaw answers
 //   score C C C    score the line with the run's random state, without firing it
 //   preview C C C  the line's preview (no randomness)
 //   fight N        set up the fight against outlaw N (-1: target practice)
 //   intent         what the outlaw means to do next
+//   gunslinger ID  ride with that gunslinger (and play its bonus game)
+//   bonus [ID]     start the bonus game (the gunslinger's when no id is given)
+//   advance        the bonus game's next automatic step
+//   wheel | blast C | shoot C | bank | draw X | draw miss | ball B | sky
+//                  the player's steps in the bonus games
+//   auto [N]       N steps of a simple scripted player (to the fight's end when
+//                  no N is given): spins, best lines, gauge rows, bonus games
 //   ranges | odds | grid | json
 //   save           store the run and load it back, as a restart does
 //
 // Each command echoes itself after "> ", then prints the events it gave, one
 // JSON object a line, or "refused". The run's stored JSON closes the output.
+//
+// With --ride [--trophy ID] the run starts as the game's screen starts it (a
+// new run from the church, its gifts taken, ridden to the first outlaw) and every command
+// goes through the fight actions with each reveal finished at once, so the
+// stored JSON at the end is what the game keeps after the same taps.
 #include <iostream>
 #include <sstream>
 
 #include "commands.hpp"
 #include "content/catalog.hpp"
 #include "rules/from_content/content_catalog.hpp"
+#include "platform/headless/headless.hpp"
+#include "rules/bonus/bonus.hpp"
 #include "rules/fight/fight.hpp"
+#include "rules/fight/scripted_player.hpp"
+#include "rules/flow/fight_actions.hpp"
+#include "rules/flow/fight_rules.hpp"
+#include "rules/flow/instant_reveals.hpp"
+#include "rules/flow/new_run.hpp"
+#include "rules/flow/ride_in.hpp"
 #include "rules/line/act_json.hpp"
 #include "rules/line/score.hpp"
 #include "rules/machine/machine.hpp"
@@ -53,13 +74,109 @@ std::vector<int> numbers(std::istringstream& in) {
   return out;
 }
 
+// The --ride mode: the commands drive the fight actions of a whole game flow.
+int playThroughFlow(std::int32_t seed, const std::string& trophy, const CatalogPtr& catalog) {
+  platform::headless::MemoryStore storage;
+  SessionOptions sessionOptions;
+  sessionOptions.newRun = [&](std::int32_t s) { return newRun(s, 0, *catalog); };
+  GameSession session(catalog, storage, sessionOptions);
+  session.load();
+  InstantReveals reveals;
+  FlowOptions flowOptions;
+  flowOptions.fight = gameFightRules();
+  flowOptions.rules = gameRunRules();
+  flowOptions.onReveal = [&reveals] { reveals.started(); };
+  GameFlow flow(session, catalog, flowOptions);
+  rideToFirstOutlaw(flow, seed, trophy);
+  FightActions& fight = flow.fight();
+  std::vector<Json> shown;
+  auto watch = session.game().subscribe([&](const auto& next, const auto& prev) {
+    if (next->run != prev->run)
+      for (const auto& e : next->run->events) shown.push_back(e);
+  });
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    std::istringstream in(line);
+    std::string command;
+    if (!(in >> command) || command[0] == '#') continue;
+    std::cout << "> " << line << "\n";
+    const RunPtr before = session.game().getState()->run;
+    const auto uiBefore = session.ui().getState();
+    shown.clear();
+    if (command == "spin") fight.spinAction();
+    else if (command == "respin") fight.respinAction();
+    else if (command == "bet") fight.cycleBet();
+    else if (command == "line") {
+      fight.setLine(numbers(in));
+      fight.fireAction();
+    } else if (command == "hold" || command == "nudge" || command == "reroll") {
+      int n = -1;
+      if (!(in >> n)) {
+        std::cout << "error: " << command << " needs a number\n";
+        continue;
+      }
+      fight.holdTabAction(n);
+    } else if (command == "grid") {
+      std::cout << gridText(*before);
+      continue;
+    } else if (command == "best") {
+      // The line a greedy player fires: the most damage, then the most coins.
+      std::optional<Path> best;
+      long most = -1;
+      const Modifiers mods = modifiersOf(*before, *catalog);
+      for (const Path& path : allLines({before->reels, before->rows})) {
+        if (before->phase != "line" || !isValidLine(*before, path, *catalog, mods)) continue;
+        const auto o = turnPreview(*before, path, *catalog);
+        if (!o) continue;
+        const long score = static_cast<long>(o->damage) * 10000 + std::max(0, o->coins);
+        if (score > most) {
+          most = score;
+          best = path;
+        }
+      }
+      std::string text;
+      for (int c : best.value_or(Path{})) text += (text.empty() ? "" : " ") + std::to_string(c);
+      std::cout << (best ? text : "none") << "\n";
+      continue;
+    } else if (command == "json") {
+      std::cout << runToJson(*before).dump() << "\n";
+      continue;
+    } else {
+      std::cout << "error: unknown command \"" << command << "\"\n";
+      continue;
+    }
+    if (!reveals.settle(fight)) {
+      std::cout << "error: the reveals never end\n";
+      return 1;
+    }
+    if (session.game().getState()->run == before && session.ui().getState() == uiBefore) {
+      std::cout << "refused\n";
+      continue;
+    }
+    for (const auto& event : shown) std::cout << event.dump() << "\n";
+  }
+  watch();
+  std::cout << storage.get(kRunKey).value_or("null") << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int playCommand(const Args& given) {
   Args args = given;
   if (!loadContentFor(args)) return 1;
   std::int32_t seed = 1;
+  bool ride = false;
+  std::string trophy;
   for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--ride") {
+      ride = true;
+      continue;
+    }
+    if (args[i] == "--trophy" && i + 1 < args.size()) {
+      trophy = args[++i];
+      continue;
+    }
     if (args[i] == "--seed" && i + 1 < args.size()) {
       try {
         seed = static_cast<std::int32_t>(std::stoll(args[i + 1]));
@@ -69,7 +186,7 @@ int playCommand(const Args& given) {
       }
       ++i;
     } else {
-      std::cerr << "usage: jamboree play [--seed N] [--content DIR] < commands\n";
+      std::cerr << "usage: jamboree play [--seed N] [--ride [--trophy ID]] [--content DIR] < commands\n";
       return 2;
     }
   }
@@ -80,6 +197,7 @@ int playCommand(const Args& given) {
     std::cerr << e.what() << "\n";
     return 1;
   }
+  if (ride) return playThroughFlow(seed, trophy, catalog);
   RunPtr run = std::make_shared<const rules::Run>(firstFightRun(seed, *catalog));
   std::string line;
   while (std::getline(std::cin, line)) {
@@ -103,6 +221,62 @@ int playCommand(const Args& given) {
       next = std::make_shared<const rules::Run>(std::move(started));
     } else if (command == "line") {
       next = fireLine(run, numbers(in), *catalog);
+    } else if (command == "gunslinger") {
+      std::string id;
+      in >> id;
+      if (!catalog->gunslingers.count(id)) {
+        std::cout << "error: no gunslinger \"" << id << "\"\n";
+        continue;
+      }
+      auto changed = std::make_shared<rules::Run>(*run);
+      changed->gunslinger = id;
+      changed->events.clear();
+      next = changed;
+    } else if (command == "bonus") {
+      std::string id;
+      if (!(in >> id)) id = gunslingerBonus(*run, *catalog);
+      next = startBonus(run, id, *catalog);
+    } else if (command == "advance") {
+      next = advanceBonus(run, *catalog);
+    } else if (command == "wheel") {
+      next = spinWheel(run, *catalog);
+    } else if (command == "bank") {
+      next = bank(run, *catalog);
+    } else if (command == "sky") {
+      next = skySpin(run, *catalog);
+    } else if (command == "draw") {
+      std::string offset;
+      in >> offset;
+      std::optional<double> at;
+      if (offset != "miss") {
+        try {
+          at = std::stod(offset);
+        } catch (const std::exception&) {
+          std::cout << "error: draw needs an offset from -1 to 1, or miss\n";
+          continue;
+        }
+      }
+      next = duelDraw(run, at, *catalog);
+    } else if (command == "blast" || command == "shoot" || command == "ball") {
+      int n = -1;
+      if (!(in >> n)) {
+        std::cout << "error: " << command << " needs a number\n";
+        continue;
+      }
+      next = command == "blast" ? chooseBlast(run, n, *catalog) : command == "shoot" ? huntShot(run, n, *catalog)
+                                                                                   : dropBall(run, n, *catalog);
+    } else if (command == "auto") {
+      int steps = 1000;
+      in >> steps;
+      int taken = 0;
+      for (; taken < steps && inFight(*run); ++taken) {
+        RunPtr stepped = scriptedStep(run, *catalog);
+        if (stepped == run) break;
+        for (const auto& event : stepped->events) std::cout << event.dump() << "\n";
+        run = stepped;
+      }
+      std::cout << "auto: " << taken << " steps, phase " << run->phase << "\n";
+      continue;
     }
     else if (command == "respin") next = respin(run, *catalog);
     else if (command == "hold" || command == "nudge" || command == "reroll" || command == "token" || command == "bet") {

@@ -26,7 +26,8 @@ void RecordingGpu::uploadImage(TextureId texture, ImageId image) {
   t.uploads++;
 }
 
-bool RecordingGpu::uploadCompressed(TextureId texture, int width, int height, const std::uint8_t*, std::size_t) {
+bool RecordingGpu::uploadCompressed(TextureId texture, int width, int height, const std::uint8_t*, std::size_t, int,
+                                    int) {
   if (!astc || lost_) return false;
   auto& t = textures[texture];
   t.width = width;

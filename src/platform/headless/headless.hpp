@@ -33,7 +33,8 @@ class RecordingGpu final : public Gpu {
   TextureId createTexture(int width, int height, Sampling sampling) override;
   void uploadPixels(TextureId texture, int width, int height, const std::uint8_t* rgba) override;
   void uploadImage(TextureId texture, ImageId image) override;
-  bool uploadCompressed(TextureId texture, int width, int height, const std::uint8_t* data, std::size_t size) override;
+  bool uploadCompressed(TextureId texture, int width, int height, const std::uint8_t* data, std::size_t size,
+                        int blockW = 4, int blockH = 4) override;
   TextureId createTarget(int width, int height) override;
   void destroyTexture(TextureId texture) override;
   void resize(int pixelWidth, int pixelHeight) override;

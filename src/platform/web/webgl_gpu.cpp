@@ -12,7 +12,14 @@ namespace jamboree::platform::web {
 
 namespace {
 
-constexpr unsigned kAstc4x4 = 0x93B0;
+// The extension's RGBA formats, in its order from 4x4 (0x93B0) to 12x12; 0 for other sizes.
+unsigned astcFormat(int blockW, int blockH) {
+  static const int sizes[][2] = {{4, 4}, {5, 4}, {5, 5}, {6, 5}, {6, 6}, {8, 5}, {8, 6},
+                                 {8, 8}, {10, 5}, {10, 6}, {10, 8}, {10, 10}, {12, 10}, {12, 12}};
+  for (unsigned i = 0; i < 14; i++)
+    if (sizes[i][0] == blockW && sizes[i][1] == blockH) return 0x93B0 + i;
+  return 0;
+}
 
 const char* kBatchVertex = R"(#version 300 es
 in vec2 aPos;
@@ -293,11 +300,14 @@ void WebGlGpu::uploadImage(TextureId texture, ImageId image) {
   jb_upload_image(it->second.name, image);
 }
 
-bool WebGlGpu::uploadCompressed(TextureId texture, int width, int height, const std::uint8_t* data, std::size_t size) {
+bool WebGlGpu::uploadCompressed(TextureId texture, int width, int height, const std::uint8_t* data, std::size_t size,
+                                int blockW, int blockH) {
   auto it = textures_.find(texture);
   if (it == textures_.end() || !astc_ || lost_) return false;
+  unsigned format = astcFormat(blockW, blockH);
+  if (!format) return false;
   glBindTexture(GL_TEXTURE_2D, it->second.name);
-  glCompressedTexImage2D(GL_TEXTURE_2D, 0, kAstc4x4, width, height, 0, static_cast<int>(size), data);
+  glCompressedTexImage2D(GL_TEXTURE_2D, 0, format, width, height, 0, static_cast<int>(size), data);
   return glGetError() == GL_NO_ERROR;
 }
 

@@ -1,7 +1,7 @@
 // The hand-off from the fight to going bust: a purse that cannot pay for a
 // spin at the first bet ends the fight's turn here. What busting offers (the
-// Wheel of Second Chances, a last stand, or the end of the run) is decided
-// by goBust.
+// Wheel of Second Chances, a last stand, or the end of the run) is the
+// wheel's goBust.
 #pragma once
 
 #include "rules/bust/wheel.hpp"

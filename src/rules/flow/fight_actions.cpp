@@ -16,18 +16,10 @@ bool hasEvent(const Run& run, const char* type) {
   return std::any_of(run.events.begin(), run.events.end(), [&](const Json& e) { return e.value("type", "") == type; });
 }
 
-bool duelOver(const Run& run) {
-  auto it = run.rounds.find("duelRound");
-  return it != run.rounds.end() && it->second.value("over", false);
-}
+bool duelOver(const Run& run) { return run.duelRound && run.duelRound->over; }
 
 bool ballsLeft(const Run& run) {
-  auto it = run.rounds.find("dropRound");
-  if (it == run.rounds.end()) return false;
-  int balls = it->second.value("balls", 0);
-  auto landed = it->second.find("landed");
-  int n = landed != it->second.end() && landed->is_array() ? static_cast<int>(landed->size()) : 0;
-  return n < balls;
+  return run.dropRound && static_cast<int>(run.dropRound->landed.size()) < run.dropRound->balls;
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ bool bringOfferForward(Json& offer) {
 
 void bringForward(Json& run, const Catalog& catalog) {
   if (!run.is_object()) return;
-  // 1. A run standing at a retired place goes back to the map.
+  // A run standing at a retired place goes back to the map.
   if (isString(run, "place") && kRetiredPlaces.count(run["place"].get<std::string>())) {
     run["phase"] = "map";
     run["place"] = nullptr;
@@ -99,20 +99,20 @@ void bringForward(Json& run, const Catalog& catalog) {
     run["picks"] = 0;
     run["swap"] = nullptr;
   }
-  // 2. The tent revival became the cemetery.
+  // The tent revival became the cemetery.
   const std::map<std::string, std::string> revival{{"tent-revival", "cemetery"}};
   if (run.contains("trail") && run["trail"].is_array())
     for (auto& fork : run["trail"]) renameIn(fork, revival);
   if (run.contains("route")) renameIn(run["route"], revival);
   if (isString(run, "place") && run["place"] == "tent-revival") run["place"] = "cemetery";
-  // 3. The twelve-gauge moved from the charms to the trophies.
+  // The twelve-gauge moved from the charms to the trophies.
   if (run.contains("charms") && run["charms"].is_array()) {
     bool has = std::any_of(run["charms"].begin(), run["charms"].end(),
                            [](const Json& c) { return c.is_string() && c == "twelve-gauge"; });
     bool hasTrophy = run.contains("trophy") && !run["trophy"].is_null();
     if (has && !hasTrophy) run["trophy"] = "twelve-gauge";
   }
-  // 4. Retired places in the trail and route, then no place twice in one fork.
+  // Retired places in the trail and route, then no place twice in one fork.
   const std::map<std::string, std::string> retired{
       {"boot-hill", "strangers-bargain"}, {"faro-table", "bank"}, {"gunsmith", "wheelwright"}};
   if (run.contains("trail") && run["trail"].is_array()) {
@@ -127,13 +127,13 @@ void bringForward(Json& run, const Catalog& catalog) {
     }
   }
   if (run.contains("route")) renameIn(run["route"], retired);
-  // 5. Retired charms.
+  // Retired charms.
   if (run.contains("charms")) eraseIf(run["charms"], retiredCharm);
   if (run.contains("barterDrops")) eraseIf(run["barterDrops"], retiredCharm);
   if (run.contains("offer"))
     eraseIf(run["offer"], [&](const Json& v) { return retiredCharm(v) && !catalog.isTrophy(v.get<std::string>()); });
   if (run.contains("swap") && retiredCharm(run["swap"])) run["swap"] = nullptr;
-  // 6. Retired symbols.
+  // Retired symbols.
   if (run.contains("bag") && run["bag"].is_array()) {
     Json kept = Json::array();
     for (auto& sym : run["bag"])
@@ -171,90 +171,70 @@ const std::map<std::string, std::string>& roundOfPhase() {
   return map;
 }
 
-Amounts amountsOf(const Json& v) {
-  Amounts a;
-  if (!v.is_object()) fail("amounts are not an object");
-  auto get = [&](const char* k) { return v.contains(k) ? integer(v[k], k) : 0; };
-  a.shoot = get("shoot");
-  a.guard = get("guard");
-  a.pays = get("pays");
-  return a;
-}
-
-Amounts operator+(Amounts a, const Amounts& b) { return {a.shoot + b.shoot, a.guard + b.guard, a.pays + b.pays}; }
-
-std::string checkRound(const std::string& name, const Json& round, const Run& run, const Catalog& catalog) {
-  int cells = run.reels * run.rows;
-  try {
-    if (name == "spinRound") {
-      const Json& wedges = array(required(round, "wedges", "spinRound."), "spinRound.wedges");
-      if (wedges.empty()) return "a buffalo spin without wedges";
-      if (const Json* landed = field(round, "landed"); landed && !landed->is_null())
-        integer(*landed, "spinRound.landed", 0, static_cast<int>(wedges.size()) - 1);
-    } else if (name == "blastRound") {
-      const Json& grid = array(required(round, "grid", "blastRound."), "blastRound.grid");
-      if (static_cast<int>(grid.size()) != cells) return "a blast grid that does not fit the machine";
-      int multipliers = 0;
-      for (const auto& cell : grid)
-        if (cell.is_object() && cell.contains("kind") && cell["kind"] == "blast-multiplier") ++multipliers;
-      if (multipliers != 1) return "a blast grid without exactly one blast multiplier";
-      const Json* chosen = field(round, "chosen");
-      if (chosen && !chosen->is_null() && round.contains("totals")) {
-        Amounts sum = amountsOf(round.contains("row") ? round["row"] : Json::object()) +
-                      amountsOf(round.contains("column") ? round["column"] : Json::object());
-        if (const Json* chain = field(round, "chain"))
-          for (const auto& link : array(*chain, "blastRound.chain"))
-            sum = sum + amountsOf(link.contains("amounts") ? link["amounts"] : Json::object());
-        if (!(sum == amountsOf(round["totals"]))) return "blast totals that do not add up";
-      }
-    } else if (name == "huntRound") {
-      const Json& deck = array(required(round, "deck", "huntRound."), "huntRound.deck");
-      if (static_cast<int>(deck.size()) != cells) return "a hunt deck without one card per cell";
-      int shots = integer(required(round, "shots", "huntRound."), "huntRound.shots", 0);
-      std::vector<int> picked;
-      if (const Json* p = field(round, "picked")) picked = integers(*p, "huntRound.picked", 0, cells - 1);
-      std::set<int> distinct(picked.begin(), picked.end());
-      if (distinct.size() != picked.size() || static_cast<int>(picked.size()) > shots)
-        return "hunt picks that repeat or outnumber the shots";
-      std::vector<int> golden(static_cast<std::size_t>(cells), 0);
-      if (const Json* g = field(round, "golden")) {
-        auto list = integers(*g, "huntRound.golden", 0, std::numeric_limits<int>::max());
-        for (std::size_t i = 0; i < list.size() && i < golden.size(); ++i) golden[i] = list[i];
-      }
-      if (round.contains("totals") && round.contains("values") && !round.contains("banked")) {
-        Amounts values = amountsOf(round["values"]), want;
-        for (int slot : picked) {
-          const Json& card = deck[static_cast<std::size_t>(slot)];
-          if (golden[static_cast<std::size_t>(slot)] > 0 || !card.is_string()) continue;
-          if (card == "shoot") want.shoot += values.shoot;
-          else if (card == "guard") want.guard += values.guard;
-          else if (card == "pays") want.pays += values.pays;
-        }
-        if (!(want == amountsOf(round["totals"]))) return "hunt totals that do not match the picked cards";
-      }
-    } else if (name == "dropRound") {
-      const Json& buckets = array(required(round, "buckets", "dropRound."), "dropRound.buckets");
-      if (buckets.empty()) return "a drop board without buckets";
-      int balls = integer(required(round, "balls", "dropRound."), "dropRound.balls", 0);
-      std::vector<int> landed;
-      if (const Json* l = field(round, "landed"))
-        landed = integers(*l, "dropRound.landed", 0, static_cast<int>(buckets.size()) - 1);
-      if (static_cast<int>(landed.size()) > balls) return "more drop landings than balls";
-    } else if (name == "rushRound") {
-      if (const Json* s = field(round, "sticky"))
-        for (int slot : integers(*s, "rushRound.sticky", 0, cells - 1)) {
-          const Cell& cell = run.grid[static_cast<std::size_t>(slot)];
-          const SymbolDef* def = cell ? catalog.symbol(cell->kind) : nullptr;
-          if (!def || !def->wild) return "a sticky gold-rush cell without a wild";
-        }
+// The bonus rounds' own invariants, beyond the shape their reading checks.
+std::string brokenRound(const Run& run, const Catalog& catalog) {
+  const int cells = run.reels * run.rows;
+  if (const auto& s = run.spinRound) {
+    if (s->wedges.empty()) return "a buffalo spin without wedges";
+    if (s->landed && *s->landed >= static_cast<int>(s->wedges.size())) return "a buffalo spin landed past its wedges";
+  }
+  if (const auto& b = run.blastRound) {
+    if (static_cast<int>(b->grid.size()) != cells) return "a blast grid that does not fit the machine";
+    int multipliers = 0;
+    for (const auto& cell : b->grid)
+      if (cell && cell->kind == "blast-multiplier") ++multipliers;
+    if (multipliers != 1) return "a blast grid without exactly one blast multiplier";
+    if (b->chosen) {
+      Amounts sum = b->row;
+      auto add = [&](const Amounts& a) { sum = {sum.shoot + a.shoot, sum.guard + a.guard, sum.pays + a.pays}; };
+      add(b->column);
+      for (const auto& link : b->chain) add(link.amounts);
+      if (!(sum == b->totals)) return "blast totals that do not add up";
     }
-  } catch (const Invalid& e) {
-    return e.what();
-  } catch (const nlohmann::json::exception& e) {
-    return std::string("a bonus round of the wrong shape: ") + e.what();
+  }
+  if (const auto& h = run.huntRound) {
+    if (static_cast<int>(h->deck.size()) != cells) return "a hunt deck without one card per cell";
+    std::set<int> distinct(h->picked.begin(), h->picked.end());
+    if (distinct.size() != h->picked.size() || static_cast<int>(h->picked.size()) > h->shots)
+      return "hunt picks that repeat or outnumber the shots";
+    if (!h->banked) {
+      Amounts want;
+      for (int slot : h->picked) {
+        const auto& card = h->deck[static_cast<std::size_t>(slot)];
+        if (h->golden[static_cast<std::size_t>(slot)] > 0 || !card) continue;
+        if (*card == "shoot") want.shoot += h->values.shoot;
+        else if (*card == "guard") want.guard += h->values.guard;
+        else if (*card == "pays") want.pays += h->values.pays;
+      }
+      if (!(want == h->totals)) return "hunt totals that do not match the picked cards";
+    }
+  }
+  if (const auto& d = run.dropRound) {
+    if (d->buckets.empty()) return "a drop board without buckets";
+    for (int landed : d->landed)
+      if (landed >= static_cast<int>(d->buckets.size())) return "a drop landing outside its buckets";
+    if (static_cast<int>(d->landed.size()) > d->balls) return "more drop landings than balls";
+  }
+  if (const auto& g = run.rushRound) {
+    for (int slot : g->sticky) {
+      const Cell& cell = run.grid[static_cast<std::size_t>(slot)];
+      const SymbolDef* def = cell ? catalog.symbol(cell->kind) : nullptr;
+      if (!def || !def->wild) return "a sticky gold-rush cell without a wild";
+    }
+  }
+  if (const auto& s = run.skyRound) {
+    for (const auto& [reel, index] : s->hits)
+      if (reel >= static_cast<int>(s->reels.size()) || index >= static_cast<int>(s->reels[static_cast<std::size_t>(reel)].size()))
+        return "a big-sky hit outside its towers";
+  }
+  if (const auto& s = run.stampedeRound) {
+    std::set<int> slots;
+    for (const auto& lock : s->locked)
+      if (!slots.insert(lock.slot).second) return "a stampede cell locked twice";
   }
   return {};
 }
+
 
 }  // namespace
 
@@ -270,14 +250,11 @@ std::string brokenInvariant(const Run& run, const Catalog& catalog) {
   const auto& phaseRounds = roundOfPhase();
   auto own = phaseRounds.find(run.phase);
   for (const auto& name : bonusRoundFields()) {
-    bool has = run.rounds.count(name) > 0;
+    bool has = hasRound(run, name);
     bool wanted = own != phaseRounds.end() && own->second == name;
     if (has != wanted) return wanted ? "a bonus phase without its round" : "a bonus round outside its phase";
-    if (has) {
-      std::string why = checkRound(name, run.rounds.at(name), run, catalog);
-      if (!why.empty()) return why;
-    }
   }
+  if (std::string why = brokenRound(run, catalog); !why.empty()) return why;
   if (run.wheel.has_value() != (run.phase == "wheel")) return "a wheel phase without its wheel, or a wheel out of it";
   if (run.wheel && run.wheel->landed && *run.wheel->landed >= run.wheel->wedges) return "a wheel landed past its wedges";
   return {};
@@ -309,25 +286,19 @@ std::optional<Run> loadStoredRun(const Json& value, const Catalog& catalog, std:
     Run run = runFromJson(raw, catalog);
     if (std::string broken = brokenInvariant(run, catalog); !broken.empty()) fail(broken);
 
-    // 7. A run from before the forks were stored takes the first trail's counts.
+    // A run from before the forks were stored takes the first trail's counts.
     if (!hadForks) run.forks = {1, 2, 2, 2, 1, 1, 1};
-    // 8. A stampede's coins not yet banked leave the purse again.
-    if (auto it = run.rounds.find("stampedeRound"); it != run.rounds.end()) {
-      Json& round = it->second;
-      bool banked = round.contains("banked") && round["banked"].is_boolean() && round["banked"].get<bool>();
-      if (!banked) {
-        int coins = round.contains("coins") ? integer(round["coins"], "stampedeRound.coins") : 0;
-        run.coins = std::max(0, run.coins - coins);
-        round["banked"] = true;
-      }
+    // A stampede's coins not yet banked leave the purse again.
+    if (run.stampedeRound && !run.stampedeRound->banked.value_or(false)) {
+      run.coins = std::max(0, run.coins - run.stampedeRound->coins);
+      run.stampedeRound->banked = true;
     }
-    // 9. A buffalo spin without a base takes the bag's worth.
-    if (auto it = run.rounds.find("spinRound"); it != run.rounds.end() && !it->second.contains("base")) {
+    // A buffalo spin without a base takes the bag's worth.
+    if (run.spinRound && !run.spinRound->base) {
       Modifiers mods = catalog.modifiers ? catalog.modifiers(run) : Modifiers{};
-      Amounts worth = bagWorth(run, catalog, mods);
-      it->second["base"] = Json{{"shoot", worth.shoot}, {"guard", worth.guard}, {"pays", worth.pays}};
+      run.spinRound->base = bagWorth(run, catalog, mods);
     }
-    // 10. An old trail one stretch short is completed from a copy of the seed.
+    // An old trail one stretch short is completed from a copy of the seed.
     int total = 0;
     for (int n : run.forks) total += n;
     if (!hadForks && !run.forks.empty() && static_cast<int>(run.trail.size()) == total - run.forks.back() &&
@@ -336,9 +307,9 @@ std::optional<Run> loadStoredRun(const Json& value, const Catalog& catalog, std:
       for (std::size_t i = run.trail.size(); i < drawn.size() && static_cast<int>(run.trail.size()) < total; ++i)
         run.trail.push_back(drawn[i]);
     }
-    // 11. A trail shorter than its forks is unplayable.
+    // A trail shorter than its forks is unplayable.
     if (static_cast<int>(run.trail.size()) < total) fail("the trail is shorter than its forks");
-    // 12. The fought outlaw's health stands in for a missing maxHp.
+    // The fought outlaw's health stands in for a missing maxHp.
     if (!run.fight.maxHp) {
       int health = run.fight.outlaw < 0 ? catalog.practiceHealth
                    : run.fight.outlaw < static_cast<int>(catalog.outlaws.size())

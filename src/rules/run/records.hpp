@@ -165,6 +165,12 @@ struct FightRecord {
   bool operator==(const FightRecord&) const = default;
 };
 
+}  // namespace jamboree::rules
+
+#include "rules/run/bonus_rounds.hpp"
+
+namespace jamboree::rules {
+
 struct GaugeRound {
   std::vector<std::vector<int>> paths;
   int index = 0;
@@ -196,9 +202,6 @@ struct FightEntry {
   bool operator==(const FightEntry&) const = default;
 };
 
-// The pending round of a bonus game, by its run field name ("spinRound",
-// "stampedeRound", ...). The bonus rules give each its shape.
-using BonusRounds = std::map<std::string, Json>;
 
 // The run record. Its stored form is exactly the JSON of run_json.hpp.
 struct Run {
@@ -219,7 +222,16 @@ struct Run {
   std::optional<std::string> trophy;
   FightRecord fight;
   std::optional<GaugeRound> gaugeRound;
-  BonusRounds rounds;
+  // The pending round of the bonus game being played.
+  std::optional<SpinRound> spinRound;
+  std::optional<BlastRound> blastRound;
+  std::optional<HuntRound> huntRound;
+  std::optional<BuffaloRound> buffaloRound;
+  std::optional<SkyRound> skyRound;
+  std::optional<DuelRound> duelRound;
+  std::optional<DropRound> dropRound;
+  std::optional<RushRound> rushRound;
+  std::optional<StampedeRound> stampedeRound;
   int beaten = 0;
   std::vector<int> forks;
   std::vector<std::vector<std::string>> trail;
@@ -256,6 +268,33 @@ inline const std::vector<std::string>& bonusRoundFields() {
                                                "buffaloRound", "skyRound", "duelRound",
                                                "dropRound", "rushRound", "stampedeRound"};
   return fields;
+}
+
+// Whether the run holds the round of that field name.
+inline bool hasRound(const Run& run, const std::string& field) {
+  if (field == "spinRound") return run.spinRound.has_value();
+  if (field == "blastRound") return run.blastRound.has_value();
+  if (field == "huntRound") return run.huntRound.has_value();
+  if (field == "buffaloRound") return run.buffaloRound.has_value();
+  if (field == "skyRound") return run.skyRound.has_value();
+  if (field == "duelRound") return run.duelRound.has_value();
+  if (field == "dropRound") return run.dropRound.has_value();
+  if (field == "rushRound") return run.rushRound.has_value();
+  if (field == "stampedeRound") return run.stampedeRound.has_value();
+  return false;
+}
+
+// Drops whatever bonus round the run holds.
+inline void clearRounds(Run& run) {
+  run.spinRound.reset();
+  run.blastRound.reset();
+  run.huntRound.reset();
+  run.buffaloRound.reset();
+  run.skyRound.reset();
+  run.duelRound.reset();
+  run.dropRound.reset();
+  run.rushRound.reset();
+  run.stampedeRound.reset();
 }
 
 // The lifetime record.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rules/run/bonus_rounds_json.hpp"
 #include "rules/tuning.hpp"
 
 namespace jamboree::rules {
@@ -128,7 +129,7 @@ Json runToJson(const Run& r) {
   o["grid"] = gridToJson(r.grid);
   if (r.gaugeRound)
     o["gaugeRound"] = Json{{"paths", r.gaugeRound->paths}, {"index", r.gaugeRound->index}, {"lull", r.gaugeRound->lull}};
-  for (const auto& [name, round] : r.rounds) o[name] = round;
+  roundsToJson(r, o);
   if (r.barterDrops) o["barterDrops"] = *r.barterDrops;
   if (r.arrival) o["arrival"] = *r.arrival;
   o["deals"] = Json{{"blankPct", r.deals.blankPct}, {"spinTax", r.deals.spinTax}, {"haunt", r.deals.haunt},
@@ -517,16 +518,7 @@ Run runFromJson(const Json& v, const Catalog& catalog) {
     }
     r.gaugeRound = round;
   }
-  for (const auto& name : bonusRoundFields()) {
-    const Json* round = field(v, name.c_str());
-    if (!round || round->is_null()) continue;
-    Json copy = object(*round, name);
-    if (name == "spinRound") {
-      copy.erase("ring");
-      if (copy.contains("base") && (!copy["base"].is_object() || !copy["base"].contains("pays"))) copy.erase("base");
-    }
-    r.rounds[name] = copy;
-  }
+  roundsFromJson(v, r, catalog);
   int outlaws = static_cast<int>(catalog.outlaws.size());
   r.beaten = intField(v, "beaten", w, 0, outlaws, std::nullopt);
   if (const Json* f = field(v, "forks")) {

@@ -261,8 +261,7 @@ std::string Bot::bonus() {
     return "skySpinAction";
   }
   if (phase == "quick-draw") {
-    auto round = r.rounds.find("duelRound");
-    if (round != r.rounds.end() && round->second.value("over", false)) {
+    if (r.duelRound && r.duelRound->over) {
       fight.duelEndAction();
       return "duelEndAction";
     }
@@ -273,10 +272,9 @@ std::string Bot::bonus() {
     return "duelDrawAction";
   }
   if (phase == "drop") {
-    auto round = r.rounds.find("dropRound");
-    int buckets = round != r.rounds.end() ? static_cast<int>(round->second.value("buckets", Json::array()).size()) : 0;
-    int balls = round != r.rounds.end() ? round->second.value("balls", 0) : 0;
-    int landed = round != r.rounds.end() ? static_cast<int>(round->second.value("landed", Json::array()).size()) : 0;
+    int buckets = r.dropRound ? static_cast<int>(r.dropRound->buckets.size()) : 0;
+    int balls = r.dropRound ? r.dropRound->balls : 0;
+    int landed = r.dropRound ? static_cast<int>(r.dropRound->landed.size()) : 0;
     if (landed >= balls) {
       fight.dropEndAction();
       return "dropEndAction";
@@ -292,9 +290,7 @@ std::string Bot::bonus() {
     return "blastConfirm";
   }
   if (phase == "buffalo-hunt") {
-    auto round = r.rounds.find("huntRound");
-    std::vector<int> picked;
-    if (round != r.rounds.end() && round->second.contains("picked")) picked = round->second["picked"].get<std::vector<int>>();
+    std::vector<int> picked = r.huntRound ? r.huntRound->picked : std::vector<int>{};
     if (!picked.empty() && pick(4) == 0) {
       fight.setHuntStage("ready");
       fight.bankAction();

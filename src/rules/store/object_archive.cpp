@@ -40,7 +40,7 @@ Run markAbandoned(Run run, std::int64_t now) {
   run.phase = "lost";
   run.abandoned = true;
   run.wheel.reset();
-  run.rounds.clear();
+  clearRounds(run);
   if (!run.endedAt) run.endedAt = now;
   return run;
 }

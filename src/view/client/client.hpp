@@ -63,6 +63,7 @@ class Client {
   void start(BootHooks boot, std::function<void()> mounted = {});
   bool mounted() const { return mounted_; }
 
+  platform::Platform& platform() { return platform_; }
   render::Node& stage() { return *stage_; }
   render::Node& layer(Layer l) { return *layers_[static_cast<std::size_t>(l)]; }
   const DesignSpace& design() const { return design_; }
@@ -133,7 +134,7 @@ class Client {
   std::shared_ptr<render::Graphics> curtain_;
   bool curtainDown_ = false, sceneHeld_ = false, mounted_ = false, lost_ = false;
   bool checkQueued_ = false, checkForced_ = false;
-  SceneState scene_{"title"};
+  SceneState scene_{"title", false, false, false, false, ""};
   bool overlay_ = false, calmScene_ = false, saver_ = false;
   std::string sceneKey_;
   Snapshot lastSnapshot_;

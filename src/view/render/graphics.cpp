@@ -32,6 +32,13 @@ int segmentsFor(float radius, float sweep) {
   return std::clamp(n, 3, 160);
 }
 
+FillStyle solid(std::uint32_t color, float alpha) {
+  FillStyle f;
+  f.color = color;
+  f.alpha = alpha;
+  return f;
+}
+
 std::uint32_t gradientAt(const FillStyle& f, float x, float y, float& alpha) {
   if (f.stops.empty()) {
     alpha = f.alpha;
@@ -271,7 +278,7 @@ Graphics& Graphics::stroke(const StrokeStyle& style) {
       float ox = m.x * miter * orient, oy = m.y * miter * orient;
       // "Outside" of a clockwise (in screen space, y down) path is to the left of travel: -normal.
       float a;
-      std::uint32_t c = gradientAt(FillStyle{style.color, style.alpha}, cur.x, cur.y, a);
+      std::uint32_t c = gradientAt(solid(style.color, style.alpha), cur.x, cur.y, a);
       addVert(cur.x - ox * outer, cur.y - oy * outer, c, a);
       addVert(cur.x + ox * inner, cur.y + oy * inner, c, a);
     }

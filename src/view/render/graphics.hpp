@@ -55,7 +55,12 @@ class Graphics : public Node {
   Graphics& ellipse(float cx, float cy, float rx, float ry);
   Graphics& poly(const std::vector<float>& xy, bool close = true);
 
-  Graphics& fill(std::uint32_t color, float alpha = 1) { return fill(FillStyle{color, alpha}); }
+  Graphics& fill(std::uint32_t color, float alpha = 1) {
+    FillStyle f;
+    f.color = color;
+    f.alpha = alpha;
+    return fill(f);
+  }
   Graphics& fill(const FillStyle& style);
   Graphics& stroke(const StrokeStyle& style);
   Graphics& clear();

@@ -82,7 +82,7 @@ void buildTestScene() {
   line->x = 195;
   line->y = 290;
 
-  const char* symbols[3] = {"symbol-dust", "symbol-bomb", "symbol-gold"};
+  const char* symbols[3] = {"symbol-dust", "symbol-dynamite", "symbol-gold-nugget"};
   for (int i = 0; i < 3; i++) {
     auto socket = g_scene->make<Sprite>(art.picture("tile-socket"));
     socket->x = 28 + i * 116.f;
@@ -117,7 +117,7 @@ void buildTestScene() {
   glow->circle(230, 640, 30).fill(0xffcf3a);
   glow->filters = {std::make_shared<BlurFilter>(8, 2)};
 
-  auto charm = g_scene->make<Sprite>(art.picture("charm-horseshoe"));
+  auto charm = g_scene->make<Sprite>(art.picture("symbol-lucky-horseshoe"));
   charm->x = 290;
   charm->y = 605;
   charm->filters = {std::make_shared<OutlineFilter>(3, 0xffffff)};
@@ -194,7 +194,7 @@ void buildMaskScene() {
   leftCover->maskInverse = true;
   auto rightCover = g_scene->make<Graphics>();
   rightCover->rect(195, 220, 195, 240).fill(0x1e0f0a);
-  auto hole = std::make_shared<Sprite>(art.picture("charm-horseshoe"));
+  auto hole = std::make_shared<Sprite>(art.picture("symbol-lucky-horseshoe"));
   hole->anchorX = hole->anchorY = 0.5f;
   hole->x = 292;
   hole->y = 340;
@@ -205,7 +205,7 @@ void buildMaskScene() {
   // A picture mask: stripes in the shape of the bomb.
   auto bombStripes = g_scene->make<Node>();
   bombStripes->addChild(stripes(20, 480, 160, 160));
-  auto bomb = std::make_shared<Sprite>(art.picture("symbol-bomb"));
+  auto bomb = std::make_shared<Sprite>(art.picture("symbol-dynamite"));
   bomb->anchorX = bomb->anchorY = 0.5f;
   bomb->x = 100;
   bomb->y = 560;
@@ -345,7 +345,7 @@ EMSCRIPTEN_KEEPALIVE void lab_bench(int sprites, int shapes, int texts) {
   c.layer(Layer::ui).addChild(g_scene);
   g_moving.clear();
   g_beforeDraw = nullptr;
-  const char* names[] = {"symbol-dust", "symbol-bomb", "symbol-gold", "ui-coin", "medal-gold", "charm-horseshoe",
+  const char* names[] = {"symbol-dust", "symbol-dynamite", "symbol-gold-nugget", "ui-coin", "medal-gold", "charm-lantern",
                          "tile-socket", "ui-padlock"};
   unsigned seed = 7;
   auto rnd = [&] {
@@ -406,7 +406,7 @@ EMSCRIPTEN_KEEPALIVE const char* lab_frames() {
   auto& art = g_lab.client->art();
   const auto* set = art.set();
   g_out = "{";
-  const char* names[] = {"symbol-dust", "symbol-bomb", "symbol-gold", "ui-coin", "medal-gold", "charm-horseshoe",
+  const char* names[] = {"symbol-dust", "symbol-dynamite", "symbol-gold-nugget", "ui-coin", "medal-gold", "charm-lantern",
                          "tile-socket", "ui-padlock"};
   for (int i = 0; i < 8; i++) {
     auto& f = set->frames.at(names[i]);

@@ -1,0 +1,397 @@
+#include "view/fight/fight_app.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "content/catalog.hpp"
+#include "decl/engine/focus.hpp"
+#include "decl/engine/keys.hpp"
+#include "decl/engine/marks.hpp"
+#include "platform/json_text.hpp"
+#include "rules/flow/fight_actions.hpp"
+#include "rules/flow/game_flow.hpp"
+#include "rules/flow/new_run.hpp"
+#include "rules/flow/ride_in.hpp"
+#include "rules/fight/fight.hpp"
+#include "rules/line/path.hpp"
+#include "rules/machine/machine.hpp"
+#include "rules/from_content/content_catalog.hpp"
+#include "rules/store/game_session.hpp"
+#include "screens/hud/hud_screen.hpp"
+#include "screens/shared/host.hpp"
+#include "view/fight/fight_backdrop.hpp"
+#include "view/fight/machine_view.hpp"
+#include "view/fight/reveal_playback.hpp"
+#include "view/look.hpp"
+
+extern const char* const kHudSheet;
+
+namespace jamboree::view {
+
+using rules::UiState;
+
+struct FightApp::Impl {
+  Client& client;
+  FightAppOptions options;
+  rules::CatalogPtr catalog;
+  std::unique_ptr<rules::GameSession> session;
+  std::unique_ptr<rules::GameFlow> flow;
+  decl::ScreenUis screens;
+  std::unique_ptr<decl::ScreenUi> hud;
+  std::unique_ptr<decl::FocusRing> focus;
+  std::unique_ptr<FightBackdrop> backdrop;
+  std::unique_ptr<MachineView> machine;
+  std::unique_ptr<RevealPlayback> playback;
+  screens::HudActions actions;
+  screens::HudMemory memory;
+  screens::MachineLayout layout;
+  std::vector<std::function<void()>> removers;
+  int leavingFrames = 0;
+  bool clockHeld = false;
+  // A bonus game's result card waits for a tap, or banks by itself.
+  bool awaitingClose = false;
+  double autoBank = 0;
+
+  // The end of a batch: a bonus game that just ended shows its result card
+  // first; anything else goes straight back to the reveal cycle.
+  void batchFinished() {
+    if (ui().bonusMode && run().phase != "bonus" && !rules::isBonusGamePhase(run().phase)) {
+      awaitingClose = true;
+      autoBank = 5;
+      fight().resultShown();
+      return;
+    }
+    fight().revealFinished();
+  }
+
+  // One step of the fight's clocks.
+  bool tick(double dt) {
+    backdrop->fit(client.design().visible());
+    if (awaitingClose && dt > 0 && (autoBank -= dt) <= 0) fight().closeBonus();
+    bool busy = playback->frame(dt) || leavingFrames > 0 || awaitingClose;
+    busy = machine->frame(dt) || busy;
+    auto t = screens.tick(dt);
+    focus->frame(client.clock().time(), dt);
+    if (t.looping || busy) client.clock().markLooped();
+    return busy || t.busy;
+  }  // a closing history drops on the second frame after
+
+  Impl(Client& c, FightAppOptions o) : client(c), options(std::move(o)) {}
+
+  const rules::Run& run() const { return *session->game().getState()->run; }
+  const UiState& ui() const { return *session->ui().getState(); }
+  rules::FightActions& fight() { return flow->fight(); }
+
+  void sound(const std::string& id, double pitch = 1, double delay = 0) const {
+    if (options.sound) options.sound(id, pitch, delay);
+  }
+
+  render::TextureRef picture(const std::string& name) {
+    try {
+      return client.art().picture(name);
+    } catch (const std::exception& e) {
+      // A picture the atlas lacks is a build fault: say so once, draw nothing.
+      static std::set<std::string> warned;
+      if (warned.insert(name).second) client.logScene({"FIGHT", "MISSING PICTURE", name}, "UI");
+      return std::make_shared<render::Texture>(0.0f, 0.0f);
+    }
+  }
+
+  // ---- The go button and the side button ----------------------------------
+
+  void go() {
+    const UiState& u = ui();
+    if (u.history) return actions.closeHistory();
+    if (u.bonusResult) return fight().closeBonus();
+    if (u.spinning) return fight().slamAction();
+    if (rules::isBonusGamePhase(run().phase)) return fight().hurryAction();
+    if (run().phase == "line") return fight().fireAction();
+    fight().spinAction();
+  }
+
+  void side() {
+    if (run().phase == "spin" && !ui().revealing) return fight().cycleBet();
+    fight().respinAction();
+  }
+
+  // ---- Stores -> screen -----------------------------------------------------
+
+  void storesChanged() {
+    const rules::RunPtr r = session->game().getState()->run;
+    machine->sync(r, ui());
+    Snapshot snap{{"phase", platform::jsonString(r->phase)},
+                  {"screen", platform::jsonString(ui().screen)},
+                  {"revealing", ui().revealing ? "true" : "false"},
+                  {"spinning", ui().spinning ? "true" : "false"},
+                  {"panel", platform::jsonString(ui().panel)}};
+    SceneState scene{ui().screen, ui().revealing, ui().bonusResult, ui().history.has_value(), ui().review, r->phase};
+    const bool calmScene = (r->phase == "spin" || r->phase == "line") && !ui().revealing;
+    client.stateChanged(snap, scene, false, calmScene, session->game().getState()->settings->saver);
+  }
+
+  void refreshHud() {
+    screens::HudInput in{run(), ui(), *catalog, content::gameContent(), layout, client.design().height};
+    hud->show(screens::hudTree(in, actions, memory));
+  }
+
+  // ---- Keys -----------------------------------------------------------------
+
+  void key(const platform::KeyEvent& e) {
+    if (e.ctrl || e.meta || e.alt) return;
+    const UiState& u = ui();
+    if (u.history) {
+      if (e.repeat || u.history->leaving) return;
+      if (auto dir = decl::keyDirection(e)) {
+        actions.historyStep(*dir == decl::Direction::left || *dir == decl::Direction::up ? -1 : 1);
+        return;
+      }
+      if (decl::isConfirmKey(e) || e.key == "Escape") actions.closeHistory();
+      return;
+    }
+    if (auto dir = decl::keyDirection(e)) {
+      focus->clear();
+      static const char* steps[] = {"back", "on", "up", "down"};
+      machine->stepLine(steps[static_cast<int>(*dir)]);
+      return;
+    }
+    if (e.repeat) return;
+    if (decl::isConfirmKey(e)) {
+      if (!focus->focused().empty()) {
+        focus->activate();
+        return;
+      }
+      const bool enter = e.key == "Enter" || e.code == "NumpadEnter";
+      if (enter) {
+        if (run().phase == "line" && !u.revealing) fight().fireAction();
+        return;
+      }
+      go();
+      return;
+    }
+    if (e.key == "Escape") {
+      focus->clear();
+      if (!u.line.empty() && !u.revealing) fight().setLine({});
+      return;
+    }
+    decl::handleScreenKey({*focus, screens, {}}, e);
+  }
+};
+
+FightApp::FightApp(Client& client, FightAppOptions options) : impl_(std::make_unique<Impl>(client, std::move(options))) {
+  Impl& m = *impl_;
+  // The content is built once at start; the rules read it through a catalog.
+  m.catalog = rules::catalogFromContent(std::shared_ptr<const content::Content>(&content::gameContent(), [](const content::Content*) {}));
+  rules::SessionOptions so;
+  so.newRun = [&m](std::int32_t seed) { return rules::newRun(seed, 0, *m.catalog); };
+  so.now = m.options.now;
+  m.session = std::make_unique<rules::GameSession>(m.catalog, client.platform().storage(), so);
+  m.session->load();
+
+  // The machine, its playback and the HUD.
+  MachineHooks mh;
+  mh.picture = [&m](const std::string& name) { return m.picture(name); };
+  mh.sound = m.options.sound;
+  mh.mark = [&m](const std::string& name) { return decl::markRect(name, m.client.stage()); };
+  mh.placed = [&m](const screens::MachineLayout& l) {
+    m.layout = l;
+    m.client.screens().request();
+  };
+  mh.setLine = [&m](std::vector<int> line) {
+    const std::size_t before = m.ui().line.size();
+    m.fight().setLine(line);
+    if (line.size() > before) m.sound("select", 1 + (static_cast<double>(line.size()) - 1) * 0.08);
+  };
+  mh.calm = [&m] { return m.session->game().getState()->settings->calm; };
+  m.backdrop = std::make_unique<FightBackdrop>(client.layer(Layer::backdrop));
+  m.machine = std::make_unique<MachineView>(client.layer(Layer::machine), client.layer(Layer::fx), *m.catalog, mh);
+  PlaybackHooks ph;
+  ph.ui = [&m](const std::function<UiState::Patch(const UiState&)>& change) { m.session->ui().setState(change); };
+  ph.finished = [&m] { m.batchFinished(); };
+  ph.setSpinning = [&m](bool on) { m.fight().setSpinning(on); };
+  ph.sound = m.options.sound;
+  ph.pace = [&m] {
+    const std::string& speed = m.session->game().getState()->settings->speed;
+    return speed == "slow" ? look("PACE_SLOW") : speed == "fast" ? look("PACE_FAST") : 1.0;
+  };
+  ph.log = [&m](const std::vector<std::string>& parts) { m.client.logScene(parts); };
+  ph.content = &content::gameContent();
+  m.playback = std::make_unique<RevealPlayback>(*m.machine, ph);
+
+  decl::ScreenUiOptions uo = screens::screenUiOptions(client);
+  uo.ui.texture = [&m](const std::string& name) { return m.picture(name); };
+  m.hud = std::make_unique<decl::ScreenUi>(m.screens, "hud", "kdl:src\\screens\\hud.kdl", kHudSheet,
+                                           client.layer(Layer::ui), uo);
+  decl::FocusOptions fo;
+  Client* c = &client;
+  fo.hitTest = [c](float x, float y) { return c->events().hitTest(x, y); };
+  fo.screen = [c] { return c->stage().worldTransform().applyRect(c->design().visible()); };
+  m.focus = std::make_unique<decl::FocusRing>(m.screens, client.layer(Layer::top), fo);
+
+  m.actions.go = [&m] { m.go(); };
+  m.actions.side = [&m] { m.side(); };
+  m.actions.hold = [&m](int reel) { m.fight().holdTabAction(reel); };
+  m.actions.continueBonus = [&m] { m.fight().closeBonus(); };
+  m.actions.togglePick = [&m](const std::string& target) {
+    const bool same = m.ui().pick == target;
+    m.sound("tap");
+    m.session->ui().setState(UiState::Patch{.pick = same ? std::optional<std::string>{} : std::optional<std::string>(target)});
+  };
+  m.actions.closeHistory = [&m] {
+    if (!m.ui().history || m.ui().history->leaving) return;
+    m.sound("bag");
+    rules::HistoryView h = *m.ui().history;
+    h.leaving = true;
+    m.session->ui().setState(UiState::Patch{.history = h});
+    m.leavingFrames = 2;
+  };
+  m.actions.historyStep = [&m](int by) {
+    if (!m.ui().history || m.ui().history->leaving) return;
+    const int turns = static_cast<int>(m.run().fight.log.size());
+    rules::HistoryView h = *m.ui().history;
+    // Positions: the table (0), then each turn.
+    const int at = h.all ? 0 : h.turn + 1;
+    const int next = ((at + by) % (turns + 1) + turns + 1) % (turns + 1);
+    h.all = next == 0;
+    if (!h.all) {
+      if (h.turn != next - 1) h.play = 0;
+      h.turn = next - 1;
+    }
+    m.sound("tap");
+    m.session->ui().setState(UiState::Patch{.history = h, .peek = std::optional<std::string>{}, .pick = std::optional<std::string>{}});
+  };
+  m.actions.chooseTurn = [&m](int turn) {
+    if (!m.ui().history || m.ui().history->leaving) return;
+    rules::HistoryView h = *m.ui().history;
+    if (h.turn != turn) h.play = 0;
+    h.turn = turn;
+    h.all = false;
+    m.sound("tap");
+    m.session->ui().setState(UiState::Patch{.history = h, .peek = std::optional<std::string>{}, .pick = std::optional<std::string>{}});
+  };
+  m.actions.openHistory = [&m] {
+    if (m.run().fight.log.empty() || m.ui().revealing) return;
+    m.sound("bag");
+    m.session->ui().setState(UiState::Patch{.line = std::vector<int>{},
+                                            .arming = false,
+                                            .history = rules::HistoryView{std::nullopt, 0, 0, true, false},
+                                            .peek = std::optional<std::string>{},
+                                            .pick = std::optional<std::string>{}});
+  };
+
+  // The game flow: reveals go to the playback.
+  rules::FlowOptions fo2;
+  fo2.now = m.options.now;
+  fo2.play = m.options.sound;
+  fo2.fight = rules::gameFightRules();
+  fo2.rules = rules::gameRunRules();
+  fo2.onReveal = [&m] { m.playback->start(m.session->game().getState()->run); };
+  m.flow = std::make_unique<rules::GameFlow>(*m.session, m.catalog, fo2);
+  m.removers.push_back(m.fight().slams().join([&m] { m.playback->slam(); }));
+  m.removers.push_back(m.fight().bonusCloses().join([&m] {
+    if (!m.awaitingClose) return;
+    m.awaitingClose = false;
+    // After the store has taken the close, on the next frame.
+    m.client.platform().scheduler().microtask([&m] { m.fight().revealFinished(); });
+  }));
+
+  client.screens().setScreens({[&m] { m.refreshHud(); }});
+  m.removers.push_back(m.session->game().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
+  m.removers.push_back(m.session->ui().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
+  m.removers.push_back(client.clock().add([&m](double dt) {
+    if (m.leavingFrames > 0 && --m.leavingFrames == 0 && m.ui().history && m.ui().history->leaving)
+      m.session->ui().setState(UiState::Patch{.history = std::optional<rules::HistoryView>{}});
+    return m.tick(m.clockHeld ? 0 : dt);
+  }));
+  client.setKeyHandler([&m](const platform::KeyEvent& e) { m.key(e); });
+
+  // A run in progress continues; otherwise a new one rides to its first outlaw.
+  const rules::Run& stored = m.run();
+  const bool inFight = stored.phase == "spin" || stored.phase == "line" || stored.phase == "bonus" ||
+                       rules::isBonusGamePhase(stored.phase);
+  if (!m.options.fresh && m.flow->runInProgress() && inFight && !m.options.seed) m.flow->continueRun();
+  else rules::rideToFirstOutlaw(*m.flow, m.options.seed.value_or(rules::seedFromTime(m.options.now ? m.options.now() : 0)),
+                                m.options.trophy);
+  m.storesChanged();
+}
+
+FightApp::~FightApp() {
+  Impl& m = *impl_;
+  m.client.setKeyHandler({});
+  m.client.screens().setScreens({});
+  for (auto it = m.removers.rbegin(); it != m.removers.rend(); ++it) (*it)();
+}
+
+void FightApp::holdClock(bool held) { impl_->clockHeld = held; }
+
+void FightApp::advance(double seconds) {
+  Impl& m = *impl_;
+  for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) m.tick(std::min(1.0 / 60, seconds - t));
+  m.client.screens().flush();
+  m.client.draw();
+}
+
+std::string FightApp::state() const {
+  const Impl& m = *impl_;
+  const rules::Run& r = m.run();
+  const UiState& u = m.ui();
+  std::string out = "{";
+  out += "\"phase\":" + platform::jsonString(r.phase);
+  out += ",\"coins\":" + std::to_string(r.coins);
+  out += ",\"hp\":" + std::to_string(r.fight.hp);
+  out += ",\"spins\":" + std::to_string(r.spins);
+  out += ",\"respins\":" + std::to_string(r.fight.respins);
+  out += ",\"revealing\":" + std::string(u.revealing ? "true" : "false");
+  out += ",\"spinning\":" + std::string(u.spinning ? "true" : "false");
+  out += ",\"playing\":" + std::string(m.playback->playing() ? "true" : "false");
+  out += ",\"history\":" + std::string(u.history ? "true" : "false");
+  out += ",\"hitShown\":" + std::string(u.tallyExtra && u.tallyExtra->contains("hitTally") && u.revealing ? "true" : "false");
+  out += ",\"bonusResult\":" + std::string(u.bonusResult ? "true" : "false");
+  out += ",\"line\":[";
+  for (std::size_t i = 0; i < u.line.size(); ++i) out += (i ? "," : "") + std::to_string(u.line[i]);
+  out += "],\"held\":[";
+  for (std::size_t i = 0; i < r.held.size(); ++i) out += (i ? "," : "") + std::to_string(r.held[i]);
+  out += "],\"grid\":[";
+  for (std::size_t i = 0; i < r.grid.size(); ++i)
+    out += (i ? "," : "") + (r.grid[i] ? platform::jsonString(r.grid[i]->kind) : std::string("null"));
+  // The line a greedy player would fire (the most damage, then the most coins): for the tests' scripted player.
+  out += "],\"best\":[";
+  if (r.phase == "line" && !u.revealing) {
+    std::optional<rules::Path> best;
+    long most = -1;
+    const rules::Modifiers mods = rules::modifiersOf(r, *m.catalog);
+    for (const rules::Path& path : rules::allLines({r.reels, r.rows})) {
+      if (!rules::isValidLine(r, path, *m.catalog, mods)) continue;
+      const auto o = rules::turnPreview(r, path, *m.catalog);
+      if (!o) continue;
+      const long score = static_cast<long>(o->damage) * 10000 + std::max(0, o->coins);
+      if (score > most) {
+        most = score;
+        best = path;
+      }
+    }
+    if (best)
+      for (std::size_t i = 0; i < best->size(); ++i) out += (i ? "," : "") + std::to_string((*best)[i]);
+  }
+  out += "],\"cells\":[";
+  const int cells = r.reels * r.rows;
+  for (int c = 0; c < cells; ++c) {
+    auto p = m.machine->slotPoint(c);
+    auto w = p ? m.client.stage().worldTransform().apply(p->x, p->y) : render::Point{-1, -1};
+    out += (c ? "," : "") + std::string("{\"x\":") + std::to_string(w.x) + ",\"y\":" + std::to_string(w.y) + "}";
+  }
+  out += "],\"cell\":" + std::to_string(m.machine->scale() * 106 * m.client.design().scale);
+  out += ",\"focus\":" + platform::jsonString(m.focus->focused());
+  out += ",\"targets\":[";
+  bool first = true;
+  for (const decl::Target& t : const_cast<decl::ScreenUis&>(m.screens).targets()) {
+    out += first ? "" : ",";
+    first = false;
+    const render::Rect& b = t.box;  // already on screen
+    out += "{\"id\":" + platform::jsonString(t.id) + ",\"x\":" + std::to_string(b.x) + ",\"y\":" + std::to_string(b.y) +
+           ",\"w\":" + std::to_string(b.width) + ",\"h\":" + std::to_string(b.height) + "}";
+  }
+  out += "]}";
+  return out;
+}
+
+}  // namespace jamboree::view

@@ -1,0 +1,788 @@
+#include "view/fight/machine_view.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "decl/css/tokens.hpp"
+#include "rules/fight/fight.hpp"
+#include "rules/line/path.hpp"
+#include "rules/line/score.hpp"
+#include "rules/machine/rig.hpp"
+#include "view/look.hpp"
+#include "view/render/events.hpp"
+
+namespace jamboree::view {
+
+namespace {
+
+std::uint32_t colour(std::string_view token) { return css::token(token).rgb; }
+
+constexpr float kCell = 106, kGap = 4, kPad = 15, kPitch = 110, kSymbol = 70;
+
+}  // namespace
+
+// One reel: its clipped window and the sprites of its strip positions.
+struct MachineView::Reel {
+  std::shared_ptr<render::Node> window;
+  std::vector<std::shared_ptr<render::Sprite>> sprites;  // rows + 1
+  std::vector<std::string> strip;                        // symbol ids ("" blank)
+  double top = 1, from = 1, to = 1, t = 0, dur = 0;
+  bool moving = false, tease = false, kick = true;
+  double bounce = 0;
+};
+
+struct MachineView::Floater {
+  std::shared_ptr<render::Text> text;
+  float x = 0, y = 0, rise = 34;
+  double t = 0, life = 1.1, delay = 0;
+  bool banner = false;
+};
+
+MachineView::MachineView(render::Node& machineLayer, render::Node& fxLayer, const rules::Catalog& catalog,
+                         MachineHooks hooks)
+    : fx_(fxLayer), catalog_(catalog), hooks_(std::move(hooks)) {
+  timings_.kick = look("REEL_KICK_S");
+  timings_.spin = look("REEL_SPIN_S");
+  timings_.stagger = look("REEL_STAGGER_S");
+  timings_.tease = look("TEASE_S");
+  timings_.symbols = look("REEL_SYMBOLS");
+  timings_.kickSize = look("REEL_KICK");
+  root_ = std::make_shared<render::Node>();
+  root_->label = "machine-view";
+  root_->visible = false;
+  machineLayer.addChild(root_);
+  cabinet_ = root_->make<render::Node>();
+  body_ = cabinet_->make<render::Graphics>();
+  body_->cacheAsTexture = true;
+  reelsNode_ = cabinet_->make<render::Node>();
+  overlay_ = cabinet_->make<render::Node>();
+  holdG_ = overlay_->make<render::Graphics>();
+  lineG_ = overlay_->make<render::Graphics>();
+  flashG_ = overlay_->make<render::Graphics>();
+  // Pointer input over the whole screen while a gesture runs; a press only
+  // starts one on the reels.
+  input_ = root_->make<render::Node>();
+  input_->eventMode = render::EventMode::statik;
+  input_->hitArea.kind = render::HitArea::Kind::everywhere;
+  input_->on("pointerdown", [this](render::InputEvent& e) {
+    auto p = e.local(*cabinet_);
+    pointerDown(p.x, p.y);
+  });
+  input_->on("pointermove", [this](render::InputEvent& e) {
+    auto p = e.local(*cabinet_);
+    pointerMove(p.x, p.y);
+  });
+  input_->on("pointerup", [this](render::InputEvent&) { pointerUp(); });
+  input_->on("pointerupoutside", [this](render::InputEvent&) { pointerUp(); });
+}
+
+MachineView::~MachineView() {
+  root_->removeFromParent();
+  for (auto& f : floaters_) f->text->removeFromParent();
+}
+
+render::TextureRef MachineView::symbolPicture(const std::string& kind) {
+  if (kind.empty()) return nullptr;
+  return hooks_.picture("symbol-" + kind);
+}
+
+// ---- Building --------------------------------------------------------------
+
+void MachineView::rebuild(const rules::Run& run) {
+  reelCount_ = run.reels;
+  rows_ = run.rows;
+  const float areaW = reelCount_ * kCell + (reelCount_ - 1) * kGap, areaH = rows_ * kCell + (rows_ - 1) * kGap;
+  W_ = areaW + 2 * kPad;
+  H_ = areaH + 2 * kPad;
+  reels_.clear();
+  reelsNode_->removeChildren();
+  for (int n = 0; n < reelCount_; ++n) {
+    auto r = std::make_unique<Reel>();
+    r->window = reelsNode_->make<render::Node>();
+    r->window->x = kPad + n * kPitch;
+    r->window->y = kPad;
+    r->window->clipped = true;
+    r->window->clip = {0, 0, kCell, areaH};
+    for (int i = 0; i <= rows_; ++i) {
+      auto s = r->window->make<render::Sprite>();
+      s->anchorX = s->anchorY = 0.5f;
+      r->sprites.push_back(s);
+    }
+    setStripFromGrid(*r, run, n);
+    reels_.push_back(std::move(r));
+  }
+  dim_.assign(static_cast<std::size_t>(reelCount_ * rows_), 0);
+  drawCabinet();
+  placedOnce_ = false;
+}
+
+void MachineView::drawCabinet() {
+  auto& g = *body_;
+  g.clear();
+  const float areaW = W_ - 2 * kPad, areaH = H_ - 2 * kPad;
+  // Soft shadow rings, the body, an ink frame and a gold frame.
+  for (int i = 3; i >= 1; --i) g.roundRect(-3.0f * i, 4.0f * i - 2, W_ + 6.0f * i, H_ + 6.0f * i, 20 + 3.0f * i).fill(0x000000, 0.12f);
+  g.roundRect(-9, -9, W_ + 18, H_ + 18, 27)
+      .fill(render::FillStyle::linear(0, -9, 0, H_ + 9,
+                                      {{0, colour("--frame-gold")}, {0.45f, colour("--cabinet-trim")}, {1, colour("--frame-gold-dark")}}));
+  g.roundRect(-9, -9, W_ + 18, H_ + 18, 27).stroke({3, colour("--ink"), 1, 1});
+  g.roundRect(0, 0, W_, H_, 20)
+      .fill(render::FillStyle::linear(0, 0, 0, H_, {{0, colour("--cabinet")}, {1, colour("--cabinet-low")}}));
+  g.roundRect(0, 0, W_, H_, 20).stroke({3, colour("--ink"), 1, 0.5f});
+  g.roundRect(kPad - 5, kPad - 5, areaW + 10, areaH + 10, 10).fill(colour("--inset"));
+  for (int n = 0; n < reelCount_; ++n) {
+    const float x = kPad + n * kPitch;
+    g.roundRect(x, kPad, kCell, areaH, 6)
+        .fill(render::FillStyle::linear(x, 0, x + kCell, 0,
+                                        {{0, colour("--reel-shade")}, {0.5f, colour("--reel-face")}, {1, colour("--reel-shade")}}));
+  }
+  // A faint glare across the top.
+  g.roundRect(6, 4, W_ - 12, H_ * 0.16f, 16).fill(0xffffff, 0.07f);
+  // Rivets in the corners.
+  for (float cx : {9.0f, W_ - 9}) {
+    for (float cy : {9.0f, H_ - 9}) g.circle(cx, cy, 3).fill(colour("--frame-gold")).circle(cx, cy, 3).stroke({1, colour("--ink")});
+  }
+  body_->invalidateCache();
+  // The window fades live over the reels (drawn above the symbols).
+  for (int n = 0; n < reelCount_; ++n) {
+    auto f = std::make_shared<render::Graphics>();
+    const float fade = kCell * 0.36f;
+    f->rect(0, 0, kCell, fade).fill(render::FillStyle::linear(0, 0, 0, fade, {{0, colour("--reel-shade"), 0.6f}, {1, colour("--reel-shade"), 0}}));
+    f->rect(0, areaH - fade, kCell, fade)
+        .fill(render::FillStyle::linear(0, areaH - fade, 0, areaH, {{0, colour("--reel-shade"), 0}, {1, colour("--reel-shade"), 0.6f}}));
+    f->label = "fade";
+    reels_[static_cast<std::size_t>(n)]->window->addChild(f);
+  }
+}
+
+void MachineView::setStripFromGrid(Reel& reel, const rules::Run& run, int n) {
+  reel.strip.assign(static_cast<std::size_t>(run.rows + 1), "");
+  for (int w = 0; w < run.rows; ++w) {
+    const auto idx = static_cast<std::size_t>(n * run.rows + w);
+    if (idx < run.grid.size() && run.grid[idx]) {
+      const rules::SymbolDef* d = catalog_.symbol(run.grid[idx]->kind);
+      reel.strip[static_cast<std::size_t>(w + 1)] = d && d->dust ? "" : run.grid[idx]->kind;
+    }
+  }
+  reel.top = reel.from = reel.to = 1;
+  reel.moving = false;
+}
+
+void MachineView::showGrid(const rules::Run& run) {
+  for (int n = 0; n < reelCount_; ++n) setStripFromGrid(*reels_[static_cast<std::size_t>(n)], run, n);
+}
+
+// ---- Placement -------------------------------------------------------------
+
+void MachineView::place() {
+  auto box = hooks_.mark ? hooks_.mark("machine") : std::nullopt;
+  root_->visible = box.has_value() && reelCount_ > 0;
+  if (!root_->visible) return;
+  const bool tabs = [&] {
+    if (!run_) return false;
+    const rules::Rig rig = rules::rigOf(*run_, catalog_);
+    return rig.holds > 0 || rig.nudges > 0 || rig.rerolls > 0;
+  }();
+  const float tabsH = tabs ? look("HOLD_TAB_PX") : 0;
+  const float S = 2 * 5;
+  const float usable = std::min(390.0f - 4, box->width + 2 * static_cast<float>(look("MACHINE_SPREAD_PX")));
+  const float k = std::min(usable / (W_ + S), box->height / (H_ + tabsH + 56 + S));
+  const bool same = placedOnce_ && std::fabs(box->x - box_.x) <= 1 && std::fabs(box->y - box_.y) <= 2 &&
+                    std::fabs(box->width - box_.width) <= 2 && std::fabs(box->height - box_.height) <= 2;
+  if (!same) {
+    box_ = *box;
+    k_ = std::max(0.2f, k);
+    placedOnce_ = true;
+  }
+  const float x = box_.x + box_.width / 2 - W_ * k_ / 2;
+  const float y = box_.y + (5 - static_cast<float>(look("MACHINE_TUCK_PX"))) * k_ + (box_.height - (H_ + tabsH) * k_) * 0.25f;
+  const double calm = hooks_.calm && hooks_.calm() ? 0 : 1;
+  const float sx = static_cast<float>(std::sin(91 * time_) * look("SHAKE_PX") * shake_ * calm);
+  const float sy = static_cast<float>(std::cos(77 * time_) * look("SHAKE_PX") * shake_ * calm);
+  root_->x = x + sx;
+  root_->y = y + sy;
+  root_->scaleX = root_->scaleY = k_;
+  screens::MachineLayout l;
+  l.x = x;
+  l.y = y;
+  l.w = W_ * k_;
+  l.h = H_ * k_;
+  for (int n = 0; n < reelCount_; ++n) l.holdX.push_back(std::round(x + (kPad + n * kPitch + kCell / 2) * k_ - box_.x));
+  l.holdY = std::round(y + (H_ + 12) * k_ - box_.y);
+  l.holdW = std::round(kCell * k_ * 0.82f);
+  if (!(l == layout_)) {
+    layout_ = l;
+    if (hooks_.placed) hooks_.placed(l);
+  }
+}
+
+std::optional<render::Point> MachineView::slotPoint(int cell) const {
+  if (!root_->visible || rows_ == 0) return std::nullopt;
+  const int r = cell / rows_, w = cell % rows_;
+  return render::Point{root_->x + (kPad + r * kPitch + kCell / 2) * k_, root_->y + (kPad + w * kPitch + kCell / 2) * k_};
+}
+
+render::Point MachineView::markPoint(const std::string& name) const {
+  if (hooks_.mark)
+    if (auto r = hooks_.mark(name)) return {r->x + r->width / 2, r->y + r->height / 2};
+  return {root_->x + W_ * k_ / 2, root_->y};
+}
+
+// ---- Sync ------------------------------------------------------------------
+
+void MachineView::sync(const rules::RunPtr& run, const rules::UiState& ui) {
+  const bool shape = !run_ || run->reels != reelCount_ || run->rows != rows_;
+  const bool gridChanged = !run_ || run->grid != run_->grid;
+  const bool historyChanged = ui.history != ui_.history;
+  run_ = run;
+  ui_ = ui;
+  if (shape && !ui.revealing) rebuild(*run);
+  else if ((gridChanged || historyChanged) && !ui.revealing && !spinning()) showGrid(*run);
+  // While the history reads a turn, the machine shows that turn's board and line.
+  if (historyChanged && ui.history && !ui.history->all && !ui.revealing) {
+    const auto* log = rules::fightLog(*run, ui.history->fight);
+    if (log && ui.history->turn >= 0 && ui.history->turn < static_cast<int>(log->size())) {
+      const auto& plays = (*log)[static_cast<std::size_t>(ui.history->turn)].plays;
+      if (!plays.empty()) {
+        const auto& play = plays[static_cast<std::size_t>(std::clamp(ui.history->play, 0, static_cast<int>(plays.size()) - 1))];
+        rules::Run board = *run;
+        board.grid.assign(static_cast<std::size_t>(reelCount_ * rows_), std::nullopt);
+        for (int c = 0; c < static_cast<int>(play.grid.size()) && play.rows > 0; ++c) {
+          const int r = c / play.rows, w = c % play.rows;
+          if (r < reelCount_ && w < rows_) board.grid[static_cast<std::size_t>(r * rows_ + w)] = play.grid[static_cast<std::size_t>(c)];
+        }
+        showGrid(board);
+        std::vector<int> path;
+        for (int c : play.path) {
+          const int r = c / std::max(1, play.rows), w = c % std::max(1, play.rows);
+          if (r < reelCount_ && w < rows_) path.push_back(r * rows_ + w);
+        }
+        lightLine(path, static_cast<int>(path.size()) - 1);
+      }
+    }
+  } else if (historyChanged && !ui.history && !ui.revealing) {
+    lightLine({}, -1);
+  }
+  if (!linePickable() && g_.on) g_ = Gesture{};
+}
+
+bool MachineView::linePickable() const {
+  return run_ && run_->phase == "line" && !ui_.revealing && ui_.panel == "none" && !ui_.history;
+}
+
+// ---- Spinning --------------------------------------------------------------
+
+double MachineView::spin(const rules::Run& run) {
+  if (run.reels != reelCount_ || run.rows != rows_) rebuild(run);
+  std::vector<bool> held(static_cast<std::size_t>(run.reels), false);
+  for (int r : run.held)
+    if (r >= 0 && r < run.reels) held[static_cast<std::size_t>(r)] = true;
+  // Bonus-trigger symbols per reel, for the tease.
+  std::vector<int> triggers(static_cast<std::size_t>(run.reels), 0);
+  for (int c = 0; c < static_cast<int>(run.grid.size()); ++c)
+    if (run.grid[static_cast<std::size_t>(c)])
+      if (const auto* d = catalog_.symbol(run.grid[static_cast<std::size_t>(c)]->kind); d && d->bonus)
+        triggers[static_cast<std::size_t>(c / run.rows)]++;
+  auto it = catalog_.herdTrigger.find(run.gunslinger);
+  const int triggerCount = it != catalog_.herdTrigger.end() ? it->second : 3;
+  const SpinPlan plan = planSpin(held, triggers, triggerCount, run.rows, timings_);
+  // Fillers from the bag, in a fixed order (presentation randomness only).
+  std::vector<std::string> fill;
+  for (const auto& s : run.bag) {
+    const auto* d = catalog_.symbol(s.kind);
+    fill.push_back(d && d->dust ? "" : s.kind);
+  }
+  if (fill.empty())
+    for (const auto& d : catalog_.symbols) fill.push_back(d.id);
+  const std::size_t fsize = std::max<std::size_t>(1, fill.size());
+  int k = 0;
+  auto filler = [&] { return fill.empty() ? std::string() : fill[static_cast<std::size_t>(run.spins * 31 + 7 * k++) % fsize]; };
+  for (int n = 0; n < run.reels; ++n) {
+    Reel& reel = *reels_[static_cast<std::size_t>(n)];
+    const ReelPlan& p = plan.reels[static_cast<std::size_t>(n)];
+    if (!p.moving) {
+      setStripFromGrid(reel, run, n);
+      continue;
+    }
+    const int fromTop = static_cast<int>(std::floor(reel.top));
+    std::vector<std::string> shown;
+    for (int w = 0; w < rows_; ++w) {
+      const auto idx = static_cast<std::size_t>(fromTop + w);
+      shown.push_back(idx < reel.strip.size() ? reel.strip[idx] : "");
+    }
+    std::vector<std::string> strip{filler()};
+    for (int w = 0; w < run.rows; ++w) {
+      const auto& c = run.grid[static_cast<std::size_t>(n * run.rows + w)];
+      const auto* d = c ? catalog_.symbol(c->kind) : nullptr;
+      strip.push_back(!c || (d && d->dust) ? "" : c->kind);
+    }
+    for (int i = 0; i < std::max(0, p.strip - run.rows); ++i) strip.push_back(filler());
+    for (auto& s : shown) strip.push_back(s);
+    reel.strip = std::move(strip);
+    reel.from = reel.top = std::max(p.strip, run.rows) + 1;
+    reel.to = 1;
+    reel.t = 0;
+    reel.dur = p.dur;
+    reel.moving = true;
+    reel.tease = p.tease;
+    reel.kick = true;
+  }
+  if (hooks_.sound) hooks_.sound("spin", 1, 0);
+  return plan.length;
+}
+
+double MachineView::slam() {
+  double before = 0, after = 0;
+  int k = 0;
+  for (auto& r : reels_) {
+    if (!r->moving) continue;
+    before = std::max(before, r->dur - r->t);
+    r->from = r->top;
+    r->t = 0;
+    r->dur = 0.12 + k * 0.07;
+    r->kick = false;
+    r->tease = false;
+    after = std::max(after, r->dur);
+    ++k;
+  }
+  if (k == 0) return 0;
+  shake(0.4);
+  return std::max(0.0, before - after);
+}
+
+bool MachineView::spinning() const {
+  return std::any_of(reels_.begin(), reels_.end(), [](const auto& r) { return r->moving; });
+}
+
+// ---- Effects ---------------------------------------------------------------
+
+void MachineView::lightLine(const std::vector<int>& path, int upTo) {
+  litPath_ = path;
+  litUpTo_ = upTo;
+}
+
+void MachineView::flashCell(int cell, std::uint32_t c) {
+  if (cell < 0 || cell >= reelCount_ * rows_) return;
+  flashes_.push_back({cell, c, 0.35});
+}
+
+void MachineView::shake(double strength) { shake_ = std::max(shake_, strength); }
+
+void MachineView::floatText(const std::string& text, float x, float y, std::uint32_t c, float size, double delay) {
+  render::TextStyle st;
+  st.fontFamily = "Bungee, Impact, sans-serif";
+  st.fontSize = size;
+  st.fill = c;
+  st.stroke = colour("--ink");
+  st.strokeWidth = std::max(4.0f, size / 5);
+  st.dropShadow = true;
+  st.shadowColor = c;
+  st.shadowBlur = size / 4;
+  st.shadowDistance = size / 14;
+  st.shadowAngle = static_cast<float>(M_PI / 2);
+  st.shadowAlpha = 0.9f;
+  auto f = std::make_unique<Floater>();
+  f->text = std::make_shared<render::Text>(text, st);
+  f->text->anchorX = f->text->anchorY = 0.5f;
+  f->x = x;
+  f->y = y;
+  f->delay = delay;
+  f->text->visible = delay <= 0;
+  f->text->x = x;
+  f->text->y = y;
+  fx_.addChild(f->text);
+  floaters_.push_back(std::move(f));
+}
+
+void MachineView::banner(const std::string& text, std::uint32_t c, double seconds) {
+  render::TextStyle st;
+  st.fontFamily = "Bungee, Impact, sans-serif";
+  st.fontSize = 52;
+  st.fill = c;
+  st.stroke = colour("--ink");
+  st.strokeWidth = 9;
+  st.dropShadow = true;
+  st.shadowColor = colour("--parchment");
+  st.shadowBlur = 0;
+  st.shadowDistance = 4;
+  st.shadowAngle = static_cast<float>(M_PI / 2);
+  auto f = std::make_unique<Floater>();
+  f->text = std::make_shared<render::Text>(text, st);
+  f->text->anchorX = f->text->anchorY = 0.5f;
+  f->x = root_->x + W_ * k_ / 2;
+  f->y = root_->y + H_ * k_ / 2;
+  f->text->x = f->x;
+  f->text->y = f->y;
+  f->text->rotation = -0.18f;
+  f->life = seconds;
+  f->banner = true;
+  fx_.addChild(f->text);
+  floaters_.push_back(std::move(f));
+  shake(0.35);
+}
+
+// ---- Frames ----------------------------------------------------------------
+
+bool MachineView::frame(double dt) {
+  time_ += dt;
+  if (!run_ || reelCount_ == 0) return false;
+  place();
+  bool busy = false;
+  // Reels.
+  int stoppedNow = -1;
+  for (int n = 0; n < reelCount_; ++n) {
+    Reel& r = *reels_[static_cast<std::size_t>(n)];
+    if (r.moving) {
+      busy = true;
+      const double before = r.top;
+      r.t += dt;
+      if (r.kick) r.top = reelTop(r.from, r.to, r.t, r.dur, r.tease, timings_);
+      else r.top = r.from + (r.to - r.from) * reelEase(std::min(1.0, r.t / std::max(1e-6, r.dur)));
+      if (hooks_.sound && std::floor(before) != std::floor(r.top) && r.t > timings_.kick)
+        hooks_.sound("tick", r.tease ? 1.25 : 1, 0);
+      if (r.t >= r.dur) {
+        r.top = r.to;
+        r.moving = false;
+        r.bounce = 1;
+        stoppedNow = n;
+        if (hooks_.sound) hooks_.sound("stop", std::pow(std::pow(2.0, 2.0 / 12), n), 0);
+      }
+    }
+    if (r.bounce > 0) {
+      busy = true;
+      r.bounce = std::max(0.0, r.bounce - 3.8 * dt);
+    }
+  }
+  (void)stoppedNow;
+  drawReels();
+  // Line and dimming.
+  busy = drawLine(dt) || busy;
+  // Shake.
+  if (shake_ > 0) {
+    busy = true;
+    shake_ = std::max(0.0, shake_ - 1.6 * dt);
+  }
+  // Floaters.
+  for (auto it = floaters_.begin(); it != floaters_.end();) {
+    Floater& f = **it;
+    if (f.delay > 0) {
+      f.delay -= dt;
+      f.text->visible = f.delay <= 0;
+      busy = true;
+      ++it;
+      continue;
+    }
+    f.t += dt;
+    const double u = f.t / f.life;
+    if (u >= 1) {
+      f.text->removeFromParent();
+      it = floaters_.erase(it);
+      continue;
+    }
+    busy = true;
+    if (f.banner) {
+      const double zin = std::min(1.0, u / 0.12);
+      const float s = static_cast<float>(3 - 2 * zin);
+      f.text->scaleX = f.text->scaleY = s;
+      f.text->alpha = static_cast<float>(zin * (u > 0.85 ? (1 - u) / 0.15 : 1));
+    } else {
+      const double rise = std::min(1.0, u / 0.45);
+      f.text->y = f.y - f.rise * static_cast<float>(1 - (1 - rise) * (1 - rise));
+      const double pop = u < 0.18 ? 0.6 + 0.6 * std::sin(u / 0.18 * M_PI / 2) * 1.15 : 1;
+      f.text->scaleX = f.text->scaleY = static_cast<float>(std::min(1.15, pop));
+      f.text->alpha = static_cast<float>(u > 0.7 ? (1 - u) / 0.3 : 1);
+    }
+    ++it;
+  }
+  if (!flashes_.empty()) {
+    busy = true;
+    drawFlashes(dt);
+  }
+  // Held reels pulse.
+  holdG_->clear();
+  if (run_ && !run_->held.empty() && !ui_.revealing) {
+    const float a = static_cast<float>(0.6 + 0.2 * std::sin(5 * time_));
+    for (int r : run_->held) {
+      if (r < 0 || r >= reelCount_) continue;
+      holdG_->roundRect(kPad + r * kPitch - 3, kPad - 3, kCell + 6, H_ - 2 * kPad + 6, 9).stroke({4, colour("--gold"), a});
+    }
+    busy = true;
+  }
+  return busy;
+}
+
+void MachineView::drawReels() {
+  const float pickDim = static_cast<float>(look("PICK_DIM"));
+  for (int n = 0; n < reelCount_; ++n) {
+    Reel& r = *reels_[static_cast<std::size_t>(n)];
+    const int first = static_cast<int>(std::floor(r.top));
+    const double bounceY = std::sin(2 * M_PI * r.bounce) * r.bounce * 10;
+    for (int i = 0; i <= rows_; ++i) {
+      auto& s = r.sprites[static_cast<std::size_t>(i)];
+      const int idx = first + i;
+      const std::string kind = idx >= 0 && idx < static_cast<int>(r.strip.size()) ? r.strip[static_cast<std::size_t>(idx)] : "";
+      auto tex = symbolPicture(kind);
+      s->visible = tex != nullptr;
+      if (!tex) continue;
+      if (s->texture != tex) s->texture = tex;
+      const float size = tex->width > 0 ? tex->width : 96;
+      const float k = kSymbol * 0.94f / 96 * (96 / size);
+      s->x = kCell / 2;
+      s->y = static_cast<float>((idx - r.top) * kPitch + kCell / 2 - kCell * 0.07 * 0 + bounceY);
+      float scale = k;
+      // Cells on the line stand 4% larger; others dim while a line is picked or fired.
+      const int row = static_cast<int>(std::lround(idx - r.top));
+      const int cell = n * rows_ + row;
+      const bool onLine = !r.moving && row >= 0 && row < rows_ &&
+                          (std::find(lastLine_.begin(), lastLine_.end(), cell) != lastLine_.end());
+      if (onLine) scale *= 1.04f;
+      s->scaleX = s->scaleY = scale;
+      float d = (!r.moving && row >= 0 && row < rows_) ? dim_[static_cast<std::size_t>(cell)] : 0;
+      s->alpha = 1 - d * (1 - pickDim);
+      s->tint = d > 0.2f ? 0x9a9a9a : 0xffffff;
+    }
+  }
+}
+
+bool MachineView::drawLine(double dt) {
+  // The line shown: the playback's lit part while firing, else the picked line.
+  std::vector<int> line;
+  bool firing = false;
+  if (!litPath_.empty() && litUpTo_ >= 0) {
+    firing = true;
+    line.assign(litPath_.begin(), litPath_.begin() + std::min<long>(litUpTo_ + 1, static_cast<long>(litPath_.size())));
+  } else if (run_ && run_->phase == "line" && !ui_.revealing) {
+    line = ui_.line;
+  }
+  const bool changed = line != lastLine_;
+  lastLine_ = line;
+  // Dimming towards PICK_DIM for cells off the line (candidates dim less).
+  const float rate = static_cast<float>(look("PICK_DIM_RATE"));
+  bool dimming = false;
+  const bool anyLine = !line.empty() || firing;
+  for (int c = 0; c < static_cast<int>(dim_.size()); ++c) {
+    const bool on = std::find(line.begin(), line.end(), c) != line.end() ||
+                    (firing && std::find(litPath_.begin(), litPath_.end(), c) != litPath_.end());
+    float goal = anyLine && !on ? 1.0f : 0.0f;
+    if (goal > 0 && !firing && run_) {
+      const auto next = rules::extendPath(line, c, {run_->reels, run_->rows}, false);
+      if (next.size() == line.size() + 1) goal = 0.45f;
+    }
+    float& d = dim_[static_cast<std::size_t>(c)];
+    const float step = static_cast<float>(dt) * rate * 0.5f;
+    const float was = d;
+    d = d < goal ? std::min(goal, d + step) : std::max(goal, d - step);
+    dimming = dimming || d != was;
+  }
+  if (!changed) return dimming;
+  auto& g = *lineG_;
+  g.clear();
+  if (line.empty()) return true;
+  auto centre = [&](int cell) {
+    const int r = cell / rows_, w = cell % rows_;
+    return render::Point{kPad + r * kPitch + kCell / 2, kPad + w * kPitch + kCell / 2};
+  };
+  const std::uint32_t lineColour = colour("--line");
+  for (int cell : line) {
+    auto p = centre(cell);
+    g.roundRect(p.x - kCell / 2 + 3, p.y - kCell / 2 + 3, kCell - 6, kCell - 6, 10).fill(lineColour, 0.16f);
+    g.roundRect(p.x - kCell / 2 + 3, p.y - kCell / 2 + 3, kCell - 6, kCell - 6, 10).stroke({4, lineColour, 0.95f});
+  }
+  // Candidates that would extend the line get a thin outline.
+  if (!firing && run_)
+    for (int c = 0; c < reelCount_ * rows_; ++c) {
+      const auto next = rules::extendPath(line, c, {run_->reels, run_->rows}, false);
+      if (next.size() != line.size() + 1 || std::find(line.begin(), line.end(), c) != line.end()) continue;
+      auto p = centre(c);
+      g.roundRect(p.x - kCell / 2 + 6, p.y - kCell / 2 + 6, kCell - 12, kCell - 12, 9).stroke({2, lineColour, 0.6f});
+    }
+  if (line.size() >= 2) {
+    std::vector<render::Point> pts;
+    for (int cell : line) pts.push_back(centre(cell));
+    auto poly = [&](float width, std::uint32_t c, float a) {
+      g.moveTo(pts[0].x, pts[0].y);
+      for (std::size_t i = 1; i < pts.size(); ++i) g.lineTo(pts[i].x, pts[i].y);
+      g.stroke({width, c, a});
+    };
+    poly(22, lineColour, 0.25f);
+    poly(13, colour("--ink"), 1);
+    poly(8, lineColour, 1);
+    poly(2.5f, 0xffffff, 0.9f);
+  }
+  for (int cell : line) {
+    auto p = centre(cell);
+    g.circle(p.x, p.y + kCell * 0.36f, 7).fill(colour("--ink")).circle(p.x, p.y + kCell * 0.36f, 5).fill(lineColour);
+  }
+  return true;
+}
+
+void MachineView::drawFlashes(double dt) {
+  flashG_->clear();
+  for (auto it = flashes_.begin(); it != flashes_.end();) {
+    it->left -= dt;
+    if (it->left <= 0) {
+      it = flashes_.erase(it);
+      continue;
+    }
+    const int r = it->cell / rows_, w = it->cell % rows_;
+    const float x = kPad + r * kPitch, y = kPad + w * kPitch;
+    const float a = static_cast<float>(it->left / 0.35);
+    flashG_->roundRect(x + 2, y + 2, kCell - 4, kCell - 4, 10).fill(it->colour, 0.45f * a);
+    flashG_->roundRect(x + 2, y + 2, kCell - 4, kCell - 4, 10).stroke({5, it->colour, a});
+    ++it;
+  }
+}
+
+// ---- Gestures --------------------------------------------------------------
+
+int MachineView::cellAt(float x, float y) const {
+  const float reach = 0.5f + 4.0f / 106;
+  for (int r = 0; r < reelCount_; ++r)
+    for (int w = 0; w < rows_; ++w) {
+      const float cx = kPad + r * kPitch + kCell / 2, cy = kPad + w * kPitch + kCell / 2;
+      if (std::fabs(x - cx) <= reach * kCell && std::fabs(y - cy) <= reach * kCell) return r * rows_ + w;
+    }
+  return -1;
+}
+
+void MachineView::pointerDown(float x, float y) {
+  if (!linePickable()) return;
+  if (x < 0 || y < 0 || x > W_ || y > H_) return;
+  g_ = Gesture{};
+  g_.on = true;
+  g_.sx = g_.lx = x;
+  g_.sy = g_.ly = y;
+  g_.tapped = cellAt(x, y);
+}
+
+int MachineView::resolve(float x, float y, float px, float py, bool& settledNow) {
+  settledNow = false;
+  const std::vector<int>& line = ui_.line;
+  // The nearest reel, within 45% of a cell of its centre.
+  int reel = -1;
+  float best = 1e9f;
+  for (int r = 0; r < reelCount_; ++r) {
+    const float d = std::fabs(x - (kPad + r * kPitch + kCell / 2));
+    if (d < best) {
+      best = d;
+      reel = r;
+    }
+  }
+  if (reel < 0 || best > 0.45f * kCell) return -1;
+  const float frow = (y - kPad - kCell / 2) / kPitch;
+  const float widen = line.empty() ? 0 : 0.6f;
+  if (frow < -0.5f - widen || frow > rows_ - 0.5f + widen) return -1;
+  int row = std::clamp(static_cast<int>(std::lround(frow)), 0, rows_ - 1);
+  if (line.empty()) return reel * rows_ + row;
+  const int last = line.back(), lastReel = last / rows_, lastRow = last % rows_;
+  const float centreX = kPad + reel * kPitch + kCell / 2;
+  const bool crossed = (px - centreX) * (x - centreX) <= 0 && px != x;
+  if (reel == lastReel) {
+    if (g_.settled == last) row = lastRow;
+    else if (crossed) {
+      const float t = (centreX - px) / (x - px);
+      const float cy = py + (y - py) * t;
+      row = std::clamp(static_cast<int>(std::lround((cy - kPad - kCell / 2) / kPitch)), 0, rows_ - 1);
+    } else if (reel > 0 && reel < reelCount_ - 1 && std::fabs(frow - lastRow) <= 0.68f) {
+      row = lastRow;
+    }
+  }
+  // The previous reel's cell limits the row to one step from it.
+  int prevRow = -1;
+  if (reel == lastReel && line.size() >= 2) prevRow = line[line.size() - 2] % rows_;
+  else if (std::abs(reel - lastReel) == 1) prevRow = lastRow;
+  if (prevRow >= 0) row = std::clamp(row, prevRow - 1, prevRow + 1);
+  row = std::clamp(row, 0, rows_ - 1);
+  if (reel == lastReel && crossed) settledNow = true;
+  return reel * rows_ + row;
+}
+
+void MachineView::offer(int cell) {
+  std::vector<int> line = ui_.line;
+  const rules::MachineSize size{reelCount_, rows_};
+  if (!g_.crossed) {
+    g_.crossed = true;
+    if (cell == g_.tapped) g_.settled = cell;
+    if (line.empty() || line.back() != cell) line = {cell};
+  } else if (line.empty()) {
+    line = {cell};
+  } else {
+    auto next = rules::extendPath(line, cell, size, true);
+    if (g_.anchor >= 0 && (next.empty() || next.front() != g_.anchor)) {
+      if (cell / rows_ == 0) next = {g_.anchor};
+      else next = line;
+    }
+    line = next;
+  }
+  if (line != ui_.line && hooks_.setLine) {
+    hooks_.setLine(line);
+    ui_.line = line;
+  }
+}
+
+void MachineView::pointerMove(float x, float y) {
+  if (!g_.on) return;
+  if (!linePickable()) {
+    g_ = Gesture{};
+    return;
+  }
+  if (!g_.swiped && std::hypot(x - g_.sx, y - g_.sy) < 8) return;
+  if (!g_.swiped) {
+    g_.swiped = true;
+    // A swipe starts a line only when it begins on the first reel.
+    if (g_.sx <= kPad + kCell + kGap / 2) {
+      g_.crossed = true;
+      const std::vector<int> start = g_.tapped >= 0 && g_.tapped / rows_ == 0 ? std::vector<int>{g_.tapped} : std::vector<int>{};
+      if (!start.empty()) g_.settled = g_.anchor = g_.tapped;
+      if (start != ui_.line && hooks_.setLine) {
+        hooks_.setLine(start);
+        ui_.line = start;
+      }
+    } else {
+      g_.lx = x;
+      g_.ly = y;
+      return;
+    }
+  }
+  if (!g_.crossed) return;
+  // Walk the segment in steps of at most a fifth of a cell.
+  const float dx = x - g_.lx, dy = y - g_.ly;
+  const int steps = std::max(1, static_cast<int>(std::ceil(std::hypot(dx, dy) / 21.2f)));
+  float px = g_.lx, py = g_.ly;
+  for (int i = 1; i <= steps; ++i) {
+    const float qx = g_.lx + dx * i / steps, qy = g_.ly + dy * i / steps;
+    bool settled = false;
+    const int cell = resolve(qx, qy, px, py, settled);
+    if (cell >= 0) {
+      offer(cell);
+      if (settled && !ui_.line.empty()) g_.settled = ui_.line.back();
+    }
+    px = qx;
+    py = qy;
+  }
+  g_.lx = x;
+  g_.ly = y;
+}
+
+void MachineView::pointerUp() {
+  if (!g_.on) return;
+  if (!g_.swiped && g_.tapped >= 0 && linePickable()) {
+    auto next = rules::extendPath(ui_.line, g_.tapped, {reelCount_, rows_}, false);
+    if (next != ui_.line && hooks_.setLine) {
+      hooks_.setLine(next);
+      ui_.line = next;
+    }
+  }
+  g_ = Gesture{};
+}
+
+void MachineView::stepLine(const std::string& key) {
+  if (!linePickable()) return;
+  auto next = rules::stepPath(ui_.line, key, {reelCount_, rows_});
+  if (next != ui_.line && hooks_.setLine) {
+    hooks_.setLine(next);
+    ui_.line = next;
+  }
+}
+
+}  // namespace jamboree::view

@@ -1,0 +1,132 @@
+// The machine on the fight screen: the cabinet in the HUD's `machine` box,
+// one window per reel with reels that spin and stop, the line swiped, tapped
+// or keyed across the reels (through the line rules' path building), its
+// highlight and the dimming of the cells off it, held reels' outlines, the
+// shake, and floating figures for the reveal playback.
+//
+//   MachineView view(layers, catalog, hooks);
+//   view.sync(run, ui);            // on every store change
+//   view.frame(dt);                // every frame; true while it animates
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "rules/catalog.hpp"
+#include "rules/flow/listeners.hpp"
+#include "rules/store/states.hpp"
+#include "screens/hud/hud_screen.hpp"
+#include "view/fight/reel_motion.hpp"
+#include "view/render/graphics.hpp"
+#include "view/render/sprite.hpp"
+#include "view/render/text.hpp"
+
+namespace jamboree::view {
+
+struct MachineHooks {
+  std::function<render::TextureRef(const std::string& picture)> picture;
+  rules::SoundCall sound;
+  // A mark's rectangle in design pixels, or none while it is not showing.
+  std::function<std::optional<render::Rect>(const std::string& name)> mark;
+  // The machine's placement changed (the HUD puts the hold tabs under it).
+  std::function<void(const screens::MachineLayout&)> placed;
+  std::function<void(std::vector<int> line)> setLine;
+  std::function<bool()> calm;
+};
+
+class MachineView {
+ public:
+  MachineView(render::Node& machineLayer, render::Node& fxLayer, const rules::Catalog& catalog, MachineHooks hooks);
+  ~MachineView();
+  MachineView(const MachineView&) = delete;
+  MachineView& operator=(const MachineView&) = delete;
+
+  // Called on every store change.
+  void sync(const rules::RunPtr& run, const rules::UiState& ui);
+  // Advances the view's animations by dt seconds of the view clock; true while anything moves.
+  bool frame(double dt);
+
+  // ---- For the reveal playback ------------------------------------------
+  // Spins the reels to the run's grid (the `spun` event); the spin's length in seconds.
+  double spin(const rules::Run& run);
+  // Stops every still-moving reel early; the seconds saved.
+  double slam();
+  bool spinning() const;
+  // Lights the fired line up to (and including) its k-th cell; -1 clears it.
+  void lightLine(const std::vector<int>& path, int upTo);
+  void flashCell(int cell, std::uint32_t colour);
+  // The shown grid becomes the run's grid.
+  void showGrid(const rules::Run& run);
+  void shake(double strength);
+  // A figure floating up from a design point (design pixels).
+  void floatText(const std::string& text, float x, float y, std::uint32_t colour, float size, double delay = 0);
+  // A big framed banner over the machine (cheers, "DEAD", "BUSTED").
+  void banner(const std::string& text, std::uint32_t colour, double seconds);
+  // Design point of a cell's centre, or none while the machine is not placed.
+  std::optional<render::Point> slotPoint(int cell) const;
+  // Design point of a mark's centre (the machine's top centre when missing).
+  render::Point markPoint(const std::string& name) const;
+  float scale() const { return k_; }
+
+  // Keys: move the line pick a step ("on", "back", "up", "down").
+  void stepLine(const std::string& key);
+  bool linePickable() const;
+
+ private:
+  struct Reel;
+  struct Floater;
+  void rebuild(const rules::Run& run);
+  void place();
+  void drawCabinet();
+  void drawReels();
+  bool drawLine(double dt);
+  void drawFlashes(double dt);
+  void setStripFromGrid(Reel& reel, const rules::Run& run, int n);
+  render::TextureRef symbolPicture(const std::string& kind);
+  // Gestures.
+  void pointerDown(float x, float y);
+  void pointerMove(float x, float y);
+  void pointerUp();
+  int cellAt(float x, float y) const;
+  int resolve(float x, float y, float px, float py, bool& settledNow);
+  void offer(int cell);
+
+  render::Node& fx_;
+  const rules::Catalog& catalog_;
+  MachineHooks hooks_;
+  std::shared_ptr<render::Node> root_, cabinet_, reelsNode_, overlay_, input_;
+  std::shared_ptr<render::Graphics> body_, lineG_, holdG_;
+  std::vector<std::unique_ptr<Reel>> reels_;
+  std::vector<std::unique_ptr<Floater>> floaters_;
+  rules::RunPtr run_;
+  rules::UiState ui_;
+  int reelCount_ = 0, rows_ = 0;
+  float W_ = 0, H_ = 0, k_ = 1;
+  render::Rect box_;
+  bool placedOnce_ = false;
+  screens::MachineLayout layout_;
+  double time_ = 0, shake_ = 0;
+  ReelTimings timings_;
+  // The line being lit by the playback (path, how far), or none.
+  std::vector<int> litPath_;
+  int litUpTo_ = -1;
+  std::vector<float> dim_;  // per cell, 0 (full) to 1 (dimmed)
+  struct Flash {
+    int cell;
+    std::uint32_t colour;
+    double left;
+  };
+  std::vector<Flash> flashes_;
+  std::shared_ptr<render::Graphics> flashG_;
+  std::vector<int> lastLine_;
+  // The gesture under way.
+  struct Gesture {
+    bool on = false, swiped = false, crossed = false;
+    float sx = 0, sy = 0, lx = 0, ly = 0;
+    int tapped = -1, settled = -1, anchor = -1;
+  } g_;
+};
+
+}  // namespace jamboree::view

@@ -1,0 +1,346 @@
+#include "view/fight/reveal_playback.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "decl/css/tokens.hpp"
+#include "screens/hud/hud_screen.hpp"
+#include "view/look.hpp"
+
+namespace jamboree::view {
+
+using rules::Json;
+
+namespace {
+
+std::uint32_t colour(std::string_view token) { return css::token(token).rgb; }
+
+std::string secs(double t) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.2fs", t);
+  return b;
+}
+
+int num(const Json& e, const char* key) {
+  if (!e.contains(key)) return 0;
+  const Json& v = e[key];
+  if (v.is_number()) return static_cast<int>(std::lround(v.get<double>()));
+  if (v.is_boolean()) return v.get<bool>() ? 1 : 0;
+  if (v.is_array()) return static_cast<int>(v.size());
+  return 0;
+}
+
+}  // namespace
+
+void RevealPlayback::sound(const std::string& id, double pitch) const {
+  if (hooks_.sound) hooks_.sound(id, pitch, 0);
+}
+
+void RevealPlayback::tally(const std::function<void(rules::UiState::Patch&, const rules::UiState&)>& change) {
+  if (!hooks_.ui) return;
+  hooks_.ui([&](const rules::UiState& s) {
+    rules::UiState::Patch p;
+    change(p, s);
+    return p;
+  });
+}
+
+void RevealPlayback::start(const rules::RunPtr& run) {
+  run_ = run;
+  beats_.clear();
+  next_ = 0;
+  clock_ = 0;
+  steps_ = 0;
+  damage_ = 0;
+  spinShown_ = false;
+  path_.clear();
+  const std::vector<Json>& events = run->events;
+  const std::string first = events.empty() ? "" : events.front().value("type", "");
+  double start = 0.15;
+  scale_ = 1;
+  double pace = 1;
+  if (first == "spun") {
+    start = view_.spin(*run);
+    spinShown_ = true;
+    if (hooks_.setSpinning) hooks_.setSpinning(true);
+  } else if (first == "fired") {
+    for (const auto& c : events.front().value("path", Json::array())) path_.push_back(c.get<int>());
+    pace = hooks_.pace ? hooks_.pace() : 1;
+    scale_ = look("LINE_SPEED") * pace;
+  }
+  BeatTimings t;
+  t.step = look("ACT_STEP_S");
+  t.outlawStep = look("OUTLAW_STEP_S");
+  t.totalHold = look("TOTAL_HOLD_S");
+  t.hush = look("HUSH_S");
+  t.shatterGap = look("SHATTER_GAP_S");
+  t.tumbleGap = look("TUMBLE_GAP_S");
+  t.tumbleFall = look("TUMBLE_FALL_S");
+  t.tumble = look("TUMBLE_S");
+  t.celebrate = look("CELEBRATE_S") + 3 * look("CELEBRATE_TIER_S");
+  beats_ = scheduleBeats(events, path_, run->reels, pace, start, t);
+  if (hooks_.log) hooks_.log({"BATTLE", "REVEAL", first.empty() ? "NONE" : first, "START", "PHASE " + run->phase});
+}
+
+void RevealPlayback::drop() {
+  run_.reset();
+  beats_.clear();
+  view_.lightLine({}, -1);
+}
+
+void RevealPlayback::slam() {
+  if (!run_ || !view_.spinning()) return;
+  const double saved = view_.slam();
+  for (std::size_t i = next_; i < beats_.size(); ++i) beats_[i].at = std::max(clock_, beats_[i].at - saved);
+}
+
+bool RevealPlayback::frame(double dt) {
+  if (!run_) return false;
+  clock_ += dt * scale_;
+  if (spinShown_ && !view_.spinning()) {
+    spinShown_ = false;
+    if (hooks_.setSpinning) hooks_.setSpinning(false);
+  }
+  while (run_ && next_ < beats_.size() && beats_[next_].at <= clock_) {
+    const Beat beat = beats_[next_++];
+    if (hooks_.log)
+      hooks_.log({"BATTLE", "BEAT", beat.name, "SCHEDULED " + secs(beat.at) + " ACTUAL " + secs(clock_) + " HOLD " + secs(beat.hold)});
+    run(beat);
+  }
+  return true;
+}
+
+void RevealPlayback::run(const Beat& beat) {
+  const rules::Run& run = *run_;
+  const Json empty = Json::object();
+  const Json& e = beat.event >= 0 ? run.events[static_cast<std::size_t>(beat.event)] : empty;
+  const float textPx = static_cast<float>(look("FLOAT_STAT_PX"));
+  const auto at = [&](const std::string& mark) { return view_.markPoint(mark); };
+  if (beat.name == "act" || beat.name == "blank" || beat.name == "burn") {
+    const auto pos = std::find(path_.begin(), path_.end(), beat.cell);
+    const int index = pos == path_.end() ? -1 : static_cast<int>(pos - path_.begin());
+    if (index >= 0) view_.lightLine(path_, index);
+    ++steps_;
+    sound("line-step", 1 + 0.06 * std::min(steps_, 5));
+    auto p = view_.slotPoint(beat.cell);
+    if (!p) return;
+    if (beat.name == "blank") {
+      sound("line-blank");
+      return;
+    }
+    if (beat.name == "burn") {
+      sound("burn");
+      view_.floatText("BURNT", p->x, p->y, colour("--tease-hot"), 16);
+      view_.shake(0.5);
+      return;
+    }
+    const Json a = e.value("amounts", Json::object());
+    const int shoot = static_cast<int>(std::lround(a.value("shoot", 0.0))) - num(e, "gored");
+    const int guard = static_cast<int>(std::lround(a.value("guard", 0.0)));
+    const int pays = static_cast<int>(std::lround(a.value("pays", 0.0)));
+    const int hex = num(e, "hex");
+    view_.flashCell(beat.cell, shoot > 0 ? colour("--shot") : guard > 0 ? colour("--shield") : colour("--line"));
+    float y = p->y - 22 * view_.scale();
+    auto stat = [&](const std::string& text, std::uint32_t c) {
+      view_.floatText(text, p->x, y, c, textPx);
+      y -= 20;
+    };
+    if (e.value("lucky", false)) stat("LUCKY!", colour("--tile-luck"));
+    if (shoot > 0) stat(screens::withCommas(shoot), colour("--shot"));
+    if (guard > 0) stat(screens::withCommas(guard), colour("--shield"));
+    if (pays > 0) stat("+" + screens::withCommas(pays), colour("--pay"));
+    if (hex > 0) stat("\u2212" + std::to_string(hex), colour("--suit-sin"));
+    if (num(e, "next") > 0) stat("NEXT +" + std::to_string(num(e, "next")), colour("--tease"));
+    if (num(e, "respin") > 0) stat("+" + std::to_string(num(e, "respin")) + " RESPIN", colour("--tease"));
+    if (shoot <= 0 && guard <= 0 && pays <= 0 && hex <= 0) stat("0", colour("--dim"));
+    if (shoot > 0) sound("gunshot");
+    if (guard > 0) sound("guard");
+    if (pays > 0) sound("pay");
+    if (hex > 0) sound("curse");
+    tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
+      Json x = s.tallyExtra.value_or(Json::object());
+      x["shots"] = x.value("shots", 0) + std::max(0, shoot);
+      x["guard"] = x.value("guard", 0) + guard;
+      x["coinsIn"] = x.value("coinsIn", 0) + pays - hex;
+      p.tallyExtra = std::optional<Json>(x);
+      rules::Tally t = s.tally;
+      t.coins += pays - hex;
+      p.tally = t;
+    });
+  } else if (beat.name == "hit") {
+    const int damage = num(e, "damage"), blocked = num(e, "blocked");
+    const auto hp = at("hp");
+    if (e.value("open", false) && damage > 0) view_.floatText("OPEN!", hp.x, hp.y - 26, colour("--tease"), 24);
+    if (blocked > 0) {
+      view_.floatText("BLOCKED " + std::to_string(blocked), hp.x, hp.y + 18, colour("--suit-desert"), 18, 0.1);
+      sound(damage > 0 ? "clank" : "ricochet");
+    }
+    if (damage > 0) {
+      damage_ += damage;
+      view_.floatText("\u2212" + screens::withCommas(damage), hp.x, hp.y, colour("--shot"), 28);
+      sound("hit", std::max(0.8, 1.2 - damage / 120.0));
+      view_.shake(std::min(0.8, damage / 40.0));
+      // The cheer: the largest whose share the damage reaches.
+      std::string cheer;
+      const int maxHp = std::max(1, run.fight.maxHp.value_or(1));
+      if (hooks_.content)
+        for (const auto& c : hooks_.content->cheers)
+          if (c.share <= damage * 100.0 / maxHp) cheer = c.title;
+      if (!cheer.empty()) view_.banner(cheer, colour("--gold"), look("CHEER_S"));
+      const int total = damage_;
+      tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
+        rules::Tally t = s.tally;
+        t.hp -= damage;
+        t.hits += 1;
+        p.tally = t;
+        Json x = s.tallyExtra.value_or(Json::object());
+        x["hitTally"] = total;
+        if (x.contains("enemyGuard")) x["enemyGuard"] = std::max(0, x.value("enemyGuard", 0) - blocked);
+        x["enemyGuardHit"] = blocked > 0;
+        p.tallyExtra = std::optional<Json>(x);
+      });
+    } else if (blocked > 0) {
+      tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
+        Json x = s.tallyExtra.value_or(Json::object());
+        if (x.contains("enemyGuard")) x["enemyGuard"] = std::max(0, x.value("enemyGuard", 0) - blocked);
+        x["enemyGuardHit"] = true;
+        p.tallyExtra = std::optional<Json>(x);
+      });
+    }
+  } else if (beat.name == "charged") {
+    const auto top = view_.markPoint("machine");
+    view_.floatText("CHARGE " + std::to_string(num(e, "charge")), top.x, top.y - 40, colour("--tease"), 20);
+    sound("grow", 1 + 0.12 * num(e, "charge"));
+  } else if (beat.name == "braced") {
+    const auto o = at("outlaw");
+    view_.floatText("GUARD " + std::to_string(num(e, "guard")), o.x, o.y, colour("--shield"), 20);
+    sound("guard");
+  } else if (beat.name == "lulled") {
+    const auto o = at("outlaw");
+    view_.floatText("LULLED! Zzz\u2026", o.x, o.y, colour("--tease"), 22);
+    sound("doze");
+  } else if (beat.name == "outlaw") {
+    view_.lightLine({}, -1);
+    const auto o = at("outlaw"), coins = at("coins");
+    const int stole = num(e, "stole"), blocked = num(e, "blocked"), healed = num(e, "healed");
+    const int corrupted = num(e, "corrupted"), hearts = num(e, "hearts"), blind = num(e, "blind");
+    const int reflected = num(e, "reflected"), tax = num(e, "tax"), enrage = num(e, "enrage");
+    bool any = false;
+    double delay = 0;
+    auto say = [&](const std::string& text, float x, float y, std::uint32_t c, float size = 22) {
+      view_.floatText(text, x, y, c, size, delay);
+      delay += 0.25;
+      any = true;
+    };
+    if (stole > 0) {
+      sound("outlaw-shot");
+      sound("steal");
+      say("\u2212" + screens::withCommas(stole), coins.x, coins.y, colour("--danger"), 26);
+      view_.shake(0.4);
+    }
+    if (blocked > 0) {
+      sound(stole > 0 ? "clank" : "ricochet");
+      say("BLOCKED " + std::to_string(blocked), coins.x, coins.y + 24, colour("--suit-desert"), 18);
+    }
+    if (healed > 0) {
+      sound("heal");
+      say("+" + std::to_string(healed), o.x, o.y, colour("--heal"), 32);
+    }
+    if (corrupted > 0) {
+      sound("curse");
+      say("CURSE \u00d7" + std::to_string(corrupted), o.x, o.y, colour("--suit-sin"));
+    }
+    if (hearts > 0) {
+      sound("curse");
+      say("KISSES \u00d7" + std::to_string(hearts), o.x, o.y, colour("--art-pink"));
+    }
+    if (!e.value("snub", std::string()).empty()) {
+      sound("curse");
+      say("SNUB!", o.x, o.y, colour("--suit-sin"));
+    }
+    if (blind > 0) {
+      sound("curse");
+      say(blind == 1 ? "A REEL GOES BLIND" : std::to_string(blind) + " REELS GO BLIND", o.x, o.y, colour("--suit-sin"));
+    }
+    if (e.value("enraged", false)) {
+      sound("curse");
+      say("ENRAGED \u00d72", o.x, o.y, colour("--danger"));
+    } else if (enrage > 0) {
+      sound("curse");
+      say("ENRAGED +" + std::to_string(enrage), o.x, o.y, colour("--danger"));
+    }
+    if (tax > 0) {
+      sound("curse");
+      say("TAX +" + std::to_string(tax), coins.x, coins.y, colour("--suit-sin"));
+    }
+    if (reflected > 0) {
+      sound("hit");
+      say("THORNS \u2212" + std::to_string(reflected), o.x, o.y, colour("--tease-hot"));
+    }
+    if (!any) {
+      sound("doze");
+      say("Zzz\u2026", o.x, o.y, colour("--dim"));
+    }
+    tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
+      rules::Tally t = s.tally;
+      t.coins -= stole;
+      t.hp += healed - reflected;
+      p.tally = t;
+      if (blocked > 0) {
+        Json x = s.tallyExtra.value_or(Json::object());
+        x["guard"] = std::max(0, x.value("guard", 0) - blocked);
+        x["guardHit"] = true;
+        p.tallyExtra = std::optional<Json>(x);
+      }
+    });
+  } else if (beat.name == "turn-coins") {
+    const int c = num(e, "coins");
+    const auto coins = at("coins");
+    view_.floatText(screens::signedText(c), coins.x, coins.y, colour("--pay"), 24);
+    sound("coin-in");
+    tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
+      rules::Tally t = s.tally;
+      t.coins += c;
+      p.tally = t;
+    });
+  } else if (beat.name == "hush") {
+  } else if (beat.name == "kill-cam") {
+    for (int i = 0; i < 3; ++i) sound("kill-shot", 1 + 0.05 * i);
+    view_.banner("DEAD", colour("--danger"), 2.2);
+  } else if (beat.name == "bounty") {
+    const int reward = num(e, "reward"), bounty = num(e, "bounty");
+    const auto coins = at("coins");
+    if (reward > 0) view_.floatText("PAID! +" + screens::withCommas(reward), coins.x, coins.y + 10, colour("--pay"), 24, 0.6);
+    if (bounty > 0) view_.floatText("BOUNTY! +" + screens::withCommas(bounty), coins.x, coins.y + 40, colour("--gold"), 24, 1.2);
+    sound("bounty");
+    tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
+      rules::Tally t = s.tally;
+      t.coins += reward + bounty;
+      p.tally = t;
+    });
+  } else if (beat.name == "bust") {
+    for (int i = 0; i < 3; ++i) sound("kill-shot");
+    view_.banner("BUSTED", colour("--danger"), 1.6);
+    sound("broke");
+    view_.shake(1);
+  } else if (beat.name == "fury") {
+    view_.banner("TRUE FACE!", colour("--danger"), 0.75);
+    sound("cheer-huge");
+    view_.shake(0.9);
+  } else if (beat.name == "jackpot") {
+    view_.banner("JACKPOT " + std::to_string(num(e, "damage")), colour("--tease"), 0.75);
+  } else if (beat.name == "won") {
+    view_.banner("THE TOWN IS YOURS!", colour("--gold"), 5);
+    sound("won-town");
+  } else if (beat.name == "end") {
+    view_.lightLine({}, -1);
+    view_.showGrid(run);
+    if (hooks_.log) hooks_.log({"BATTLE", "REVEAL", "END"});
+    run_.reset();
+    beats_.clear();
+    if (hooks_.finished) hooks_.finished();
+  }
+}
+
+}  // namespace jamboree::view

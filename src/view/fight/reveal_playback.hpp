@@ -1,0 +1,62 @@
+// Reveal playback: a batch of rule events (a spin, a fired line, the
+// outlaw's turn, a kill) played as timed beats on the machine view, the HUD's
+// tallies counted along in the UI store, and the reveal finished through the
+// reveal cycle when the last beat has played.
+//
+//   RevealPlayback playback(view, hooks);
+//   playback.start(run);      // the flow's onReveal
+//   playback.frame(dt);       // every frame; true while it plays
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "content/content.hpp"
+#include "rules/flow/listeners.hpp"
+#include "rules/store/states.hpp"
+#include "view/fight/beats.hpp"
+#include "view/fight/machine_view.hpp"
+
+namespace jamboree::view {
+
+struct PlaybackHooks {
+  // A write to the UI store (the tallies), made from a beat.
+  std::function<void(const std::function<rules::UiState::Patch(const rules::UiState&)>&)> ui;
+  std::function<void()> finished;  // revealFinished
+  std::function<void(bool)> setSpinning;
+  rules::SoundCall sound;
+  std::function<double()> pace;  // 0.8 slow, 1 normal, 1.25 fast
+  std::function<void(const std::vector<std::string>&)> log;
+  const content::Content* content = nullptr;
+};
+
+class RevealPlayback {
+ public:
+  RevealPlayback(MachineView& view, PlaybackHooks hooks) : view_(view), hooks_(std::move(hooks)) {}
+
+  void start(const rules::RunPtr& run);
+  // Advances by dt seconds of real time; true while a batch plays.
+  bool frame(double dt);
+  // Stops the reels early and moves the queued beats earlier by the time saved.
+  void slam();
+  bool playing() const { return run_ != nullptr; }
+  // Drops the batch without finishing it (leaving the run).
+  void drop();
+
+ private:
+  void run(const Beat& beat);
+  void tally(const std::function<void(rules::UiState::Patch&, const rules::UiState&)>& change);
+  void sound(const std::string& id, double pitch = 1) const;
+
+  MachineView& view_;
+  PlaybackHooks hooks_;
+  rules::RunPtr run_;
+  std::vector<Beat> beats_;
+  std::size_t next_ = 0;
+  double clock_ = 0, scale_ = 1, realStart_ = 0;
+  bool spinShown_ = false;
+  std::vector<int> path_;
+  int steps_ = 0, damage_ = 0;
+};
+
+}  // namespace jamboree::view
