@@ -31,7 +31,7 @@
 #include "commands.hpp"
 #include "content/catalog.hpp"
 #include "rules/from_content/content_catalog.hpp"
-#include "platform/headless/headless.hpp"
+#include "platform/headless/memory_store.hpp"
 #include "rules/bonus/bonus.hpp"
 #include "rules/fight/fight.hpp"
 #include "rules/fight/scripted_player.hpp"

@@ -7,6 +7,7 @@
 
 #include "platform/headless/audio/headless_audio.hpp"
 #include "platform/headless/memory_database.hpp"
+#include "platform/headless/memory_store.hpp"
 #include "platform/platform.hpp"
 
 namespace jamboree::platform::headless {
@@ -134,20 +135,6 @@ class MemoryFiles final : public Files {
   bool held_ = false;
   RequestId next_ = 1;
   ImageId nextImage_ = 1;
-};
-
-class MemoryStore final : public KeyValueStore {
- public:
-  std::optional<std::string> get(const std::string& key) override;
-  bool set(const std::string& key, const std::string& value) override;
-  bool remove(const std::string& key) override;
-  std::vector<std::string> keys() override;
-  std::string lastError() const override { return error_; }
-  bool failing = false;  // every call fails while set
-  std::map<std::string, std::string> values;
-
- private:
-  std::string error_;
 };
 
 // Gzip through zlib, answered as 0 ms timers like the browser's streams.
