@@ -20,6 +20,7 @@
 #include "screens/hud/hud_screen.hpp"
 #include "screens/shared/host.hpp"
 #include "view/fight/fight_backdrop.hpp"
+#include "view/fight/fight_sound.hpp"
 #include "view/fight/machine_view.hpp"
 #include "view/fight/reveal_playback.hpp"
 #include "view/look.hpp"
@@ -45,6 +46,9 @@ struct FightApp::Impl {
   screens::HudActions actions;
   screens::HudMemory memory;
   screens::MachineLayout layout;
+  FightSound audio;
+  rules::SettingsPtr heardSettings;  // the settings the sound last took
+  bool hushHeld = false;             // a kill or a bust holds the music down
   std::vector<std::function<void()>> removers;
   int leavingFrames = 0;
   bool clockHeld = false;
@@ -82,8 +86,36 @@ struct FightApp::Impl {
   const UiState& ui() const { return *session->ui().getState(); }
   rules::FightActions& fight() { return flow->fight(); }
 
-  void sound(const std::string& id, double pitch = 1, double delay = 0) const {
-    if (options.sound) options.sound(id, pitch, delay);
+  void sound(const std::string& id, double pitch = 1, double delay = 0) const { audio(id, pitch, delay); }
+
+  // The sound follows the stores: the settings' switches and levels, the
+  // music's mood, and the hush a kill raised lowered once the fight is left.
+  void soundFollows(const rules::Run& r) {
+    if (!client.hasSound()) return;
+    const rules::SettingsPtr settings = session->game().getState()->settings;
+    if (settings && settings != heardSettings) {
+      heardSettings = settings;
+      client.sound().applySettings({settings->music, settings->sounds, settings->musicLevel, settings->soundLevel});
+    }
+    MoodState mood;
+    mood.screen = ui().screen;
+    mood.herd = ui().herd;
+    mood.revealing = ui().revealing;
+    mood.phase = r.phase;
+    mood.practice = r.practice;
+    mood.outlawsBeaten = r.beaten;
+    mood.routeEmpty = r.route.empty();
+    mood.fury = catalog->outlawAt(r.fight.outlaw).hasFury();
+    mood.furious = r.fight.fury;
+    client.moodChanged(mood);
+    if (hushHeld && !ui().revealing && !inFight(r.phase)) {
+      hushHeld = false;
+      audio.hush(false, 0.8, std::nullopt);
+    }
+  }
+
+  static bool inFight(const std::string& phase) {
+    return phase == "spin" || phase == "line" || phase == "bonus" || phase == "wheel" || rules::isBonusGamePhase(phase);
   }
 
   render::TextureRef picture(const std::string& name) {
@@ -127,6 +159,7 @@ struct FightApp::Impl {
     SceneState scene{ui().screen, ui().revealing, ui().bonusResult, ui().history.has_value(), ui().review, r->phase};
     const bool calmScene = (r->phase == "spin" || r->phase == "line") && !ui().revealing;
     client.stateChanged(snap, scene, false, calmScene, session->game().getState()->settings->saver);
+    soundFollows(*r);
   }
 
   void refreshHud() {
@@ -187,10 +220,25 @@ FightApp::FightApp(Client& client, FightAppOptions options) : impl_(std::make_un
   m.session = std::make_unique<rules::GameSession>(m.catalog, client.platform().storage(), so);
   m.session->load();
 
+  // The sound: the game's audio, or the caller's sound call (tests), or none.
+  if (m.options.sound) {
+    rules::SoundCall call = m.options.sound;
+    m.audio.play = [call](const SoundCue& c) { call(c.id, c.scale ? 1 + 0.06 * *c.scale : c.pitch, c.delay); };
+  } else if (client.hasSound()) {
+    m.audio = fightSoundOf(client.sound());
+  }
+  if (m.audio.hush) {
+    auto hush = m.audio.hush;
+    m.audio.hush = [&m, hush](bool raised, double fadeIn, std::optional<double> fadeOut) {
+      m.hushHeld = raised;
+      hush(raised, fadeIn, fadeOut);
+    };
+  }
+
   // The machine, its playback and the HUD.
   MachineHooks mh;
   mh.picture = [&m](const std::string& name) { return m.picture(name); };
-  mh.sound = m.options.sound;
+  mh.sound = [&m](const SoundCue& c) { m.audio(c); };
   mh.mark = [&m](const std::string& name) { return decl::markRect(name, m.client.stage()); };
   mh.placed = [&m](const screens::MachineLayout& l) {
     m.layout = l;
@@ -208,7 +256,11 @@ FightApp::FightApp(Client& client, FightAppOptions options) : impl_(std::make_un
   ph.ui = [&m](const std::function<UiState::Patch(const UiState&)>& change) { m.session->ui().setState(change); };
   ph.finished = [&m] { m.batchFinished(); };
   ph.setSpinning = [&m](bool on) { m.fight().setSpinning(on); };
-  ph.sound = m.options.sound;
+  ph.sound = m.audio;
+  ph.desert = [&m](const std::string& kind) {
+    const auto* d = m.catalog->symbol(kind);
+    return d && d->suit == "desert";
+  };
   ph.pace = [&m] {
     const std::string& speed = m.session->game().getState()->settings->speed;
     return speed == "slow" ? look("PACE_SLOW") : speed == "fast" ? look("PACE_FAST") : 1.0;
@@ -281,7 +333,7 @@ FightApp::FightApp(Client& client, FightAppOptions options) : impl_(std::make_un
   // The game flow: reveals go to the playback.
   rules::FlowOptions fo2;
   fo2.now = m.options.now;
-  fo2.play = m.options.sound;
+  fo2.play = [&m](const std::string& id, double pitch, double delay) { m.audio(id, pitch, delay); };
   fo2.fight = rules::gameFightRules();
   fo2.rules = rules::gameRunRules();
   fo2.onReveal = [&m] { m.playback->start(m.session->game().getState()->run); };
