@@ -222,6 +222,61 @@ test('a fight sounds its spins, its reels and its line, to the fight\'s music', 
   }
 });
 
+// Moves the held clocks on in small steps until `done` holds (at most `limit` seconds).
+async function advanceUntil(page, done, limit = 20, step = 0.1) {
+  for (let t = 0; t < limit; t += step) {
+    if (await page.evaluate(done)) return;
+    await page.evaluate((s) => window.fightClock(2, s), step);
+  }
+  assert.fail(`not reached in ${limit} s: ${done}`);
+}
+
+// The fight at rest, mid-spin, a line being fired, a hit and the history, at
+// a phone's and a laptop's size, with the clocks held for still pictures.
+for (const [width, height] of [[390, 844], [1280, 800]]) {
+  test(`the fight looks as it should at ${width}×${height}`, async () => {
+    const b = await openFight({ width, height });
+    const { page } = b;
+    const shot = (name) => matchesReference(page, `fight-${name}-${width}`, `fight-${name}-${width}`);
+    try {
+      let s = await turn(page);
+      await page.evaluate(() => window.fightClock(1));
+      await page.evaluate(() => window.fightClock(2, 1));
+      await shot('rest');
+
+      await tap(page, targetOf(s, 'go'));
+      await page.evaluate(() => window.fightClock(2, 0.6));
+      assert.ok((await state(page)).spinning);
+      await shot('spin');
+
+      await advanceUntil(page, () => !window.fight().revealing && !window.fight().playing);
+      s = await state(page);
+      for (const c of s.best) await tap(page, s.cells[c]);
+      await page.evaluate(() => window.fightClock(2, 0.5));
+      await shot('line');
+
+      await tap(page, targetOf(await state(page), 'go'));
+      await page.evaluate(() => window.fightClock(2, 0.55));
+      await shot('firing');
+
+      await advanceUntil(page, () => window.fight().hitShown);
+      await page.evaluate(() => window.fightClock(2, 0.3));
+      await shot('hit');
+
+      await advanceUntil(page, () => !window.fight().revealing && !window.fight().playing, 30);
+      await page.evaluate(() => window.fightClock(2, 2));
+      await tap(page, targetOf(await state(page), 'turn'));
+      await page.evaluate(() => window.fightClock(2, 1));
+      assert.ok((await state(page)).history);
+      await shot('history');
+      const errors = b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
+      assert.deepEqual(errors, []);
+    } finally {
+      await b.close();
+    }
+  });
+}
+
 test('a still fight screen draws nothing', async () => {
   const b = await openFight();
   try {

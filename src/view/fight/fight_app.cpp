@@ -49,6 +49,7 @@ struct FightApp::Impl {
   FightSound audio;
   rules::SettingsPtr heardSettings;  // the settings the sound last took
   bool hushHeld = false;             // a kill or a bust holds the music down
+  Mood heardMood{false, ""};         // the mood the music last took
   std::vector<std::function<void()>> removers;
   int leavingFrames = 0;
   bool clockHeld = false;
@@ -107,7 +108,12 @@ struct FightApp::Impl {
     mood.routeEmpty = r.route.empty();
     mood.fury = catalog->outlawAt(r.fight.outlaw).hasFury();
     mood.furious = r.fight.fury;
-    client.moodChanged(mood);
+    // Only a new mood goes to the music (every store change comes here).
+    const Mood next = moodOf(mood);
+    if (next.change && next != heardMood) {
+      heardMood = next;
+      client.moodChanged(mood);
+    }
     if (hushHeld && !ui().revealing && !inFight(r.phase)) {
       hushHeld = false;
       audio.hush(false, 0.8, std::nullopt);
@@ -163,7 +169,8 @@ struct FightApp::Impl {
   }
 
   void refreshHud() {
-    screens::HudInput in{run(), ui(), *catalog, content::gameContent(), layout, client.design().height};
+    screens::HudInput in{run(), ui(), *catalog, content::gameContent(), layout, client.design().height,
+                         client.design().width};
     hud->show(screens::hudTree(in, actions, memory));
   }
 

@@ -186,7 +186,7 @@ void MachineView::place() {
   }();
   const float tabsH = tabs ? look("HOLD_TAB_PX") : 0;
   const float S = 2 * 5;
-  const float usable = std::min(390.0f - 4, box->width + 2 * static_cast<float>(look("MACHINE_SPREAD_PX")));
+  const float usable = box->width + 2 * static_cast<float>(look("MACHINE_SPREAD_PX"));
   const float k = std::min(usable / (W_ + S), box->height / (H_ + tabsH + 56 + S));
   const bool same = placedOnce_ && std::fabs(box->x - box_.x) <= 1 && std::fabs(box->y - box_.y) <= 2 &&
                     std::fabs(box->width - box_.width) <= 2 && std::fabs(box->height - box_.height) <= 2;
