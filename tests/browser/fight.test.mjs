@@ -241,6 +241,9 @@ for (const [width, height] of [[390, 844], [1280, 800]]) {
     try {
       let s = await turn(page);
       await page.evaluate(() => window.fightClock(1));
+      // Every picture in before the first shot (the outlaw's and the purse's pages load after the boot).
+      await page.waitForLoadState('networkidle');
+      await page.waitForTimeout(1500);
       await page.evaluate(() => window.fightClock(2, 1));
       await shot('rest');
 
