@@ -195,6 +195,7 @@ test('a fight sounds its spins, its reels and its line, to the fight\'s music', 
     const before = await b.page.evaluate(() => window.sound());
     assert.equal(before.mood, 'fight', 'the fight has its own music');
     await tap(b.page, targetOf(s, 'go'));  // the first tap also wakes the audio
+    await b.page.waitForFunction(() => window.fight().phase === 'line', null, { timeout: 10000 });
     s = await turn(b.page);
     assert.equal(s.phase, 'line');
     const spin = await soundsSince(b.page, before.playedCount);
@@ -209,6 +210,7 @@ test('a fight sounds its spins, its reels and its line, to the fight\'s music', 
     await b.page.waitForFunction((want) => JSON.stringify(window.fight().line) === JSON.stringify(want), s.best, { timeout: 5000 });
     const mark = (await b.page.evaluate(() => window.sound())).playedCount;
     await tap(b.page, targetOf(await state(b.page), 'go'));
+    await b.page.waitForFunction((n) => window.fight().phase !== 'line' || window.fight().revealing, mark, { timeout: 10000 });
     await turn(b.page);
     const line = await soundsSince(b.page, mark);
     assert.ok(line.heard.filter((id) => id === 'line-step').length >= 3, line.ids.join(' '));
