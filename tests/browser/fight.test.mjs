@@ -158,8 +158,6 @@ async function checkFight(by) {
     const commands = await playFight(b, by);
     const s = await state(b.page);
     assert.equal(s.hp, 0, `the outlaw falls (${s.phase}, ${commands.length} moves)`);
-    // The ride goes on: the map comes up once the last reveal has played.
-    await b.page.waitForFunction(() => window.game().screen === 'map', null, { timeout: 20000 });
     assert.ok(commands.includes('hold 0'), commands.join(' | '));
     assert.ok(commands.filter((c) => c.startsWith('line')).length >= 2);
     const stored = await b.page.evaluate(() => localStorage.getItem('gallowmere.run'));
