@@ -47,6 +47,7 @@ struct GameApp::Impl {
   rules::CatalogPtr catalog;
   std::unique_ptr<rules::GameSession> session;
   std::unique_ptr<rules::GameFlow> flow;
+  ScreenClock clock;
   std::unique_ptr<ScreenContext> context;
   std::string screenName;
   std::unique_ptr<GameScreen> screen;
@@ -165,7 +166,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   fo.rules = rules::gameRunRules();
   fo.onReveal = [&m] { m.revealStarted(); };
   m.flow = std::make_unique<rules::GameFlow>(*m.session, m.catalog, fo);
-  m.context = std::make_unique<ScreenContext>(ScreenContext{client, *m.session, *m.flow, m.catalog, m.options.sound});
+  m.context = std::make_unique<ScreenContext>(ScreenContext{client, *m.session, *m.flow, m.catalog, m.options.sound, m.clock});
 
   client.screens().setScreens({[&m] {
     if (m.screen) m.screen->refresh();
