@@ -3,6 +3,7 @@
 #include <set>
 
 #include "platform/json_text.hpp"
+#include "screens/shared/host.hpp"
 
 namespace jamboree::view {
 
@@ -39,6 +40,24 @@ std::string targetsJson(decl::ScreenUis& screens) {
            ",\"w\":" + std::to_string(b.width) + ",\"h\":" + std::to_string(b.height) + "}";
   }
   return out + "]";
+}
+
+ScreenDocument::ScreenDocument(const ScreenContext& c, const char* name, const char* source, const char* sheet,
+                               bool steadyFocus) {
+  decl::ScreenUiOptions uo = screens::screenUiOptions(c.client);
+  uo.ui.texture = [&c](const std::string& picture) { return screenPicture(c, picture); };
+  ui = std::make_unique<decl::ScreenUi>(screens, name, source, sheet, c.client.layer(Layer::ui), uo);
+  focus = std::make_unique<decl::FocusRing>(screens, c.client.layer(Layer::top), focusOptions(c.client, steadyFocus));
+}
+
+decl::ScreenUis::Tick ScreenDocument::tick(const ScreenContext& c, double dt) {
+  auto t = screens.tick(dt);
+  focus->frame(c.clock.time, dt);
+  return t;
+}
+
+std::string ScreenDocument::focusJson() {
+  return "\"focus\":" + jsonText(focus->focused()) + ",\"targets\":" + targetsJson(screens);
 }
 
 }  // namespace jamboree::view

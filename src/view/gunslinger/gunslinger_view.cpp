@@ -16,13 +16,12 @@ using rules::UiState;
 
 struct GunslingerView::Impl {
   ScreenContext c;
-  decl::ScreenUis screens;
-  std::unique_ptr<decl::ScreenUi> ui;
-  std::unique_ptr<decl::FocusRing> focus;
+  ScreenDocument doc;
   std::unique_ptr<TitleScene> scene;
   screens::GunslingerActions actions;
 
-  explicit Impl(const ScreenContext& context) : c(context) {}
+  explicit Impl(const ScreenContext& context)
+      : c(context), doc(c, "gunslinger", "kdl:src\\screens\\gunslinger.kdl", kGunslingerSheet, true) {}
 
   void ride() {
     if (c.ui().gunslingerChoice == "random") c.flow.rideAtRandom();
@@ -34,12 +33,6 @@ GunslingerView::GunslingerView(const ScreenContext& context) : impl_(std::make_u
   Impl& m = *impl_;
   Client& client = m.c.client;
   m.scene = std::make_unique<TitleScene>(client.layer(Layer::backdrop), [&m](const std::string& name) { return screenPicture(m.c, name); });
-  decl::ScreenUiOptions uo = screens::screenUiOptions(client);
-  uo.ui.texture = [&m](const std::string& name) { return screenPicture(m.c, name); };
-  m.ui = std::make_unique<decl::ScreenUi>(m.screens, "gunslinger", "kdl:src\\screens\\gunslinger.kdl", kGunslingerSheet,
-                                          client.layer(Layer::ui), uo);
-  m.focus = std::make_unique<decl::FocusRing>(m.screens, client.layer(Layer::top), focusOptions(client, true));
-
   rules::GameFlow& flow = m.c.flow;
   m.actions.cycle = [&flow](int step, bool swiped) { flow.cycleGunslinger(step, swiped); };
   m.actions.select = [&m](const std::string& id) {
@@ -64,8 +57,7 @@ bool GunslingerView::frame(double dt) {
   Impl& m = *impl_;
   Client& cl = m.c.client;
   m.scene->frame(m.c.clock.time, cl.design().visible());
-  m.screens.tick(dt);
-  m.focus->frame(m.c.clock.time, dt);
+  m.doc.tick(m.c, dt);
   if (!m.c.clock.held) cl.clock().markLooped();
   return !m.c.clock.held;
 }
@@ -77,7 +69,7 @@ void GunslingerView::refresh() {
   const auto& game = *m.c.session.game().getState();
   screens::GunslingerInput in{content::gameContent(), *game.meta, m.c.ui(), m.c.flow.heatInForce(),
                               m.c.client.design().width, m.c.client.design().height, game.settings->calm};
-  m.ui->show(screens::gunslingerTree(in, m.actions));
+  m.doc.ui->show(screens::gunslingerTree(in, m.actions));
 }
 
 void GunslingerView::key(const platform::KeyEvent& e) {
@@ -85,21 +77,21 @@ void GunslingerView::key(const platform::KeyEvent& e) {
   if (e.ctrl || e.meta || e.alt) return;
   if (auto dir = decl::keyDirection(e); dir && (*dir == decl::Direction::left || *dir == decl::Direction::right) &&
                                         e.key != "Backspace") {
-    m.focus->clear();
+    m.doc.focus->clear();
     m.c.flow.cycleGunslinger(*dir == decl::Direction::left ? -1 : 1, false);
     return;
   }
-  if (decl::isConfirmKey(e) && m.focus->focused().empty()) {
+  if (decl::isConfirmKey(e) && m.doc.focus->focused().empty()) {
     if (!e.repeat) m.ride();
     return;
   }
-  decl::handleScreenKey({*m.focus, m.screens, {}}, e);
+  decl::handleScreenKey({*m.doc.focus, m.doc.screens, {}}, e);
 }
 
 std::string GunslingerView::state() const {
-  const Impl& m = *impl_;
+  Impl& m = *impl_;
   return "{\"choice\":" + jsonText(m.c.ui().gunslingerChoice) + ",\"heat\":" + std::to_string(m.c.flow.heatInForce()) +
-         ",\"focus\":" + jsonText(m.focus->focused()) + ",\"targets\":" + targetsJson(const_cast<decl::ScreenUis&>(m.screens)) + "}";
+         "," + m.doc.focusJson() + "}";
 }
 
 }  // namespace jamboree::view

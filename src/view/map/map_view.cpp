@@ -16,13 +16,11 @@ using rules::UiState;
 
 struct MapView::Impl {
   ScreenContext c;
-  decl::ScreenUis screens;
-  std::unique_ptr<decl::ScreenUi> ui;
-  std::unique_ptr<decl::FocusRing> focus;
+  ScreenDocument doc;
   screens::MapActions actions;
   double flyoverClock = 0;
 
-  explicit Impl(const ScreenContext& context) : c(context) {}
+  explicit Impl(const ScreenContext& context) : c(context), doc(c, "map", "kdl:src\\screens\\map.kdl", kMapSheet, false) {}
 
   void setPick(std::optional<std::string> pick, std::optional<std::string> standing) {
     c.session.ui().setState(UiState::Patch{.pick = std::move(pick), .standing = std::move(standing), .flyover = std::optional<std::string>{}});
@@ -41,12 +39,6 @@ struct MapView::Impl {
 
 MapView::MapView(const ScreenContext& context) : impl_(std::make_unique<Impl>(context)) {
   Impl& m = *impl_;
-  Client& client = m.c.client;
-  decl::ScreenUiOptions uo = screens::screenUiOptions(client);
-  uo.ui.texture = [&m](const std::string& name) { return screenPicture(m.c, name); };
-  m.ui = std::make_unique<decl::ScreenUi>(m.screens, "map", "kdl:src\\screens\\map.kdl", kMapSheet, client.layer(Layer::ui), uo);
-  m.focus = std::make_unique<decl::FocusRing>(m.screens, client.layer(Layer::top), focusOptions(client, false));
-
   m.actions.confirmPick = [&m](const std::string& key, std::function<void()> act) {
     const UiState& u = m.c.ui();
     if (u.pick == key && u.standing == key) {
@@ -76,8 +68,7 @@ bool MapView::frame(double dt) {
   Impl& m = *impl_;
   Client& cl = m.c.client;
   m.flyover(dt);
-  auto t = m.screens.tick(dt);
-  m.focus->frame(m.c.clock.time, dt);
+  auto t = m.doc.tick(m.c, dt);
   if (t.looping) cl.clock().markLooped();
   return t.busy || m.c.ui().flyover.has_value();
 }
@@ -90,30 +81,30 @@ void MapView::refresh() {
   const content::SceneArt* geometry = content.scenes.find("map");
   if (!geometry) return;
   screens::MapInput in{m.c.run(), m.c.ui(), content, *m.c.catalog, *geometry, m.c.client.design().width};
-  m.ui->show(screens::mapTree(in, m.actions));
+  m.doc.ui->show(screens::mapTree(in, m.actions));
 }
 
 void MapView::key(const platform::KeyEvent& e) {
   Impl& m = *impl_;
   if (e.ctrl || e.meta || e.alt) return;
-  if (decl::isConfirmKey(e) && m.focus->focused().empty()) {
+  if (decl::isConfirmKey(e) && m.doc.focus->focused().empty()) {
     if (!e.repeat && rules::readyToRide(m.c.run())) m.c.flow.rideOn();
-    else m.focus->move(std::nullopt);
+    else m.doc.focus->move(std::nullopt);
     return;
   }
-  if (e.key == "Escape" && (m.c.ui().pick || !m.focus->focused().empty())) {
-    m.focus->clear();
+  if (e.key == "Escape" && (m.c.ui().pick || !m.doc.focus->focused().empty())) {
+    m.doc.focus->clear();
     m.setPick(std::nullopt, std::nullopt);
     return;
   }
-  decl::handleScreenKey({*m.focus, m.screens, {}}, e);
+  decl::handleScreenKey({*m.doc.focus, m.doc.screens, {}}, e);
 }
 
 std::string MapView::state() const {
-  const Impl& m = *impl_;
+  Impl& m = *impl_;
   const UiState& u = m.c.ui();
   return "{\"pick\":" + jsonText(u.pick.value_or("")) + ",\"ready\":" + (rules::readyToRide(m.c.run()) ? "true" : "false") +
-         ",\"focus\":" + jsonText(m.focus->focused()) + ",\"targets\":" + targetsJson(const_cast<decl::ScreenUis&>(m.screens)) + "}";
+         "," + m.doc.focusJson() + "}";
 }
 
 }  // namespace jamboree::view
