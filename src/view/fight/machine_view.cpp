@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "decl/css/tokens.hpp"
+#include "rules/bonus/bonus.hpp"
 #include "rules/fight/fight.hpp"
+#include "rules/flow/fight_rules.hpp"
 #include "rules/line/path.hpp"
 #include "rules/line/score.hpp"
 #include "rules/machine/rig.hpp"
 #include "view/look.hpp"
+#include "view/fight/charge_lamps.hpp"
 #include "view/render/events.hpp"
 
 namespace jamboree::view {
@@ -53,6 +56,8 @@ MachineView::MachineView(render::Node& machineLayer, render::Node& fxLayer, cons
   root_->visible = false;
   machineLayer.addChild(root_);
   cabinet_ = root_->make<render::Node>();
+  furyG_ = cabinet_->make<render::Graphics>();  // behind the body
+  furyG_->label = "fury-frame";
   body_ = cabinet_->make<render::Graphics>();
   body_->cacheAsTexture = true;
   reelsNode_ = cabinet_->make<render::Node>();
@@ -75,10 +80,15 @@ MachineView::MachineView(render::Node& machineLayer, render::Node& fxLayer, cons
   });
   input_->on("pointerup", [this](render::InputEvent&) { pointerUp(); });
   input_->on("pointerupoutside", [this](render::InputEvent&) { pointerUp(); });
+  lampsG_ = fx_.make<render::Graphics>();
+  lampsG_->label = "charge-lamps";
+  lampsG_->visible = false;
 }
 
 MachineView::~MachineView() {
   root_->removeFromParent();
+  lampsG_->removeFromParent();
+  for (auto& r : risers_) r.sprite->removeFromParent();
   for (auto& f : floaters_) f->text->removeFromParent();
 }
 
@@ -235,6 +245,8 @@ void MachineView::sync(const rules::RunPtr& run, const rules::UiState& ui) {
   const bool shape = !run_ || run->reels != reelCount_ || run->rows != rows_;
   const bool gridChanged = !run_ || run->grid != run_->grid;
   const bool historyChanged = ui.history != ui_.history;
+  if (run != run_) prevRun_ = run_;
+  if (!ui.revealing) shownCharge_.reset(), shownFury_.reset();
   run_ = run;
   ui_ = ui;
   if (shape && !ui.revealing) rebuild(*run);
@@ -524,7 +536,156 @@ bool MachineView::frame(double dt) {
     }
     busy = true;
   }
+  busy = drawLamps(dt) || busy;
+  busy = drawFury() || busy;
+  snort(dt);
   return busy;
+}
+
+// ---- The charge lamps, the fury frame and the snorts ------------------------
+
+int MachineView::chargeLamps() const { return run_ ? std::max(1, rules::chargeSize(*run_, catalog_)) : 5; }
+
+int MachineView::chargeShown() const {
+  if (!run_) return 0;
+  return std::clamp(shownCharge_.value_or(run_->charge), 0, chargeLamps());
+}
+
+bool MachineView::furyFrameOn() const { return run_ && !ui_.history && shownFury_.value_or(run_->fight.fury); }
+
+void MachineView::beginBatch() {
+  const rules::RunPtr before = prevRun_ ? prevRun_ : run_;
+  if (!before) return;
+  shownCharge_ = before->charge;
+  shownFury_ = before->fight.fury;
+}
+
+bool MachineView::chargeLit(int charge) {
+  const int lamps = chargeLamps();
+  if (static_cast<int>(flares_.size()) != lamps) flares_.assign(static_cast<std::size_t>(lamps), 0);
+  shownCharge_ = std::clamp(charge, 0, lamps);
+  const int lamp = std::clamp(charge - 1, 0, lamps - 1);
+  flares_[static_cast<std::size_t>(lamp)] = 1;
+  // A golden buffalo rises from the lamp.
+  if (auto ring = hooks_.mark ? hooks_.mark("charge-ring") : std::nullopt) {
+    const LampArc arc = lampArcs(lamps)[static_cast<std::size_t>(lamp)];
+    const double mid = (arc.start + arc.end) / 2;
+    const float scale = ring->width / 87;
+    Riser r;
+    r.x = ring->x + ring->width / 2 + static_cast<float>(std::cos(mid)) * 49 * scale;
+    r.y = ring->y + ring->height / 2 + static_cast<float>(std::sin(mid)) * 49 * scale;
+    r.size = kSymbol * k_;
+    r.sprite = fx_.make<render::Sprite>();
+    r.sprite->texture = hooks_.picture ? hooks_.picture("symbol-golden-buffalo") : nullptr;
+    r.sprite->anchorX = r.sprite->anchorY = 0.5f;
+    r.sprite->blend = platform::Blend::add;
+    r.sprite->alpha = 0;
+    risers_.push_back(std::move(r));
+  }
+  return charge >= lamps;
+}
+
+void MachineView::chargeCalled() {
+  const int lamps = chargeLamps();
+  flares_.assign(static_cast<std::size_t>(lamps), 1);
+  shownCharge_ = 0;
+}
+
+void MachineView::furyShown() { shownFury_ = true; }
+
+bool MachineView::drawLamps(double dt) {
+  const int lamps = chargeLamps();
+  if (static_cast<int>(flares_.size()) != lamps) flares_.assign(static_cast<std::size_t>(lamps), 0);
+  bool moving = false;
+  for (double& f : flares_)
+    if (f > 0) {
+      f = std::max(0.0, f - 1.6 * dt);
+      moving = true;
+    }
+  for (auto it = risers_.begin(); it != risers_.end();) {
+    it->t += dt;
+    const double u = it->t / 0.7;
+    if (u >= 1 || !it->sprite->texture) {
+      it->sprite->removeFromParent();
+      it = risers_.erase(it);
+      continue;
+    }
+    moving = true;
+    const double eased = 1 - (1 - u) * (1 - u);
+    auto& s = *it->sprite;
+    s.x = it->x;
+    s.y = it->y - static_cast<float>(34 * eased);
+    const float size = it->size * static_cast<float>(0.3 + 0.35 * eased);
+    const float w = s.texture->width > 0 ? s.texture->width : 96;
+    s.scaleX = s.scaleY = size / w;
+    s.alpha = static_cast<float>(u < 0.25 ? u / 0.25 : (1 - u) / 0.75);
+    ++it;
+  }
+  const auto ring = hooks_.mark ? hooks_.mark("charge-ring") : std::nullopt;
+  const bool over = run_->phase == "won" || run_->phase == "lost";
+  const bool show = ring && root_->visible && ui_.panel == "none" && (!over || ui_.revealing || ui_.history || ui_.review);
+  lampsG_->visible = show;
+  if (!show) {
+    lampsDrawn_ = false;
+    return moving;
+  }
+  LampsFrame f;
+  f.cx = ring->x + ring->width / 2;
+  f.cy = ring->y + ring->height / 2;
+  f.scale = ring->width / 87;
+  f.state.lamps = lamps;
+  f.state.lit = ui_.history ? 0 : chargeShown();
+  f.state.bonus = ui_.bonusMode.has_value() || rules::isBonusGamePhase(run_->phase);
+  f.state.time = time_;
+  f.flares = flares_;
+  const bool animated = f.state.bonus || f.state.lit >= lamps || moving;
+  const std::array<float, 6> key{f.cx, f.cy, f.scale, static_cast<float>(lamps), static_cast<float>(f.state.lit), 0};
+  if (!animated && lampsDrawn_ && key == lampKey_) return false;
+  view::drawLamps(*lampsG_, f);
+  lampKey_ = animated ? std::array<float, 6>{} : key;
+  lampsDrawn_ = true;
+  return animated;
+}
+
+bool MachineView::drawFury() {
+  auto& g = *furyG_;
+  const bool on = furyFrameOn() && root_->visible;
+  if (!on) {
+    if (furyG_->visible) g.clear();
+    furyG_->visible = false;
+    return false;
+  }
+  furyG_->visible = true;
+  g.clear();
+  const float topper = static_cast<float>(look("TOPPER_PX"));
+  for (int e = 7; e >= 1; --e) {
+    const float grow = 4.0f * e;
+    g.roundRect(-grow, -grow - topper, W_ + 2 * grow, H_ + 2 * grow + topper, 24 + grow)
+        .stroke({9, colour(e > 3 ? "--danger" : "--tease-hot"), 0.3f + (7 - e) * 0.09f});
+  }
+  // Sparks rise along both sides, shrinking and fading as they go.
+  for (int k = 0; k < 14; ++k) {
+    const double r = std::fmod(1.3 * time_ + k / 14.0, 1.0);
+    const float x = (k % 2 ? -8.0f : W_ + 8) + static_cast<float>(5 * std::sin(8 * time_ + k));
+    const float y = static_cast<float>((1 - r) * H_);
+    const float radius = 9 * static_cast<float>((7 * (1 - r) + 2) / 9);
+    g.circle(x, y, radius).fill(colour(k % 3 == 0 ? "--danger" : "--tease-hot"), static_cast<float>(1 - r));
+  }
+  furyG_->alpha = static_cast<float>(0.65 + 0.2 * std::sin(23 * time_) + 0.15 * std::sin(37 * time_));
+  return true;
+}
+
+void MachineView::snort(double dt) {
+  // The herd snorts now and then while it waits (a bonus, or a full meter); the
+  // timer only runs then, so a quiet machine keeps still.
+  if (!root_->visible || !run_ || (hooks_.calm && hooks_.calm())) return;
+  const bool restless = ui_.bonusMode.has_value() || rules::isBonusGamePhase(run_->phase) || chargeShown() >= chargeLamps();
+  if (!restless) return;
+  snortIn_ -= dt;
+  if (snortIn_ > 0) return;
+  snortSeed_ = snortSeed_ * 1664525u + 1013904223u;  // presentation only, not the run's dice
+  snortIn_ = 1.2 + 2.5 * static_cast<double>(snortSeed_ >> 8) / static_cast<double>(1u << 24);
+  if (hooks_.sound) hooks_.sound({"snort"});
 }
 
 void MachineView::drawReels() {

@@ -8,6 +8,7 @@
 //   view.sync(run, ui);            // on every store change
 //   view.frame(dt);                // every frame; true while it animates
 #pragma once
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,6 +72,22 @@ class MachineView {
   render::Point markPoint(const std::string& name) const;
   float scale() const { return k_; }
 
+  // ---- The charge lamps and the fury frame -------------------------------
+  // A batch's playback begins: the lamps and the fury frame show the run as it
+  // stood before the batch until its beats say otherwise.
+  void beginBatch();
+  // The lamp numbered `charge` (from 1) lights: it flares and a golden buffalo
+  // rises from it. True when that lamp fills the meter.
+  bool chargeLit(int charge);
+  // The herd is called: every lamp flares and the meter empties.
+  void chargeCalled();
+  // The outlaw shows their true face: the fury frame glows from now on.
+  void furyShown();
+  // Lamps on the meter (the machine's charge size) and how many are lit now.
+  int chargeLamps() const;
+  int chargeShown() const;
+  bool furyFrameOn() const;
+
   // Keys: move the line pick a step ("on", "back", "up", "down").
   void stepLine(const std::string& key);
   bool linePickable() const;
@@ -84,6 +101,9 @@ class MachineView {
   void drawReels();
   bool drawLine(double dt);
   void drawFlashes(double dt);
+  bool drawLamps(double dt);
+  bool drawFury();
+  void snort(double dt);
   void setStripFromGrid(Reel& reel, const rules::Run& run, int n);
   render::TextureRef symbolPicture(const std::string& kind);
   // Gestures.
@@ -123,6 +143,23 @@ class MachineView {
   std::vector<Flash> flashes_;
   std::shared_ptr<render::Graphics> flashG_;
   std::vector<int> lastLine_;
+  // The charge meter: the lit count the playback has reached (none outside a
+  // reveal: the run's own), each lamp's flare, and the buffalo rising from a lamp.
+  rules::RunPtr prevRun_;
+  std::optional<int> shownCharge_;
+  std::optional<bool> shownFury_;
+  std::vector<double> flares_;
+  std::shared_ptr<render::Graphics> lampsG_, furyG_;
+  struct Riser {
+    std::shared_ptr<render::Sprite> sprite;
+    float x = 0, y = 0, size = 0;
+    double t = 0;
+  };
+  std::vector<Riser> risers_;
+  bool lampsDrawn_ = false;
+  std::array<float, 6> lampKey_{};  // what the still lamps were last drawn as
+  double snortIn_ = 2;
+  std::uint32_t snortSeed_ = 0x9e3779b9u;
   // The gesture under way.
   struct Gesture {
     bool on = false, swiped = false, crossed = false;

@@ -48,6 +48,21 @@ void RevealPlayback::sounds(const std::vector<SoundCue>& cues) const {
   for (const SoundCue& c : cues) hooks_.sound(c);
 }
 
+// What a spin says besides its reels: its price floating off the purse, and
+// the scattergun racked for a gauge round or fired on its first respin.
+void RevealPlayback::spinExtras(const rules::Run& run, const Json& spun) {
+  const int cost = num(spun, "cost");
+  if (cost > 0) {
+    const auto coins = view_.markPoint("coins");
+    view_.floatText("\u2212" + std::to_string(cost), coins.x, coins.y + 30, colour("--bad"), 22);
+  }
+  if (spun.value("respin", false)) {
+    if (run.gaugeRound && run.gaugeRound->index == 0) sound("shotgun-fire");
+  } else if (!run.fight.gaugeBlanks.empty()) {
+    sound("shotgun-rack");
+  }
+}
+
 void RevealPlayback::stopPayout(double fade) {
   if (payoutLoop_) payoutLoop_(fade);
   payoutLoop_ = {};
@@ -74,6 +89,7 @@ void RevealPlayback::start(const rules::RunPtr& run) {
   stopPayout(0.15);
   spinShown_ = false;
   path_.clear();
+  view_.beginBatch();
   const std::vector<Json>& events = run->events;
   const std::string first = events.empty() ? "" : events.front().value("type", "");
   double start = 0.15;
@@ -82,6 +98,7 @@ void RevealPlayback::start(const rules::RunPtr& run) {
   if (first == "spun") {
     start = view_.spin(*run);
     spinShown_ = true;
+    spinExtras(*run, events.front());
     if (hooks_.setSpinning) hooks_.setSpinning(true);
   } else if (first == "fired") {
     for (const auto& c : events.front().value("path", Json::array())) path_.push_back(c.get<int>());
@@ -242,9 +259,15 @@ void RevealPlayback::run(const Beat& beat) {
       });
     }
   } else if (beat.name == "charged") {
-    const auto top = view_.markPoint("machine");
-    view_.floatText("CHARGE " + std::to_string(num(e, "charge")), top.x, top.y - 40, colour("--tease"), 20);
-    sound("grow", 1 + 0.12 * num(e, "charge"));
+    const int lamp = num(e, "charge");
+    if (view_.chargeLit(lamp)) {
+      view_.banner("FULL CHARGE!", colour("--tease"), look("CHEER_S") * 1.25);
+      sound("lucky");
+    } else {
+      sound("grow", 1 + 0.12 * lamp);
+    }
+  } else if (beat.name == "called") {
+    view_.chargeCalled();
   } else if (beat.name == "bloomed") {
     sound("grow", 1.2);
   } else if (beat.name == "scrapped") {
@@ -369,6 +392,7 @@ void RevealPlayback::run(const Beat& beat) {
       view_.shake(1);
     }
   } else if (beat.name == "fury") {
+    view_.furyShown();
     view_.banner("TRUE FACE!", colour("--danger"), 0.75);
     sound("cheer-huge");
     view_.shake(0.9);

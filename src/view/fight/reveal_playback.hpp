@@ -50,6 +50,7 @@ class RevealPlayback {
   void tally(const std::function<void(rules::UiState::Patch&, const rules::UiState&)>& change);
   void sound(const std::string& id, double pitch = 1, double delay = 0) const;
   void sounds(const std::vector<SoundCue>& cues) const;
+  void spinExtras(const rules::Run& run, const rules::Json& spun);
   void stopPayout(double fade);
 
   MachineView& view_;
