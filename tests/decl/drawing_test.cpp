@@ -143,7 +143,7 @@ TEST_F(Drawing, ThePointerLooksLikeWhatANodeAnswers) {
   EXPECT_EQ(told, (std::vector<std::string>{"pointer", "grab", "pointer", "help", "pointer", ""}));
 
   // A node that loses its handlers loses its look.
-  f.ui->render(use("screen", {{"words", "x"}, {"tap", none}, {"swipe", none}, {"hover", none}, {"hold", none}}));
+  f.ui->render(use("screen", {{"words", "x"}, {"pic", pic}, {"tap", none}, {"swipe", none}, {"hover", none}, {"hold", none}}));
   f.tick(0);
   EXPECT_EQ(f.node("tapper").el->cursor, "");
 }
