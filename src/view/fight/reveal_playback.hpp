@@ -53,7 +53,7 @@ class RevealPlayback {
   rules::RunPtr run_;
   std::vector<Beat> beats_;
   std::size_t next_ = 0;
-  double clock_ = 0, scale_ = 1, realStart_ = 0;
+  double clock_ = 0, scale_ = 1;
   bool spinShown_ = false;
   std::vector<int> path_;
   int steps_ = 0, damage_ = 0;
