@@ -9,6 +9,7 @@
 #include <string>
 
 #include "content/catalog.hpp"
+#include "platform/json_text.hpp"
 #include "platform/web/page.hpp"
 #include "rules/run/run_json.hpp"
 #include "rules/store/game_session.hpp"
@@ -127,7 +128,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void jamboree_fight_clock(int mode, double secon
 }
 
 // The sound's state for the browser tests (JSON): the audio context, the
-// mood, whether a hush flag holds the music, and where the music plays.
+// mood, whether a hush flag holds the music, where the music plays, and the
+// last sounds the game asked for with the way each went ("none" while sounds
+// are off or the engine sleeps).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_sound_state() {
   static std::string out;
   if (!g_game.client || !g_game.client->hasSound()) return "{}";
@@ -137,7 +140,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_sound_state() {
         "\",\"mood\":\"" + sound.music().mood() + "\",\"hushed\":" + (sound.music().hushed() ? "true" : "false");
   if (auto at = sound.music().position())
     out += ",\"playing\":\"" + at->mood + "\",\"s\":" + std::to_string(at->s);
-  out += "}";
+  static const char* const paths[] = {"none", "baked", "direct", "rendered", "live"};
+  out += ",\"playedCount\":" + std::to_string(sound.playedCount()) + ",\"played\":[";
+  bool first = true;
+  for (const auto& p : sound.played()) {
+    out += std::string(first ? "" : ",") + "{\"id\":" + jamboree::platform::jsonString(p.id) +
+           ",\"pitch\":" + std::to_string(p.pitch) + ",\"path\":\"" + paths[static_cast<int>(p.path)] + "\"}";
+    first = false;
+  }
+  out += "]}";
   return out.c_str();
 }
 

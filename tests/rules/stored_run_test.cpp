@@ -109,6 +109,12 @@ TEST_F(StoredRun, FailingChecksGiveNone) {
       {"empty bag", [](Json& v) { v["bag"] = Json::array(); }},
       {"unknown charm", [](Json& v) { v["charms"] = {"rabbit-foot"}; }},
       {"wheel out of its phase", [](Json& v) { v["wheel"] = {{"coins", 5}, {"cost", 6}, {"wedges", 8}, {"lucky", 2}}; }},
+      {"wheel of a million wedges",
+       [](Json& v) { v["phase"] = "wheel", v["wheel"] = {{"coins", 5}, {"cost", 2000000}, {"wedges", 1000000}, {"lucky", 2}}; }},
+      {"wheel for a purse that pays",
+       [](Json& v) { v["phase"] = "wheel", v["wheel"] = {{"coins", 6}, {"cost", 6}, {"wedges", 6}, {"lucky", 5}}; }},
+      {"wheel of lucky wedges only",
+       [](Json& v) { v["phase"] = "wheel", v["wheel"] = {{"coins", 3}, {"cost", 6}, {"wedges", 6}, {"lucky", 6}}; }},
       {"bonus phase without its round", [](Json& v) { v["phase"] = "buffalo-spin"; }},
       {"round outside its phase", [](Json& v) { v["dropRound"] = {{"buckets", {{{"kind", "empty"}, {"value", 0}, {"w", 12}}}}, {"balls", 1}}; }},
       {"missing fight tax", [](Json& v) { v["fight"].erase("tax"); }},
@@ -122,6 +128,11 @@ TEST_F(StoredRun, FailingChecksGiveNone) {
     c.spoil(v);
     EXPECT_FALSE(load(v)) << c.name;
   }
+  Json wheel = stored();
+  wheel["phase"] = "wheel";
+  wheel["wheel"] = {{"coins", 7}, {"cost", 30}, {"wedges", 24}, {"lucky", 6}, {"landed", 23}};
+  std::string why;
+  EXPECT_TRUE(load(wheel, &why)) << why;
 }
 
 TEST_F(StoredRun, OlderFieldsReadAsTheyDid) {

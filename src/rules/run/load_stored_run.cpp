@@ -256,7 +256,14 @@ std::string brokenInvariant(const Run& run, const Catalog& catalog) {
   }
   if (std::string why = brokenRound(run, catalog); !why.empty()) return why;
   if (run.wheel.has_value() != (run.phase == "wheel")) return "a wheel phase without its wheel, or a wheel out of it";
-  if (run.wheel && run.wheel->landed && *run.wheel->landed >= run.wheel->wedges) return "a wheel landed past its wedges";
+  if (const auto& wheel = run.wheel) {
+    // A wheel is only ever offered to a purse short of the spin, and shows at
+    // most WHEEL_MAX_WEDGES wedges, some but not all of them lucky.
+    if (wheel->coins >= wheel->cost) return "a wheel for a purse that pays the spin";
+    if (wheel->wedges > tuning.WHEEL_MAX_WEDGES) return "a wheel of more wedges than a wheel has";
+    if (wheel->lucky >= wheel->wedges) return "a wheel without an unlucky wedge";
+    if (wheel->landed && *wheel->landed >= wheel->wedges) return "a wheel landed past its wedges";
+  }
   return {};
 }
 

@@ -17,6 +17,7 @@
 #include "screens/hud/hud_screen.hpp"
 #include "screens/shared/host.hpp"
 #include "view/fight/fight_backdrop.hpp"
+#include "view/fight/fight_sound.hpp"
 #include "view/fight/machine_view.hpp"
 #include "view/fight/reveal_playback.hpp"
 #include "view/look.hpp"
@@ -42,6 +43,7 @@ struct FightApp::Impl {
   screens::HudActions actions;
   screens::HudMemory memory;
   screens::MachineLayout layout;
+  FightSound audio;
   std::vector<std::function<void()>> removers;
   int leavingFrames = 0;
   bool clockHeld = false;
@@ -80,9 +82,8 @@ struct FightApp::Impl {
   const UiState& ui() const { return *session->ui().getState(); }
   rules::FightActions& fight() { return flow->fight(); }
 
-  void sound(const std::string& id, double pitch = 1, double delay = 0) const {
-    if (options.sound) options.sound(id, pitch, delay);
-  }
+  void sound(const std::string& id, double pitch = 1, double delay = 0) const { audio(id, pitch, delay); }
+
 
   render::TextureRef picture(const std::string& name) {
     try {
@@ -117,7 +118,8 @@ struct FightApp::Impl {
   void storesChanged() { machine->sync(session->game().getState()->run, ui()); }
 
   void refreshHud() {
-    screens::HudInput in{run(), ui(), *catalog, content::gameContent(), layout, client.design().height};
+    screens::HudInput in{run(), ui(), *catalog, content::gameContent(), layout, client.design().height,
+                         client.design().width};
     hud->show(screens::hudTree(in, actions, memory));
   }
 
@@ -169,10 +171,19 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   Impl& m = *impl_;
   m.catalog = m.options.catalog;
 
+  // The sound: the game's audio (pitched steps, pans, cheers and the hush),
+  // or the caller's plain sound call, or none.
+  if (client.hasSound()) {
+    m.audio = fightSoundOf(client.sound());
+  } else if (m.options.sound) {
+    rules::SoundCall call = m.options.sound;
+    m.audio.play = [call](const SoundCue& c) { call(c.id, c.scale ? 1 + 0.06 * *c.scale : c.pitch, c.delay); };
+  }
+
   // The machine, its playback and the HUD.
   MachineHooks mh;
   mh.picture = [&m](const std::string& name) { return m.picture(name); };
-  mh.sound = m.options.sound;
+  mh.sound = [&m](const SoundCue& c) { m.audio(c); };
   mh.mark = [&m](const std::string& name) { return decl::markRect(name, m.client.stage()); };
   mh.placed = [&m](const screens::MachineLayout& l) {
     m.layout = l;
@@ -190,7 +201,11 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   ph.ui = [&m](const std::function<UiState::Patch(const UiState&)>& change) { m.session->ui().setState(change); };
   ph.finished = [&m] { m.batchFinished(); };
   ph.setSpinning = [&m](bool on) { m.fight().setSpinning(on); };
-  ph.sound = m.options.sound;
+  ph.sound = m.audio;
+  ph.desert = [&m](const std::string& kind) {
+    const auto* d = m.catalog->symbol(kind);
+    return d && d->suit == "desert";
+  };
   ph.pace = [&m] {
     const std::string& speed = m.session->game().getState()->settings->speed;
     return speed == "slow" ? look("PACE_SLOW") : speed == "fast" ? look("PACE_FAST") : 1.0;

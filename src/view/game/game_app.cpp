@@ -47,10 +47,13 @@ struct GameApp::Impl {
   rules::CatalogPtr catalog;
   std::unique_ptr<rules::GameSession> session;
   std::unique_ptr<rules::GameFlow> flow;
+  ScreenClock clock;
   std::unique_ptr<ScreenContext> context;
   std::string screenName;
   std::unique_ptr<GameScreen> screen;
   bool swapQueued = false;
+  rules::SettingsPtr heardSettings;  // the settings the sound last took
+  Mood heardMood{false, ""};         // the mood the music last took
   std::vector<std::function<void()>> removers;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
@@ -102,6 +105,37 @@ struct GameApp::Impl {
                   {"panel", platform::jsonString(ui().panel)}};
     const bool calmScene = (r->phase == "spin" || r->phase == "line") && !ui().revealing;
     client.stateChanged(snap, sceneState(), false, calmScene, session->game().getState()->settings->saver);
+    soundFollows(*r);
+  }
+
+  // The sound follows the stores: the settings' switches and levels, the
+  // music's mood, and the hush a kill or a bust raised lifts once the fight is left.
+  void soundFollows(const rules::Run& r) {
+    if (!client.hasSound()) return;
+    const rules::SettingsPtr settings = session->game().getState()->settings;
+    if (settings && settings != heardSettings) {
+      heardSettings = settings;
+      client.sound().applySettings({settings->music, settings->sounds, settings->musicLevel, settings->soundLevel});
+    }
+    MoodState mood;
+    mood.screen = ui().screen;
+    mood.herd = ui().herd;
+    mood.revealing = ui().revealing;
+    mood.phase = r.phase;
+    mood.practice = r.practice;
+    mood.outlawsBeaten = r.beaten;
+    mood.routeEmpty = r.route.empty();
+    mood.fury = catalog->outlawAt(r.fight.outlaw).hasFury();
+    mood.furious = r.fight.fury;
+    // Only a new mood goes to the music (every store change comes here).
+    const Mood next = moodOf(mood);
+    if (next.change && next != heardMood) {
+      heardMood = next;
+      client.moodChanged(mood);
+    }
+    const bool fighting = r.phase == "spin" || r.phase == "line" || r.phase == "bonus" || r.phase == "wheel" ||
+                          rules::isBonusGamePhase(r.phase);
+    if (!ui().revealing && !fighting) client.sound().hush("hush", false, 0.8);
   }
 
   // A reveal plays on the fight's machine, so the fight comes up at once.
@@ -121,6 +155,10 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   m.session = std::make_unique<rules::GameSession>(m.catalog, client.platform().storage(), so);
   m.session->load();
 
+  // Without a sound call of its own the game plays through the client's sound.
+  if (!m.options.sound && client.hasSound())
+    m.options.sound = [&client](const std::string& id, double pitch, double delay) { client.sound().play(id, pitch, delay); };
+
   rules::FlowOptions fo;
   fo.now = m.options.now;
   fo.play = m.options.sound;
@@ -128,7 +166,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   fo.rules = rules::gameRunRules();
   fo.onReveal = [&m] { m.revealStarted(); };
   m.flow = std::make_unique<rules::GameFlow>(*m.session, m.catalog, fo);
-  m.context = std::make_unique<ScreenContext>(ScreenContext{client, *m.session, *m.flow, m.catalog, m.options.sound});
+  m.context = std::make_unique<ScreenContext>(ScreenContext{client, *m.session, *m.flow, m.catalog, m.options.sound, m.clock});
 
   client.screens().setScreens({[&m] {
     if (m.screen) m.screen->refresh();
