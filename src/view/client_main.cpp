@@ -76,7 +76,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
                                                    return std::make_shared<jamboree::render::Texture>(0.0f, 0.0f);
                                                  }
                                                },
-                                               {}});
+                                               [](const std::string& mode) {
+                                                 return jamboree::screens::radarMetrics(
+                                                     jamboree::content::gameContent(), mode);
+                                               }});
     g_game.client->start(jamboree::view::webBootHooks(), [client, gallery] {
       if (gallery) {
         g_gallery = std::make_unique<jamboree::screens::Gallery>(*client);
