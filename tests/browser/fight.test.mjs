@@ -188,6 +188,37 @@ test('the same fight by keys alone', async () => {
   await checkFight('keys');
 });
 
+test('the charge lamps follow the meter, and the kit under the reels opens its cards', async () => {
+  const b = await openFight();
+  try {
+    const { page } = b;
+    let s = await turn(page);
+    assert.equal(s.lamps, 5, 'five lamps without a trophy that changes the meter');
+    assert.equal(s.lampsLit, 0);
+    // The trophy hangs under the reels; a tap opens its card and a second closes it.
+    await tap(page, targetOf(s, 'trophy:' + TROPHY));
+    await page.waitForFunction((want) => window.fight().pick === want, 'charm:' + TROPHY, { timeout: 5000 });
+    await tap(page, targetOf(await state(page), 'trophy:' + TROPHY));
+    await page.waitForFunction(() => window.fight().pick === null, null, { timeout: 5000 });
+    // Play greedy lines until one charges the meter: the lit lamps follow it.
+    for (let n = 0; n < 30 && s.charge === 0; n++) {
+      s = await turn(page);
+      if (s.phase !== 'spin' && s.phase !== 'line') break;
+      if (s.phase === 'spin') await page.keyboard.press('Space');
+      else {
+        for (const c of s.best) await tap(page, s.cells[c]);
+        await page.keyboard.press('Enter');
+      }
+      await page.waitForTimeout(200);
+      s = await turn(page);
+    }
+    assert.ok(s.charge > 0, 'some line charged the meter');
+    assert.equal(s.lampsLit, Math.min(s.charge, s.lamps));
+  } finally {
+    await b.close();
+  }
+});
+
 test('a fight sounds its spins, its reels and its line, to the fight\'s music', async () => {
   const b = await openFight();
   try {

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <map>
 
+#include "content/cards.hpp"
+#include "content/charm_modifiers.hpp"
+#include "content/charms.hpp"
+#include "content/trophies.hpp"
 #include "rules/fight/fight.hpp"
 #include "rules/flow/fight_rules.hpp"
 #include "rules/line/path.hpp"
@@ -206,7 +210,7 @@ std::optional<Use> helpCard(const HudInput& in, const Figures& f) {
   const std::optional<std::string>& target = ui.peek ? ui.peek : ui.pick;
   if (!target) return std::nullopt;
   const rules::Run& run = in.run;
-  std::string name, tag, text;
+  std::string name, tag, text, flavor;
   const auto* outlaw = run.fight.outlaw >= 0 && run.fight.outlaw < static_cast<int>(in.content.outlaws.size())
                            ? in.content.outlaws[static_cast<std::size_t>(run.fight.outlaw)].get()
                            : nullptr;
@@ -239,6 +243,16 @@ std::optional<Use> helpCard(const HudInput& in, const Figures& f) {
     name = upper(outlaw->alias);
     tag = outlaw->name;
     text = outlaw->fights;
+  } else if (target->rfind("charm:", 0) == 0) {
+    const std::string id = target->substr(6);
+    std::optional<content::Card> card;
+    if (const auto* c = in.content.charms.find(id)) card = content::charmCard(*c, in.content.suits, in.content.rarities);
+    else if (const auto* t = in.content.trophies.find(id)) card = content::trophyCard(*t, in.content.suits, in.content.rarities);
+    if (!card) return std::nullopt;
+    name = content::upperCase(card->title);
+    tag = card->tag;
+    text = card->text;
+    flavor = card->flavor;
   } else if (*target == "move:all") {
     name = "THEIR NEXT MOVE";
     tag = "WHAT THEY MEAN TO DO NEXT";
@@ -249,7 +263,7 @@ std::optional<Use> helpCard(const HudInput& in, const Figures& f) {
   } else {
     return std::nullopt;
   }
-  return use("help", {{"key", *target}, {"name", name}, {"tag", tag}, {"text", text}, {"flavor", ""}});
+  return use("help", {{"key", *target}, {"name", name}, {"tag", tag}, {"text", text}, {"flavor", flavor}});
 }
 
 }  // namespace
@@ -498,10 +512,45 @@ std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory&
     }
   }
 
+  // The bag, the charms on their cords (an empty ring for each free slot) and
+  // the trophy, under the reels.
+  std::vector<Use> charms, trophy;
+  const bool kit = !history && !bonusGame && in.layout.kitW > 0;
+  b["kitShown"] = kit;
+  if (kit) {
+    char place[96];
+    std::snprintf(place, sizeof place, "left: %.1fpx; top: %.1fpx; width: %.1fpx", in.layout.kitX, in.layout.kitY, in.layout.kitW);
+    b["kitPlace"] = std::string(place);
+    b["bagCount"] = std::to_string(run.bag.size());
+    auto chip = [&](const std::string& id, const std::string& picture, const std::string& kind) {
+      const std::string target = "charm:" + id;
+      const bool picked = ui.pick == target;
+      return use("charm-hang", {{"key", kind + ":" + id},
+                                {"state", joined({kind == "trophy" ? "trophy" : "", picked ? "picked" : ""}, " ")},
+                                {"pic", picture},
+                                {"tap", pick(target)}});
+    };
+    for (const auto& id : run.charms) {
+      const auto* c = in.content.charms.find(id);
+      charms.push_back(chip(id, c ? c->pic : "charm-" + id, "charm"));
+    }
+    const long slots = content::charmSlots(in.content, run.trophy);
+    for (long i = static_cast<long>(run.charms.size()); i < slots; ++i)
+      charms.push_back(use("charm-socket", {{"key", "socket" + std::to_string(i)}}));
+    if (run.trophy) {
+      const auto* t = in.content.trophies.find(*run.trophy);
+      trophy.push_back(chip(*run.trophy, t ? t->pic : "trophy-" + *run.trophy, "trophy"));
+    }
+  } else {
+    b["kitPlace"] = std::string();
+    b["bagCount"] = std::string();
+  }
+
   std::vector<Use> help;
   if (auto card = helpCard(in, f); card && !history) help.push_back(*card);
 
   decl::Slots slots{{"moves", std::move(moves)}, {"yield", std::move(yields)}, {"holds", std::move(holds)},
+                    {"charms", std::move(charms)}, {"trophy", std::move(trophy)},
                     {"help", std::move(help)}, {"bonusRewards", std::move(rewards)}, {"turns", {}}, {"foot", {}}};
   if (history) overlayHistory(in, act, b, slots);
   return use("hud", std::move(b), std::move(slots));

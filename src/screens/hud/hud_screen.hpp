@@ -20,6 +20,8 @@ struct MachineLayout {
   float x = 10.5f, y = 156.5f, w = 357, h = 357;
   std::vector<float> holdX;  // each reel's tab centre
   float holdY = 0, holdW = 80;
+  // The row under the reels where the bag, the charms and the trophy hang.
+  float kitX = 0, kitY = 0, kitW = 0;
   float shakeX = 0, shakeY = 0;
   bool operator==(const MachineLayout&) const = default;
 };

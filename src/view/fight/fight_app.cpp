@@ -330,6 +330,14 @@ std::string FightApp::state() const {
   out += ",\"history\":" + std::string(u.history ? "true" : "false");
   out += ",\"hitShown\":" + std::string(u.tallyExtra && u.tallyExtra->contains("hitTally") && u.revealing ? "true" : "false");
   out += ",\"bonusResult\":" + std::string(u.bonusResult ? "true" : "false");
+  out += ",\"charge\":" + std::to_string(r.charge);
+  out += ",\"lampsLit\":" + std::to_string(m.machine->chargeShown());
+  out += ",\"lamps\":" + std::to_string(m.machine->chargeLamps());
+  out += ",\"fury\":" + std::string(m.machine->furyFrameOn() ? "true" : "false");
+  out += ",\"pick\":" + (u.pick ? platform::jsonString(*u.pick) : std::string("null"));
+  out += ",\"charms\":[";
+  for (std::size_t i = 0; i < r.charms.size(); ++i) out += (i ? "," : "") + platform::jsonString(r.charms[i]);
+  out += "]";
   out += ",\"line\":[";
   for (std::size_t i = 0; i < u.line.size(); ++i) out += (i ? "," : "") + std::to_string(u.line[i]);
   out += "],\"held\":[";

@@ -221,6 +221,9 @@ void MachineView::place() {
   for (int n = 0; n < reelCount_; ++n) l.holdX.push_back(std::round(x + (kPad + n * kPitch + kCell / 2) * k_ - box_.x));
   l.holdY = std::round(y + (H_ + 12) * k_ - box_.y);
   l.holdW = std::round(kCell * k_ * 0.82f);
+  l.kitX = std::round(x - box_.x);
+  l.kitW = std::round(W_ * k_);
+  l.kitY = tabs ? l.holdY + 34 : std::round(y + (H_ + 8) * k_ - box_.y);
   if (!(l == layout_)) {
     layout_ = l;
     if (hooks_.placed) hooks_.placed(l);
