@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rules/run/shared_list.hpp"
+
 namespace jamboree::rules {
 
 using Json = nlohmann::json;
@@ -160,7 +162,7 @@ struct FightRecord {
   std::vector<int> playedWilds;
   bool wheeled = false, turnedAway = false, gaugeReload = false;
   std::vector<int> gaugeBlanks;
-  std::vector<TurnLog> log;
+  SharedList<TurnLog> log;  // shared by the copies of the run until a turn is added
   std::optional<TurnLog> draft;
   bool operator==(const FightRecord&) const = default;
 };
@@ -197,7 +199,7 @@ struct Wheel {
 
 struct FightEntry {
   int outlaw = 0;
-  std::vector<TurnLog> turns;
+  SharedList<TurnLog> turns;
   std::optional<int> reward, bounty, interest;
   bool operator==(const FightEntry&) const = default;
 };
