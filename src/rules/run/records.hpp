@@ -197,6 +197,26 @@ struct Wheel {
   bool operator==(const Wheel&) const = default;
 };
 
+// What riding in to a place did: the trail's figures before the visit and
+// after the place's own arrival effect (the bag after the price only), and
+// the symbols the price put into the bag.
+struct ArrivalFigures {
+  int coins = 0, spin = 0, health = 0, bounty = 0, steal = 0, jams = 0, income = 0, bag = 0;
+  bool operator==(const ArrivalFigures&) const = default;
+};
+
+struct AddedSymbols {
+  std::string kind;
+  int count = 0;
+  bool operator==(const AddedSymbols&) const = default;
+};
+
+struct Arrival {
+  ArrivalFigures before, after;
+  std::vector<AddedSymbols> added;
+  bool operator==(const Arrival&) const = default;
+};
+
 struct FightEntry {
   int outlaw = 0;
   SharedList<TurnLog> turns;
@@ -243,7 +263,7 @@ struct Run {
   int picks = 0;
   std::optional<std::string> swap;
   std::optional<std::vector<std::string>> barterDrops;
-  std::optional<Json> arrival;  // absent, or null, or the summary object
+  std::optional<Arrival> arrival;
   int cuts = 0, removals = 0;
   std::optional<std::string> gamble;
   Deals deals;
