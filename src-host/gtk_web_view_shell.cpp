@@ -126,7 +126,8 @@ class GtkWebViewShell final : public WebViewShell {
     g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                        auto* shell = static_cast<GtkWebViewShell*>(self);
                        shell->window_ = nullptr;
-                       gtk_main_quit();
+                       // The window also goes when the shell is torn down after the loop ended.
+                       if (gtk_main_level() > 0) gtk_main_quit();
                      }), this);
     gtk_widget_show_all(window_);
     gtk_window_present(window);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "audio/audio_system.hpp"
@@ -50,8 +51,11 @@ EMSCRIPTEN_KEEPALIVE int sound_lab_start() {
   try {
     content::registerEmbeddedDocuments();
     g_platform = std::make_unique<platform::web::WebPlatform>(false);
-    g_sound = std::make_unique<audio::AudioSystem>(*g_platform, content::gameContent(),
-                                                   audio::bakedSprites());
+    // Seeded, so the noise every take is rendered with, and with it each
+    // sound's peak, is the same from one run of the checks to the next.
+    g_sound = std::make_unique<audio::AudioSystem>(
+        *g_platform, content::gameContent(), audio::bakedSprites(),
+        [gen = std::mt19937(20261214)]() mutable { return std::uniform_real_distribution<double>(0, 1)(gen); });
     return 1;
   } catch (const std::exception& e) {
     error(e.what());

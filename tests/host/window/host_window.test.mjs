@@ -161,6 +161,7 @@ test('the shipped executable opens one centred 1024 x 768 window with a 390 x 72
     assert.match(out, /program specified minimum size: 390 by 720/);
     assert.match(out, /WM_NAME\(\w+\) = "Cinderwick Jamboree"/);
     assert.match(out, /STATUS 0/, 'a terminated host closes cleanly');
+    assert.doesNotMatch(result.stderr, /Gtk-CRITICAL/, 'and without complaint from GTK');
   } finally {
     box.cleanup();
   }
