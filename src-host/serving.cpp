@@ -30,7 +30,8 @@ std::string replaceAll(std::string text, std::string_view what, std::string_view
 }  // namespace
 
 std::string contentSecurityPolicy(const PolicySources& sources) {
-  std::string scriptSources = "'self' 'unsafe-eval' 'wasm-unsafe-eval'";
+  // WebAssembly compiles, but no text is ever evaluated as script.
+  std::string scriptSources = "'self' 'wasm-unsafe-eval'";
   for (const auto& hash : sources.scriptHashes) scriptSources += " '" + hash + "'";
   std::string styleSources = "'self' 'unsafe-inline'";
   if (!sources.styleNonce.empty()) styleSources += " 'nonce-" + sources.styleNonce + "'";

@@ -66,10 +66,15 @@ void GameAudio::play(std::string_view id, double pitch, double delay) {
   SoundCall call;
   call.pitch = pitch;
   call.delay = delay;
-  system_.playSound(id, call);
+  play(id, call);
 }
 
-void GameAudio::play(std::string_view id, const SoundCall& call) { system_.playSound(id, call); }
+void GameAudio::play(std::string_view id, const SoundCall& call) {
+  const SoundPath path = system_.playSound(id, call);
+  played_.push_back({std::string(id), call.pitch, path});
+  if (played_.size() > kPlayedKept) played_.pop_front();
+  ++playedCount_;
+}
 
 StopLoop GameAudio::loop(std::string_view id, double maxSeconds, double pitch) {
   return system_.loopSound(id, maxSeconds, pitch);

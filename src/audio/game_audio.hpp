@@ -20,6 +20,7 @@
 // sounds switched off every call returns at once; timing calls (soundLength,
 // saidLength, scaleStep) always answer.
 #pragma once
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -40,6 +41,13 @@ struct GameAudioOptions {
   // Fetch every sample into the browser's cache when the engine starts (a
   // browser with neither the desktop host nor a service worker keeping files).
   bool warmSamples = false;
+};
+
+// A sound the game asked for, and which way it went (none: sounds off or no engine yet).
+struct PlayedSound {
+  std::string id;
+  double pitch = 1;
+  SoundPath path = SoundPath::none;
 };
 
 class GameAudio {
@@ -100,6 +108,11 @@ class GameAudio {
   // Tear-down: the engine and its context go.
   void stop() { system_.stopAudio(); }
 
+  // The last sounds asked for, oldest first (at most kPlayedKept), and how many in all.
+  static constexpr std::size_t kPlayedKept = 96;
+  const std::deque<PlayedSound>& played() const { return played_; }
+  long playedCount() const { return playedCount_; }
+
   AudioSystem& system() { return system_; }
   Music& music() { return music_; }
   MusicBridge& bridge() { return *bridge_; }
@@ -111,6 +124,8 @@ class GameAudio {
   AudioSystem system_;
   Music music_;
   std::unique_ptr<MusicBridge> bridge_;
+  std::deque<PlayedSound> played_;
+  long playedCount_ = 0;
   bool started_ = false;
   platform::TaskId idle_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

@@ -3,7 +3,6 @@
 #include <emscripten/emscripten.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "platform/web/page.hpp"
@@ -57,11 +56,12 @@ void startArtSheet(WebClient& w) {
       g_height = sheet.height;
       client.layer(Layer::top).addChild(g_sheet);
       client.draw();
-      char js[256];
-      std::snprintf(js, sizeof js,
-                    "globalThis.artSheet = {built: true, width: %g, height: %g, pictures: %d, set: '%s'};",
-                    sheet.width, sheet.height, sheet.pictures, client.art().artSetText().c_str());
-      emscripten_run_script(js);
+      const std::string artSet = client.art().artSetText();
+      EM_ASM({
+        // The sizes are floats: six digits say them as they were meant.
+        globalThis.artSheet = ({built: true, width: +$0.toPrecision(6), height: +$1.toPrecision(6), pictures: $2,
+                                set: UTF8ToString($3)});
+      }, sheet.width, sheet.height, sheet.pictures, artSet.c_str());
       EM_ASM({
         globalThis.artSheetScroll = (y) => Module['_jamboree_sheet_scroll'](y);
         globalThis.artSheetState = () => JSON.parse(UTF8ToString(Module['_jamboree_sheet_state']()));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "content/catalog.hpp"
+#include "platform/json_text.hpp"
 #include "platform/web/page.hpp"
 #include "rules/run/run_json.hpp"
 #include "rules/store/game_session.hpp"
@@ -16,13 +17,14 @@
 #include "screens/shared/elements.hpp"
 #include "view/art_sheet_entry.hpp"
 #include "view/fight/fight_app.hpp"
+#include "view/game/game_app.hpp"
 #include "view/web_entry.hpp"
 
 namespace {
 jamboree::view::WebClient g_game;
 std::unique_ptr<jamboree::screens::Gallery> g_gallery;
-std::unique_ptr<jamboree::view::FightApp> g_fight;
-std::string g_galleryState, g_fightState;
+std::unique_ptr<jamboree::view::GameApp> g_app;
+std::string g_galleryState, g_fightState, g_gameState;
 
 // ?seed=N starts a new run from that seed (tests and shared runs).
 std::optional<std::int32_t> seedParameter() {
@@ -80,11 +82,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
         g_gallery = std::make_unique<jamboree::screens::Gallery>(*client);
         return;
       }
-      jamboree::view::FightAppOptions o;
+      jamboree::view::GameAppOptions o;
       o.seed = seedParameter();
       o.trophy = jamboree::platform::web::queryParameter("trophy");
       o.now = [] { return static_cast<std::int64_t>(emscripten_date_now()); };
-      g_fight = std::make_unique<jamboree::view::FightApp>(*client, o);
+      g_app = std::make_unique<jamboree::view::GameApp>(*client, o);
     });
     return 0;
   } catch (const std::exception& e) {
@@ -100,21 +102,32 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_gallery_state() {
   return g_galleryState.c_str();
 }
 
-// The fight screen's state for the browser tests (JSON; empty without a fight).
+// The fight screen's state for the browser tests (JSON; empty without a fight on show).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_fight_state() {
-  g_fightState = g_fight ? g_fight->state() : "";
+  auto* fight = g_app ? g_app->fight() : nullptr;
+  g_fightState = fight ? fight->state() : "";
   return g_fightState.c_str();
+}
+
+// The game's state for the browser tests (JSON: the screen on show, the run's
+// phase and the screen's own state; empty without a game).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_game_state() {
+  g_gameState = g_app ? g_app->state() : "";
+  return g_gameState.c_str();
 }
 
 // Stops (1) or frees (0) the fight's clocks, or moves them on by `seconds` (2), for reference screenshots.
 extern "C" EMSCRIPTEN_KEEPALIVE void jamboree_fight_clock(int mode, double seconds) {
-  if (!g_fight) return;
-  if (mode == 2) g_fight->advance(seconds);
-  else g_fight->holdClock(mode == 1);
+  auto* fight = g_app ? g_app->fight() : nullptr;
+  if (!fight) return;
+  if (mode == 2) fight->advance(seconds);
+  else fight->holdClock(mode == 1);
 }
 
 // The sound's state for the browser tests (JSON): the audio context, the
-// mood, whether a hush flag holds the music, and where the music plays.
+// mood, whether a hush flag holds the music, where the music plays, and the
+// last sounds the game asked for with the way each went ("none" while sounds
+// are off or the engine sleeps).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_sound_state() {
   static std::string out;
   if (!g_game.client || !g_game.client->hasSound()) return "{}";
@@ -124,7 +137,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_sound_state() {
         "\",\"mood\":\"" + sound.music().mood() + "\",\"hushed\":" + (sound.music().hushed() ? "true" : "false");
   if (auto at = sound.music().position())
     out += ",\"playing\":\"" + at->mood + "\",\"s\":" + std::to_string(at->s);
-  out += "}";
+  static const char* const paths[] = {"none", "baked", "direct", "rendered", "live"};
+  out += ",\"playedCount\":" + std::to_string(sound.playedCount()) + ",\"played\":[";
+  bool first = true;
+  for (const auto& p : sound.played()) {
+    out += std::string(first ? "" : ",") + "{\"id\":" + jamboree::platform::jsonString(p.id) +
+           ",\"pitch\":" + std::to_string(p.pitch) + ",\"path\":\"" + paths[static_cast<int>(p.path)] + "\"}";
+    first = false;
+  }
+  out += "]}";
   return out.c_str();
 }
 

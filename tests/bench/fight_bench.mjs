@@ -23,6 +23,7 @@ try {
   const idle = () => page.waitForFunction(() => !window.fight().revealing && !window.fight().playing, null, { timeout: 60000, polling: 100 });
   const spinning = [];
   const still = [];
+  let spinDraws = 0;
   let stillFrames = 0, stillDraws = 0;
   for (let round = 0; round < 6; round++) {
     await idle();
@@ -45,10 +46,13 @@ try {
     await page.waitForFunction(() => window.fight().spinning, null, { timeout: 5000 });
     await page.evaluate(() => window.frameMeter());
     await page.waitForFunction(() => !window.fight().spinning, null, { timeout: 10000, polling: 50 });
-    spinning.push(...(await page.evaluate(() => window.frameMeter())).costs);
+    const rolled = await page.evaluate(() => window.frameMeter());
+    spinning.push(...rolled.costs);
+    spinDraws += rolled.draws;
   }
   console.log(`reels spinning: ${spinning.length} frames, median ${pct(spinning, 0.5).toFixed(2)} ms, ` +
-    `99th percentile ${pct(spinning, 0.99).toFixed(2)} ms of client work per frame`);
+    `99th percentile ${pct(spinning, 0.99).toFixed(2)} ms of client work per frame, ` +
+    `${spinning.length ? (spinDraws / spinning.length).toFixed(1) : 0} draw calls a frame`);
   console.log(`standing still: ${stillFrames} frames and ${stillDraws} draw calls in 1.5 s stretches of quiet` +
     (still.length ? `, median ${pct(still, 0.5).toFixed(2)} ms, 99th percentile ${pct(still, 0.99).toFixed(2)} ms` : ''));
 } finally {

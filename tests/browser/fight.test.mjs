@@ -152,12 +152,23 @@ function scriptedRun(commands) {
   return withoutClock(lines[lines.length - 1]);
 }
 
+// The sounds asked for since `from` (a playedCount), by id.
+async function soundsSince(page, from) {
+  const s = await page.evaluate(() => window.sound());
+  const fresh = s.played.slice(Math.max(0, s.played.length - (s.playedCount - from)));
+  return { state: s, fresh, ids: fresh.map((p) => p.id), heard: fresh.filter((p) => p.path !== 'none').map((p) => p.id) };
+}
+
 async function checkFight(by) {
   const b = await openFight();
   try {
     const commands = await playFight(b, by);
     const s = await state(b.page);
     assert.equal(s.hp, 0, `the outlaw falls (${s.phase}, ${commands.length} moves)`);
+    // The kill was heard, and the music left the fight once the fight was won.
+    const sound = await soundsSince(b.page, 0);
+    for (const id of ['kill-shot', 'bounty']) assert.ok(sound.ids.includes(id), `${id} in ${sound.ids.join(' ')}`);
+    assert.notEqual(sound.state.mood, 'fight', `the mood after the fight (${s.phase})`);
     assert.ok(commands.includes('hold 0'), commands.join(' | '));
     assert.ok(commands.filter((c) => c.startsWith('line')).length >= 2);
     const stored = await b.page.evaluate(() => localStorage.getItem('gallowmere.run'));
@@ -176,6 +187,100 @@ test('a whole fight by pointer ends as the same script ends it', async () => {
 test('the same fight by keys alone', async () => {
   await checkFight('keys');
 });
+
+test('a fight sounds its spins, its reels and its line, to the fight\'s music', async () => {
+  const b = await openFight();
+  try {
+    let s = await turn(b.page);
+    const before = await b.page.evaluate(() => window.sound());
+    assert.equal(before.mood, 'fight', 'the fight has its own music');
+    await tap(b.page, targetOf(s, 'go'));  // the first tap also wakes the audio
+    await b.page.waitForFunction(() => window.fight().phase === 'line', null, { timeout: 10000 });
+    s = await turn(b.page);
+    assert.equal(s.phase, 'line');
+    const spin = await soundsSince(b.page, before.playedCount);
+    assert.equal(spin.state.context, 'running');
+    for (const id of ['spin', 'stop']) assert.ok(spin.heard.includes(id), `${id} heard in ${JSON.stringify(spin.state.played)}`);
+    // The reels stop in turn, each a whole tone above the last.
+    const stops = spin.fresh.filter((p) => p.id === 'stop' || p.id === 'trigger-stop').map((p) => p.pitch.toFixed(3));
+    assert.ok(stops.length >= 3, stops.join(' '));
+    assert.deepEqual(stops, stops.map((_, n) => Math.pow(2, 2 * n / 12).toFixed(3)));
+
+    await swipe(b.page, s, s.best);
+    await b.page.waitForFunction((want) => JSON.stringify(window.fight().line) === JSON.stringify(want), s.best, { timeout: 5000 });
+    const mark = (await b.page.evaluate(() => window.sound())).playedCount;
+    await tap(b.page, targetOf(await state(b.page), 'go'));
+    await b.page.waitForFunction((n) => window.fight().phase !== 'line' || window.fight().revealing, mark, { timeout: 10000 });
+    await turn(b.page);
+    const line = await soundsSince(b.page, mark);
+    assert.ok(line.heard.filter((id) => id === 'line-step').length >= 3, line.ids.join(' '));
+    assert.ok(line.heard.some((id) => ['gunshot', 'guard', 'pay', 'tap'].includes(id)), line.ids.join(' '));
+    assert.ok(line.heard.some((id) => ['hit', 'clank', 'ricochet'].includes(id)), line.ids.join(' '));
+    assert.ok(line.heard.some((id) => ['doze', 'steal', 'outlaw-shot', 'heal', 'curse', 'hit'].includes(id)), line.ids.join(' '));
+    const errors = b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
+    assert.deepEqual(errors, []);
+  } finally {
+    await b.close();
+  }
+});
+
+// Moves the held clocks on in small steps until `done` holds (at most `limit` seconds).
+async function advanceUntil(page, done, limit = 20, step = 0.1) {
+  for (let t = 0; t < limit; t += step) {
+    if (await page.evaluate(done)) return;
+    await page.evaluate((s) => window.fightClock(2, s), step);
+  }
+  assert.fail(`not reached in ${limit} s: ${done}`);
+}
+
+// The fight at rest, mid-spin, a line being fired, a hit and the history, at
+// a phone's and a laptop's size, with the clocks held for still pictures.
+for (const [width, height] of [[390, 844], [1280, 800]]) {
+  test(`the fight looks as it should at ${width}×${height}`, async () => {
+    const b = await openFight({ width, height });
+    const { page } = b;
+    const shot = (name) => matchesReference(page, `fight-${name}-${width}`, `fight-${name}-${width}`);
+    try {
+      let s = await turn(page);
+      await page.evaluate(() => window.fightClock(1));
+      // Every picture in before the first shot (the outlaw's and the purse's pages load after the boot).
+      await page.waitForLoadState('networkidle');
+      await page.waitForTimeout(1500);
+      await page.evaluate(() => window.fightClock(2, 1));
+      await shot('rest');
+
+      await tap(page, targetOf(s, 'go'));
+      await page.evaluate(() => window.fightClock(2, 0.6));
+      assert.ok((await state(page)).spinning);
+      await shot('spin');
+
+      await advanceUntil(page, () => !window.fight().revealing && !window.fight().playing);
+      s = await state(page);
+      for (const c of s.best) await tap(page, s.cells[c]);
+      await page.evaluate(() => window.fightClock(2, 0.5));
+      await shot('line');
+
+      await tap(page, targetOf(await state(page), 'go'));
+      await page.evaluate(() => window.fightClock(2, 0.55));
+      await shot('firing');
+
+      await advanceUntil(page, () => window.fight().hitShown);
+      await page.evaluate(() => window.fightClock(2, 0.3));
+      await shot('hit');
+
+      await advanceUntil(page, () => !window.fight().revealing && !window.fight().playing, 30);
+      await page.evaluate(() => window.fightClock(2, 2));
+      await tap(page, targetOf(await state(page), 'turn'));
+      await page.evaluate(() => window.fightClock(2, 1));
+      assert.ok((await state(page)).history);
+      await shot('history');
+      const errors = b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
+      assert.deepEqual(errors, []);
+    } finally {
+      await b.close();
+    }
+  });
+}
 
 test('a still fight screen draws nothing', async () => {
   const b = await openFight();

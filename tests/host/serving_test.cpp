@@ -91,7 +91,7 @@ TEST(Serving, EntryPageGetsAFreshNonceEverywhereAndThePolicy) {
   EXPECT_EQ(first.contentSecurityPolicy,
             "default-src 'self'; img-src 'self' data: blob:; "
             "style-src 'self' 'unsafe-inline' 'nonce-nonce1'; font-src 'self'; media-src 'self' blob: data:; "
-            "script-src 'self' 'unsafe-eval' 'wasm-unsafe-eval' 'sha256-AAAA'; worker-src 'self' blob:; "
+            "script-src 'self' 'wasm-unsafe-eval' 'sha256-AAAA'; worker-src 'self' blob:; "
             "connect-src 'self' data: ipc: ipc://localhost");
 
   // The fallback for an unknown path is the entry page with its own nonce.

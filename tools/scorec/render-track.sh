@@ -9,10 +9,11 @@ set -euo pipefail
 scorec=$1 score=$2 soundtrack=$3 soundfont=$4 out=$5 work=$6
 here=$(cd "$(dirname "$0")" && pwd)
 cache=${JAMBOREE_AUDIO_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/jamboree-audio}
-# 56 kbps joint stereo at 32 kHz: MPEG-1 frames, whose encoder delay and
-# padding browsers trim exactly (at 24 kHz, which lame picks by itself for
-# 56 kbps, they do not, and the loop points would drift).
-encode=(lame --quiet --noreplaygain -q 2 -b 56 -m j --resample 32)
+# 48 kbps joint stereo at 32 kHz: MPEG-1 frames, whose encoder delay and
+# padding browsers trim exactly (at 24 kHz, which lame picks by itself at
+# these rates, they do not, and the loop points would drift). The bitrate
+# keeps all the shipped audio under 6 MB.
+encode=(lame --quiet --noreplaygain -q 2 -b 48 -m j --resample 32)
 key=$({ echo "track ${encode[*]}"; cat "$score" "$soundtrack" "$here"/*.cpp "$here"/*.hpp "$0"; } | sha256sum | cut -c1-40)
 mkdir -p "$(dirname "$out")"
 if [[ -f "$cache/$key.mp3" ]]; then

@@ -33,7 +33,7 @@ GameFlow::GameFlow(GameSession& session, CatalogPtr catalog, FlowOptions options
 
 GameFlow::~GameFlow() = default;
 
-std::int32_t GameFlow::defaultSeed() const { return seedFromTime(now()); }
+std::int32_t GameFlow::defaultSeed() const { return options_.seed ? options_.seed() : seedFromTime(now()); }
 
 void GameFlow::sound(const std::string& id, double pitch, double delay) const {
   if (options_.play) options_.play(id, pitch, delay);

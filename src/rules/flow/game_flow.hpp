@@ -27,6 +27,7 @@ class RecordsActions;
 
 struct FlowOptions {
   std::function<std::int64_t()> now;  // milliseconds since 1970
+  std::function<std::int32_t()> seed; // where a new run's seed comes from (none: the clock)
   SoundCall play;                     // none: silent
   RunArchive* archive = nullptr;      // where ended runs are kept
   RunRules rules;                     // the place, bust and wheel rules

@@ -38,6 +38,9 @@ std::string signedText(long n) {
 
 namespace {
 
+// From this design width the HUD stands in a column at the left and the machine takes the room beside it.
+constexpr float kWideHudPx = 760;
+
 std::string upper(std::string s) {
   for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -266,7 +269,9 @@ std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory&
   };
 
   decl::Bindings b;
-  b["hudState"] = joined({in.screenHeight < 640 ? "short" : "", history ? "history" : ""}, " ");
+  b["hudState"] = joined({in.screenHeight < 640 ? "short" : "", history ? "history" : "",
+                          in.screenWidth >= kWideHudPx ? "wide" : ""},
+                         " ");
 
   // The outlaw.
   const auto* outlaw = run.fight.outlaw >= 0 && run.fight.outlaw < static_cast<int>(in.content.outlaws.size())

@@ -49,6 +49,7 @@ struct HudInput {
   const content::Content& content;
   MachineLayout layout;
   float screenHeight = 844;
+  float screenWidth = 390;  // design pixels: a wide screen sets the machine beside the HUD's column
 };
 
 std::optional<decl::Use> hudTree(const HudInput& in, const HudActions& act, HudMemory& memory);

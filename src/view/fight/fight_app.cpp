@@ -10,16 +10,14 @@
 #include "platform/json_text.hpp"
 #include "rules/flow/fight_actions.hpp"
 #include "rules/flow/game_flow.hpp"
-#include "rules/flow/new_run.hpp"
-#include "rules/flow/ride_in.hpp"
 #include "rules/fight/fight.hpp"
 #include "rules/line/path.hpp"
 #include "rules/machine/machine.hpp"
-#include "rules/from_content/content_catalog.hpp"
 #include "rules/store/game_session.hpp"
 #include "screens/hud/hud_screen.hpp"
 #include "screens/shared/host.hpp"
 #include "view/fight/fight_backdrop.hpp"
+#include "view/fight/fight_sound.hpp"
 #include "view/fight/machine_view.hpp"
 #include "view/fight/reveal_playback.hpp"
 #include "view/look.hpp"
@@ -32,10 +30,10 @@ using rules::UiState;
 
 struct FightApp::Impl {
   Client& client;
+  rules::GameSession* session;
+  rules::GameFlow* flow;
   FightAppOptions options;
   rules::CatalogPtr catalog;
-  std::unique_ptr<rules::GameSession> session;
-  std::unique_ptr<rules::GameFlow> flow;
   decl::ScreenUis screens;
   std::unique_ptr<decl::ScreenUi> hud;
   std::unique_ptr<decl::FocusRing> focus;
@@ -45,6 +43,7 @@ struct FightApp::Impl {
   screens::HudActions actions;
   screens::HudMemory memory;
   screens::MachineLayout layout;
+  FightSound audio;
   std::vector<std::function<void()>> removers;
   int leavingFrames = 0;
   bool clockHeld = false;
@@ -76,15 +75,15 @@ struct FightApp::Impl {
     return busy || t.busy;
   }  // a closing history drops on the second frame after
 
-  Impl(Client& c, FightAppOptions o) : client(c), options(std::move(o)) {}
+  Impl(Client& c, rules::GameSession& s, rules::GameFlow& f, FightAppOptions o)
+      : client(c), session(&s), flow(&f), options(std::move(o)) {}
 
   const rules::Run& run() const { return *session->game().getState()->run; }
   const UiState& ui() const { return *session->ui().getState(); }
   rules::FightActions& fight() { return flow->fight(); }
 
-  void sound(const std::string& id, double pitch = 1, double delay = 0) const {
-    if (options.sound) options.sound(id, pitch, delay);
-  }
+  void sound(const std::string& id, double pitch = 1, double delay = 0) const { audio(id, pitch, delay); }
+
 
   render::TextureRef picture(const std::string& name) {
     try {
@@ -116,21 +115,11 @@ struct FightApp::Impl {
 
   // ---- Stores -> screen -----------------------------------------------------
 
-  void storesChanged() {
-    const rules::RunPtr r = session->game().getState()->run;
-    machine->sync(r, ui());
-    Snapshot snap{{"phase", platform::jsonString(r->phase)},
-                  {"screen", platform::jsonString(ui().screen)},
-                  {"revealing", ui().revealing ? "true" : "false"},
-                  {"spinning", ui().spinning ? "true" : "false"},
-                  {"panel", platform::jsonString(ui().panel)}};
-    SceneState scene{ui().screen, ui().revealing, ui().bonusResult, ui().history.has_value(), ui().review, r->phase};
-    const bool calmScene = (r->phase == "spin" || r->phase == "line") && !ui().revealing;
-    client.stateChanged(snap, scene, false, calmScene, session->game().getState()->settings->saver);
-  }
+  void storesChanged() { machine->sync(session->game().getState()->run, ui()); }
 
   void refreshHud() {
-    screens::HudInput in{run(), ui(), *catalog, content::gameContent(), layout, client.design().height};
+    screens::HudInput in{run(), ui(), *catalog, content::gameContent(), layout, client.design().height,
+                         client.design().width};
     hud->show(screens::hudTree(in, actions, memory));
   }
 
@@ -177,20 +166,24 @@ struct FightApp::Impl {
   }
 };
 
-FightApp::FightApp(Client& client, FightAppOptions options) : impl_(std::make_unique<Impl>(client, std::move(options))) {
+FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow& flow, FightAppOptions options)
+    : impl_(std::make_unique<Impl>(client, session, flow, std::move(options))) {
   Impl& m = *impl_;
-  // The content is built once at start; the rules read it through a catalog.
-  m.catalog = rules::catalogFromContent(std::shared_ptr<const content::Content>(&content::gameContent(), [](const content::Content*) {}));
-  rules::SessionOptions so;
-  so.newRun = [&m](std::int32_t seed) { return rules::newRun(seed, 0, *m.catalog); };
-  so.now = m.options.now;
-  m.session = std::make_unique<rules::GameSession>(m.catalog, client.platform().storage(), so);
-  m.session->load();
+  m.catalog = m.options.catalog;
+
+  // The sound: the game's audio (pitched steps, pans, cheers and the hush),
+  // or the caller's plain sound call, or none.
+  if (client.hasSound()) {
+    m.audio = fightSoundOf(client.sound());
+  } else if (m.options.sound) {
+    rules::SoundCall call = m.options.sound;
+    m.audio.play = [call](const SoundCue& c) { call(c.id, c.scale ? 1 + 0.06 * *c.scale : c.pitch, c.delay); };
+  }
 
   // The machine, its playback and the HUD.
   MachineHooks mh;
   mh.picture = [&m](const std::string& name) { return m.picture(name); };
-  mh.sound = m.options.sound;
+  mh.sound = [&m](const SoundCue& c) { m.audio(c); };
   mh.mark = [&m](const std::string& name) { return decl::markRect(name, m.client.stage()); };
   mh.placed = [&m](const screens::MachineLayout& l) {
     m.layout = l;
@@ -208,7 +201,11 @@ FightApp::FightApp(Client& client, FightAppOptions options) : impl_(std::make_un
   ph.ui = [&m](const std::function<UiState::Patch(const UiState&)>& change) { m.session->ui().setState(change); };
   ph.finished = [&m] { m.batchFinished(); };
   ph.setSpinning = [&m](bool on) { m.fight().setSpinning(on); };
-  ph.sound = m.options.sound;
+  ph.sound = m.audio;
+  ph.desert = [&m](const std::string& kind) {
+    const auto* d = m.catalog->symbol(kind);
+    return d && d->suit == "desert";
+  };
   ph.pace = [&m] {
     const std::string& speed = m.session->game().getState()->settings->speed;
     return speed == "slow" ? look("PACE_SLOW") : speed == "fast" ? look("PACE_FAST") : 1.0;
@@ -278,14 +275,7 @@ FightApp::FightApp(Client& client, FightAppOptions options) : impl_(std::make_un
                                             .pick = std::optional<std::string>{}});
   };
 
-  // The game flow: reveals go to the playback.
-  rules::FlowOptions fo2;
-  fo2.now = m.options.now;
-  fo2.play = m.options.sound;
-  fo2.fight = rules::gameFightRules();
-  fo2.rules = rules::gameRunRules();
-  fo2.onReveal = [&m] { m.playback->start(m.session->game().getState()->run); };
-  m.flow = std::make_unique<rules::GameFlow>(*m.session, m.catalog, fo2);
+  // The fight's own news from the flow.
   m.removers.push_back(m.fight().slams().join([&m] { m.playback->slam(); }));
   m.removers.push_back(m.fight().bonusCloses().join([&m] {
     if (!m.awaitingClose) return;
@@ -294,32 +284,26 @@ FightApp::FightApp(Client& client, FightAppOptions options) : impl_(std::make_un
     m.client.platform().scheduler().microtask([&m] { m.fight().revealFinished(); });
   }));
 
-  client.screens().setScreens({[&m] { m.refreshHud(); }});
-  m.removers.push_back(m.session->game().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
-  m.removers.push_back(m.session->ui().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
   m.removers.push_back(client.clock().add([&m](double dt) {
     if (m.leavingFrames > 0 && --m.leavingFrames == 0 && m.ui().history && m.ui().history->leaving)
       m.session->ui().setState(UiState::Patch{.history = std::optional<rules::HistoryView>{}});
     return m.tick(m.clockHeld ? 0 : dt);
   }));
-  client.setKeyHandler([&m](const platform::KeyEvent& e) { m.key(e); });
-
-  // A run in progress continues; otherwise a new one rides to its first outlaw.
-  const rules::Run& stored = m.run();
-  const bool inFight = stored.phase == "spin" || stored.phase == "line" || stored.phase == "bonus" ||
-                       rules::isBonusGamePhase(stored.phase);
-  if (!m.options.fresh && m.flow->runInProgress() && inFight && !m.options.seed) m.flow->continueRun();
-  else rules::rideToFirstOutlaw(*m.flow, m.options.seed.value_or(rules::seedFromTime(m.options.now ? m.options.now() : 0)),
-                                m.options.trophy);
   m.storesChanged();
 }
 
 FightApp::~FightApp() {
   Impl& m = *impl_;
-  m.client.setKeyHandler({});
-  m.client.screens().setScreens({});
   for (auto it = m.removers.rbegin(); it != m.removers.rend(); ++it) (*it)();
 }
+
+void FightApp::sync() { impl_->storesChanged(); }
+
+void FightApp::refresh() { impl_->refreshHud(); }
+
+void FightApp::key(const platform::KeyEvent& e) { impl_->key(e); }
+
+void FightApp::reveal() { impl_->playback->start(impl_->session->game().getState()->run); }
 
 void FightApp::holdClock(bool held) { impl_->clockHeld = held; }
 

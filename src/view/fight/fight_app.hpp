@@ -1,11 +1,12 @@
-// The app root of a run on screen: the game and UI stores kept in local
-// storage, the game flow with its fight actions, the fight HUD, the machine
-// view and the reveal playback, the keys of a fight, and the stores' changes
-// told to the client (logs, scene art, screen refresh). Until the title and
-// the map are on screen, a new run rides straight to its first outlaw; a run
-// in progress continues where it stood.
+// The fight on screen: the fight HUD, the machine view and the reveal
+// playback over the game app's session and flow, with the keys of a fight.
+// The game app makes one when the fight's scene comes up and drops it when
+// another scene takes over; it forwards the stores' changes, the screen
+// refresh, the keys and the start of every reveal.
 //
-//   FightApp app(client, {.seed = 7, .now = clock});
+//   FightApp fight(client, session, flow, {.sound = play});
+//   fight.sync();      // after every store change, before the screens refresh
+//   fight.refresh();   // the HUD's part of a screen refresh
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -13,25 +14,31 @@
 #include <optional>
 #include <string>
 
+#include "rules/flow/game_flow.hpp"
 #include "rules/flow/listeners.hpp"
 #include "view/client/client.hpp"
 
 namespace jamboree::view {
 
 struct FightAppOptions {
-  std::optional<std::int32_t> seed;  // a new run's seed (none: from the clock)
-  std::string trophy;                // the vault's pick when offered (none: its first offer)
-  bool fresh = false;                // start a new run even when one is in progress
-  std::function<std::int64_t()> now;  // milliseconds since 1970
-  rules::SoundCall sound;            // none: silent
+  rules::CatalogPtr catalog;  // the game's content as the rules read it
+  rules::SoundCall sound;     // none: silent
 };
 
 class FightApp {
  public:
-  FightApp(Client& client, FightAppOptions options);
+  FightApp(Client& client, rules::GameSession& session, rules::GameFlow& flow, FightAppOptions options);
   ~FightApp();
   FightApp(const FightApp&) = delete;
   FightApp& operator=(const FightApp&) = delete;
+
+  // The machine follows the stores (called on every change).
+  void sync();
+  // Shows the HUD for what the stores hold (the screen refresh's part).
+  void refresh();
+  void key(const platform::KeyEvent& e);
+  // A reveal has started: its events play on the machine.
+  void reveal();
 
   // What the browser tests read: the run's phase and figures, the UI store's
   // reveal flags and line, each cell's screen point and the HUD's targets, as JSON.

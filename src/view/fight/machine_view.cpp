@@ -29,6 +29,7 @@ struct MachineView::Reel {
   double top = 1, from = 1, to = 1, t = 0, dur = 0;
   bool moving = false, tease = false, kick = true;
   double bounce = 0;
+  int triggers = 0;  // bonus-trigger symbols it lands this spin
 };
 
 struct MachineView::Floater {
@@ -185,7 +186,7 @@ void MachineView::place() {
   }();
   const float tabsH = tabs ? look("HOLD_TAB_PX") : 0;
   const float S = 2 * 5;
-  const float usable = std::min(390.0f - 4, box->width + 2 * static_cast<float>(look("MACHINE_SPREAD_PX")));
+  const float usable = box->width + 2 * static_cast<float>(look("MACHINE_SPREAD_PX"));
   const float k = std::min(usable / (W_ + S), box->height / (H_ + tabsH + 56 + S));
   const bool same = placedOnce_ && std::fabs(box->x - box_.x) <= 1 && std::fabs(box->y - box_.y) <= 2 &&
                     std::fabs(box->width - box_.width) <= 2 && std::fabs(box->height - box_.height) <= 2;
@@ -326,8 +327,10 @@ double MachineView::spin(const rules::Run& run) {
     reel.moving = true;
     reel.tease = p.tease;
     reel.kick = true;
+    reel.triggers = triggers[static_cast<std::size_t>(n)];
   }
-  if (hooks_.sound) hooks_.sound("spin", 1, 0);
+  landed_ = 0;
+  if (hooks_.sound) hooks_.sound({"spin"});
   return plan.length;
 }
 
@@ -430,6 +433,7 @@ bool MachineView::frame(double dt) {
   bool busy = false;
   // Reels.
   int stoppedNow = -1;
+  bool ticked = false;
   for (int n = 0; n < reelCount_; ++n) {
     Reel& r = *reels_[static_cast<std::size_t>(n)];
     if (r.moving) {
@@ -438,14 +442,26 @@ bool MachineView::frame(double dt) {
       r.t += dt;
       if (r.kick) r.top = reelTop(r.from, r.to, r.t, r.dur, r.tease, timings_);
       else r.top = r.from + (r.to - r.from) * reelEase(std::min(1.0, r.t / std::max(1e-6, r.dur)));
-      if (hooks_.sound && std::floor(before) != std::floor(r.top) && r.t > timings_.kick)
-        hooks_.sound("tick", r.tease ? 1.25 : 1, 0);
+      // A click as the strip passes a symbol: once a frame at most, and not too close together.
+      if (hooks_.sound && std::floor(before) != std::floor(r.top) && r.t > timings_.kick && !ticked &&
+          time_ - lastTick_ >= 0.035) {
+        hooks_.sound({"tick", r.tease ? 1.25 : 1.0});
+        lastTick_ = time_;
+        ticked = true;
+      }
       if (r.t >= r.dur) {
         r.top = r.to;
         r.moving = false;
         r.bounce = 1;
         stoppedNow = n;
-        if (hooks_.sound) hooks_.sound("stop", std::pow(std::pow(2.0, 2.0 / 12), n), 0);
+        if (hooks_.sound) {
+          const bool nextTeasing = n + 1 < reelCount_ && reels_[static_cast<std::size_t>(n + 1)]->moving &&
+                                   reels_[static_cast<std::size_t>(n + 1)]->tease;
+          for (const SoundCue& c : reelStopCues({n, reelCount_, r.triggers, landed_, r.tease, nextTeasing}))
+            hooks_.sound(c);
+        }
+        landed_ += r.triggers;
+        r.triggers = 0;
       }
     }
     if (r.bounce > 0) {

@@ -19,6 +19,7 @@
 #include "rules/store/states.hpp"
 #include "screens/hud/hud_screen.hpp"
 #include "view/fight/reel_motion.hpp"
+#include "view/fight/sound_cues.hpp"
 #include "view/render/graphics.hpp"
 #include "view/render/sprite.hpp"
 #include "view/render/text.hpp"
@@ -27,7 +28,7 @@ namespace jamboree::view {
 
 struct MachineHooks {
   std::function<render::TextureRef(const std::string& picture)> picture;
-  rules::SoundCall sound;
+  std::function<void(const SoundCue&)> sound;
   // A mark's rectangle in design pixels, or none while it is not showing.
   std::function<std::optional<render::Rect>(const std::string& name)> mark;
   // The machine's placement changed (the HUD puts the hold tabs under it).
@@ -107,7 +108,8 @@ class MachineView {
   render::Rect box_;
   bool placedOnce_ = false;
   screens::MachineLayout layout_;
-  double time_ = 0, shake_ = 0;
+  double time_ = 0, shake_ = 0, lastTick_ = -1;
+  int landed_ = 0;  // trigger symbols landed so far in this spin
   ReelTimings timings_;
   // The line being lit by the playback (path, how far), or none.
   std::vector<int> litPath_;

@@ -22,6 +22,15 @@ std::string secs(double t) {
   return b;
 }
 
+// Presentation randomness (never the run's seed): a small generator of its own.
+double random01() {
+  static std::uint32_t state = 0x9e3779b9u;
+  state ^= state << 13;
+  state ^= state >> 17;
+  state ^= state << 5;
+  return (state & 0xffffff) / static_cast<double>(0x1000000);
+}
+
 int num(const Json& e, const char* key) {
   if (!e.contains(key)) return 0;
   const Json& v = e[key];
@@ -33,8 +42,16 @@ int num(const Json& e, const char* key) {
 
 }  // namespace
 
-void RevealPlayback::sound(const std::string& id, double pitch) const {
-  if (hooks_.sound) hooks_.sound(id, pitch, 0);
+void RevealPlayback::sound(const std::string& id, double pitch, double delay) const { hooks_.sound(id, pitch, delay); }
+
+void RevealPlayback::sounds(const std::vector<SoundCue>& cues) const {
+  for (const SoundCue& c : cues) hooks_.sound(c);
+}
+
+void RevealPlayback::stopPayout(double fade) {
+  if (payoutLoop_) payoutLoop_(fade);
+  payoutLoop_ = {};
+  payoutEnds_ = -1;
 }
 
 void RevealPlayback::tally(const std::function<void(rules::UiState::Patch&, const rules::UiState&)>& change) {
@@ -53,6 +70,8 @@ void RevealPlayback::start(const rules::RunPtr& run) {
   clock_ = 0;
   steps_ = 0;
   damage_ = 0;
+  ticked_ = false;
+  stopPayout(0.15);
   spinShown_ = false;
   path_.clear();
   const std::vector<Json>& events = run->events;
@@ -84,6 +103,7 @@ void RevealPlayback::start(const rules::RunPtr& run) {
 }
 
 void RevealPlayback::drop() {
+  stopPayout(0.15);
   run_.reset();
   beats_.clear();
   view_.lightLine({}, -1);
@@ -96,7 +116,11 @@ void RevealPlayback::slam() {
 }
 
 bool RevealPlayback::frame(double dt) {
-  if (!run_) return false;
+  if (payoutEnds_ >= 0 && (payoutEnds_ -= dt) <= 0) {
+    stopPayout(0.15);
+    sound("fight-won");
+  }
+  if (!run_) return payoutEnds_ >= 0;
   clock_ += dt * scale_;
   if (spinShown_ && !view_.spinning()) {
     spinShown_ = false;
@@ -122,13 +146,11 @@ void RevealPlayback::run(const Beat& beat) {
     const int index = pos == path_.end() ? -1 : static_cast<int>(pos - path_.begin());
     if (index >= 0) view_.lightLine(path_, index);
     ++steps_;
-    sound("line-step", 1 + 0.06 * std::min(steps_, 5));
+    const int reel = run.rows > 0 ? beat.cell / run.rows : 0;
+    if (beat.name != "burn") sounds(lineStepCues(steps_, beat.name == "blank", reel, run.reels));
     auto p = view_.slotPoint(beat.cell);
     if (!p) return;
-    if (beat.name == "blank") {
-      sound("line-blank");
-      return;
-    }
+    if (beat.name == "blank") return;
     if (beat.name == "burn") {
       sound("burn");
       view_.floatText("BURNT", p->x, p->y, colour("--tease-hot"), 16);
@@ -154,10 +176,13 @@ void RevealPlayback::run(const Beat& beat) {
     if (num(e, "next") > 0) stat("NEXT +" + std::to_string(num(e, "next")), colour("--tease"));
     if (num(e, "respin") > 0) stat("+" + std::to_string(num(e, "respin")) + " RESPIN", colour("--tease"));
     if (shoot <= 0 && guard <= 0 && pays <= 0 && hex <= 0) stat("0", colour("--dim"));
-    if (shoot > 0) sound("gunshot");
-    if (guard > 0) sound("guard");
-    if (pays > 0) sound("pay");
-    if (hex > 0) sound("curse");
+    const bool desert = hooks_.desert && hooks_.desert(e.value("kind", std::string()));
+    sounds(actCues(e, steps_, desert, look("LINE_SHOT_LAG_S")));
+    // The figures reach the HUD's tallies a flight later; the first arrival ticks.
+    if (!ticked_ && (shoot > 0 || guard > 0 || pays > 0)) {
+      ticked_ = true;
+      sound("tick", 1.2, 0.42);
+    }
     tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
       Json x = s.tallyExtra.value_or(Json::object());
       x["shots"] = x.value("shots", 0) + std::max(0, shoot);
@@ -172,22 +197,30 @@ void RevealPlayback::run(const Beat& beat) {
     const int damage = num(e, "damage"), blocked = num(e, "blocked");
     const auto hp = at("hp");
     if (e.value("open", false) && damage > 0) view_.floatText("OPEN!", hp.x, hp.y - 26, colour("--tease"), 24);
-    if (blocked > 0) {
+    sounds(hitCues(damage, blocked));
+    if (blocked > 0)
       view_.floatText("BLOCKED " + std::to_string(blocked), hp.x, hp.y + 18, colour("--suit-desert"), 18, 0.1);
-      sound(damage > 0 ? "clank" : "ricochet");
-    }
     if (damage > 0) {
       damage_ += damage;
       view_.floatText("\u2212" + screens::withCommas(damage), hp.x, hp.y, colour("--shot"), 28);
-      sound("hit", std::max(0.8, 1.2 - damage / 120.0));
       view_.shake(std::min(0.8, damage / 40.0));
-      // The cheer: the largest whose share the damage reaches.
-      std::string cheer;
-      const int maxHp = std::max(1, run.fight.maxHp.value_or(1));
-      if (hooks_.content)
-        for (const auto& c : hooks_.content->cheers)
-          if (c.share <= damage * 100.0 / maxHp) cheer = c.title;
-      if (!cheer.empty()) view_.banner(cheer, colour("--gold"), look("CHEER_S"));
+      // The cheer: the largest whose share the damage reaches, or the top one when the line kills.
+      if (hooks_.content && !hooks_.content->cheers.empty()) {
+        const auto& cheers = hooks_.content->cheers;
+        std::vector<double> shares;
+        for (const auto& c : cheers) shares.push_back(c.share);
+        auto has = [&](const char* type) {
+          return std::any_of(run.events.begin(), run.events.end(), [&](const Json& x) { return x.value("type", "") == type; });
+        };
+        const bool kills = has("defeated") && !has("outlaw") && !has("volley");
+        const int maxHp = std::max(1, run.fight.maxHp.value_or(1));
+        if (auto i = cheerFor(shares, damage, maxHp, kills)) {
+          const auto& cheer = cheers[*i];
+          view_.banner(cheer.title, colour("--gold"), look("CHEER_S") * (1 + 0.25 * static_cast<double>(*i)));
+          if (hooks_.sound.cheer) hooks_.sound.cheer(cheer.id, run.spins);
+          if (cheer.coins > 0) sound("coin-in", 1.2);
+        }
+      }
       const int total = damage_;
       tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
         rules::Tally t = s.tally;
@@ -212,6 +245,16 @@ void RevealPlayback::run(const Beat& beat) {
     const auto top = view_.markPoint("machine");
     view_.floatText("CHARGE " + std::to_string(num(e, "charge")), top.x, top.y - 40, colour("--tease"), 20);
     sound("grow", 1 + 0.12 * num(e, "charge"));
+  } else if (beat.name == "bloomed") {
+    sound("grow", 1.2);
+  } else if (beat.name == "scrapped") {
+    if (num(e, "coins") > 0) sound("curse");
+  } else if (beat.name == "pinned") {
+    sound("lucky");
+  } else if (beat.name == "bonus-block") {
+    const auto top = view_.markPoint("machine");
+    view_.floatText("BONUS REWARDS USED", top.x, top.y - 20, colour("--shield"), 18);
+    sound("guard");
   } else if (beat.name == "braced") {
     const auto o = at("outlaw");
     view_.floatText("GUARD " + std::to_string(num(e, "guard")), o.x, o.y, colour("--shield"), 20);
@@ -226,6 +269,7 @@ void RevealPlayback::run(const Beat& beat) {
     const int stole = num(e, "stole"), blocked = num(e, "blocked"), healed = num(e, "healed");
     const int corrupted = num(e, "corrupted"), hearts = num(e, "hearts"), blind = num(e, "blind");
     const int reflected = num(e, "reflected"), tax = num(e, "tax"), enrage = num(e, "enrage");
+    sounds(outlawCues(e, 0.9 + 0.25 * random01()));
     bool any = false;
     double delay = 0;
     auto say = [&](const std::string& text, float x, float y, std::uint32_t c, float size = 22) {
@@ -234,52 +278,39 @@ void RevealPlayback::run(const Beat& beat) {
       any = true;
     };
     if (stole > 0) {
-      sound("outlaw-shot");
-      sound("steal");
       say("\u2212" + screens::withCommas(stole), coins.x, coins.y, colour("--danger"), 26);
       view_.shake(0.4);
     }
     if (blocked > 0) {
-      sound(stole > 0 ? "clank" : "ricochet");
       say("BLOCKED " + std::to_string(blocked), coins.x, coins.y + 24, colour("--suit-desert"), 18);
     }
     if (healed > 0) {
-      sound("heal");
       say("+" + std::to_string(healed), o.x, o.y, colour("--heal"), 32);
     }
     if (corrupted > 0) {
-      sound("curse");
       say("CURSE \u00d7" + std::to_string(corrupted), o.x, o.y, colour("--suit-sin"));
     }
     if (hearts > 0) {
-      sound("curse");
       say("KISSES \u00d7" + std::to_string(hearts), o.x, o.y, colour("--art-pink"));
     }
     if (!e.value("snub", std::string()).empty()) {
-      sound("curse");
       say("SNUB!", o.x, o.y, colour("--suit-sin"));
     }
     if (blind > 0) {
-      sound("curse");
       say(blind == 1 ? "A REEL GOES BLIND" : std::to_string(blind) + " REELS GO BLIND", o.x, o.y, colour("--suit-sin"));
     }
     if (e.value("enraged", false)) {
-      sound("curse");
       say("ENRAGED \u00d72", o.x, o.y, colour("--danger"));
     } else if (enrage > 0) {
-      sound("curse");
       say("ENRAGED +" + std::to_string(enrage), o.x, o.y, colour("--danger"));
     }
     if (tax > 0) {
-      sound("curse");
       say("TAX +" + std::to_string(tax), coins.x, coins.y, colour("--suit-sin"));
     }
     if (reflected > 0) {
-      sound("hit");
       say("THORNS \u2212" + std::to_string(reflected), o.x, o.y, colour("--tease-hot"));
     }
     if (!any) {
-      sound("doze");
       say("Zzz\u2026", o.x, o.y, colour("--dim"));
     }
     tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
@@ -305,8 +336,9 @@ void RevealPlayback::run(const Beat& beat) {
       p.tally = t;
     });
   } else if (beat.name == "hush") {
+    if (hooks_.sound.hush) hooks_.sound.hush(true, 0, look("HUSH_S"));
   } else if (beat.name == "kill-cam") {
-    for (int i = 0; i < 3; ++i) sound("kill-shot", 1 + 0.05 * i);
+    sounds(killCues());
     view_.banner("DEAD", colour("--danger"), 2.2);
   } else if (beat.name == "bounty") {
     const int reward = num(e, "reward"), bounty = num(e, "bounty");
@@ -314,22 +346,40 @@ void RevealPlayback::run(const Beat& beat) {
     if (reward > 0) view_.floatText("PAID! +" + screens::withCommas(reward), coins.x, coins.y + 10, colour("--pay"), 24, 0.6);
     if (bounty > 0) view_.floatText("BOUNTY! +" + screens::withCommas(bounty), coins.x, coins.y + 40, colour("--gold"), 24, 1.2);
     sound("bounty");
+    // The coin bed runs from the first banner until the last coin lands, then the fight is won.
+    const double payout = payoutTime(reward, bounty);
+    if (payout > 0) {
+      if (hooks_.sound.loop) payoutLoop_ = hooks_.sound.loop("bounty-payout", payout + 1);
+      payoutEnds_ = payout;
+    } else {
+      sound("fight-won");
+    }
     tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
       rules::Tally t = s.tally;
       t.coins += reward + bounty;
       p.tally = t;
     });
   } else if (beat.name == "bust") {
-    for (int i = 0; i < 3; ++i) sound("kill-shot");
-    view_.banner("BUSTED", colour("--danger"), 1.6);
-    sound("broke");
-    view_.shake(1);
+    const bool saved = std::any_of(run.events.begin(), run.events.end(), [](const Json& x) {
+      return x.value("type", "") == "wheeled" && x.value("won", false);
+    });
+    sounds(bustCues(saved));
+    if (!saved) {
+      view_.banner("BUSTED", colour("--danger"), 1.6);
+      view_.shake(1);
+    }
   } else if (beat.name == "fury") {
     view_.banner("TRUE FACE!", colour("--danger"), 0.75);
     sound("cheer-huge");
     view_.shake(0.9);
   } else if (beat.name == "jackpot") {
     view_.banner("JACKPOT " + std::to_string(num(e, "damage")), colour("--tease"), 0.75);
+    sound("voice-jackpot");
+    view_.shake(0.7);
+  } else if (beat.name == "free-spin") {
+    if (hooks_.sound.hush) hooks_.sound.hush(false, 0.3, std::nullopt);
+    view_.banner("FREE SPIN!", colour("--gold"), 0.75);
+    sound("cheer");
   } else if (beat.name == "won") {
     view_.banner("THE TOWN IS YOURS!", colour("--gold"), 5);
     sound("won-town");

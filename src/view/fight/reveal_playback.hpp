@@ -15,6 +15,7 @@
 #include "rules/flow/listeners.hpp"
 #include "rules/store/states.hpp"
 #include "view/fight/beats.hpp"
+#include "view/fight/fight_sound.hpp"
 #include "view/fight/machine_view.hpp"
 
 namespace jamboree::view {
@@ -24,7 +25,8 @@ struct PlaybackHooks {
   std::function<void(const std::function<rules::UiState::Patch(const rules::UiState&)>&)> ui;
   std::function<void()> finished;  // revealFinished
   std::function<void(bool)> setSpinning;
-  rules::SoundCall sound;
+  FightSound sound;
+  std::function<bool(const std::string& kind)> desert;  // a desert symbol (its guard sounds of goo)
   std::function<double()> pace;  // 0.8 slow, 1 normal, 1.25 fast
   std::function<void(const std::vector<std::string>&)> log;
   const content::Content* content = nullptr;
@@ -46,17 +48,23 @@ class RevealPlayback {
  private:
   void run(const Beat& beat);
   void tally(const std::function<void(rules::UiState::Patch&, const rules::UiState&)>& change);
-  void sound(const std::string& id, double pitch = 1) const;
+  void sound(const std::string& id, double pitch = 1, double delay = 0) const;
+  void sounds(const std::vector<SoundCue>& cues) const;
+  void stopPayout(double fade);
 
   MachineView& view_;
   PlaybackHooks hooks_;
   rules::RunPtr run_;
   std::vector<Beat> beats_;
   std::size_t next_ = 0;
-  double clock_ = 0, scale_ = 1, realStart_ = 0;
+  double clock_ = 0, scale_ = 1;
   bool spinShown_ = false;
   std::vector<int> path_;
   int steps_ = 0, damage_ = 0;
+  bool ticked_ = false;  // the tally's "tick" plays once a batch
+  // The bounty's coin bed, looping until the last coin lands.
+  std::function<void(double)> payoutLoop_;
+  double payoutEnds_ = -1;
 };
 
 }  // namespace jamboree::view

@@ -44,6 +44,7 @@ return {
   bodyBackground: getComputedStyle(document.body).backgroundColor,
   cover: document.getElementById('boot') ? 'up' : 'removed',
   bootError: globalThis.__jamboreeBootError ?? null,
+  policyViolations: window.__policyViolations,
   bungeeLoaded: document.fonts.check('24px Bungee'),
   pageType: page.headers.get('content-type'),
   pagePolicy: page.headers.get('content-security-policy'),

@@ -119,9 +119,12 @@ test('the host serves its page, answers the bridge and quits with status 0', asy
     assert.equal(page.bodyBackground, 'rgb(43, 42, 41)');
     assert.equal(page.bungeeLoaded, true);
     assert.equal(page.pageType, 'text/html');
-    assert.match(page.pagePolicy ?? '', /^default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline' 'nonce-[A-Za-z0-9+/=]{24}'; font-src 'self'; media-src 'self' blob: data:; script-src 'self' 'unsafe-eval' 'wasm-unsafe-eval' 'sha256-[A-Za-z0-9+/=]{44}'; worker-src 'self' blob:; connect-src 'self' data: ipc: ipc:\/\/localhost$/);
+    assert.match(page.pagePolicy ?? '', /^default-src 'self'; img-src 'self' data: blob:; style-src 'self' 'unsafe-inline' 'nonce-[A-Za-z0-9+/=]{24}'; font-src 'self'; media-src 'self' blob: data:; script-src 'self' 'wasm-unsafe-eval' 'sha256-[A-Za-z0-9+/=]{44}'; worker-src 'self' blob:; connect-src 'self' data: ipc: ipc:\/\/localhost$/);
     assert.equal(page.wasmType, 'application/wasm');
     assert.deepEqual(page.wasmCompiles, { ok: true, value: 'compiled' }, 'WebAssembly compiles under the policy');
+    // The whole client starts under a policy that evaluates no text as script.
+    assert.deepEqual(page.policyViolations, []);
+    assert.equal(page.bootError, null);
     assert.equal(page.contextMenuBlocked, true);
     assert.ok(page.audioContext, 'the desktop opens its audio context at boot');
 

@@ -1,0 +1,75 @@
+#include "view/title/title_view.hpp"
+
+#include "decl/engine/focus.hpp"
+#include "decl/engine/keys.hpp"
+#include "screens/shared/host.hpp"
+#include "screens/title/title_screen.hpp"
+#include "view/game/screen_parts.hpp"
+#include "view/title/title_scene.hpp"
+
+extern const char* const kTitleSheet;
+
+namespace jamboree::view {
+
+struct TitleView::Impl {
+  ScreenContext c;
+  ScreenDocument doc;
+  std::unique_ptr<TitleScene> scene;
+  screens::TitleActions actions;
+  explicit Impl(const ScreenContext& context)
+      : c(context), doc(c, "title", "kdl:src\\screens\\title.kdl", kTitleSheet, true) {}
+
+  void endPress() {
+    if (!c.ui().pressStart) return;
+    c.session.ui().setState(rules::UiState::Patch{.pressStart = false});
+  }
+};
+
+TitleView::TitleView(const ScreenContext& context) : impl_(std::make_unique<Impl>(context)) {
+  Impl& m = *impl_;
+  Client& client = m.c.client;
+  m.scene = std::make_unique<TitleScene>(client.layer(Layer::backdrop), [&m](const std::string& name) { return screenPicture(m.c, name); });
+  rules::GameFlow& flow = m.c.flow;
+  m.actions.newGame = [&flow] { flow.newGame(); };
+  m.actions.continueRun = [&flow] { flow.continueRun(); };
+  m.actions.pressTap = [&m] { m.endPress(); };
+
+}
+
+bool TitleView::frame(double dt) {
+  Impl& m = *impl_;
+  Client& cl = m.c.client;
+  m.scene->frame(m.c.clock.time, cl.design().visible());
+  m.doc.tick(m.c, dt);
+  // The neon, the clouds and the horse never rest.
+  if (!m.c.clock.held) cl.clock().markLooped();
+  return !m.c.clock.held;
+}
+
+TitleView::~TitleView() = default;
+
+void TitleView::refresh() {
+  Impl& m = *impl_;
+  const auto& game = *m.c.session.game().getState();
+  screens::TitleInput in{*game.meta, m.c.ui(), *m.c.catalog, m.c.flow.runInProgress(), false, std::nullopt,
+                         m.c.client.design().width};
+  m.doc.ui->show(screens::titleTree(in, m.actions));
+}
+
+void TitleView::key(const platform::KeyEvent& e) {
+  Impl& m = *impl_;
+  if (e.ctrl || e.meta || e.alt) return;
+  if (m.c.ui().pressStart && m.c.ui().panel == "none") {
+    if (decl::isConfirmKey(e) && !e.repeat) m.endPress();
+    return;
+  }
+  decl::handleScreenKey({*m.doc.focus, m.doc.screens, {}}, e);
+}
+
+std::string TitleView::state() const {
+  Impl& m = *impl_;
+  const bool press = m.c.ui().pressStart && m.c.ui().panel == "none";
+  return "{\"press\":" + std::string(press ? "true" : "false") + "," + m.doc.focusJson() + "}";
+}
+
+}  // namespace jamboree::view
