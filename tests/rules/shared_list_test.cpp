@@ -31,11 +31,19 @@ TEST(SharedList, CopiesShareUntilOneChanges) {
 }
 
 TEST(SharedList, ARunCopiedAtEveryStepKeepsEachStepsHistory) {
-  Run first;
-  first.fight.log.push_back(TurnLog{.turn = 1});
-  Run second = first;
-  second.fight.log.push_back(TurnLog{.turn = 2});
-  FightEntry archived{.outlaw = 0, .turns = second.fight.log};
+  // (A test body's own Run() hides the record's name; spell it out.)
+  auto turn = [](int n) {
+    TurnLog log;
+    log.turn = n;
+    return log;
+  };
+  rules::Run first;
+  first.fight.log.push_back(turn(1));
+  rules::Run second = first;
+  second.fight.log.push_back(turn(2));
+  FightEntry archived;
+  archived.outlaw = 0;
+  archived.turns = second.fight.log;
   second.fight.log.clear();
   EXPECT_EQ(first.fight.log.size(), 1u);
   EXPECT_EQ(archived.turns.size(), 2u);
