@@ -22,7 +22,7 @@ struct Vertex {
 constexpr float kFlatSlot = -1;
 
 enum class Blend : std::uint8_t { normal, add, multiply, erase };
-enum class FilterKind : std::uint8_t { blurX, blurY, colorMatrix, outline };
+enum class FilterKind : std::uint8_t { blurX, blurY, colorMatrix, outline, inkOutline };
 
 // How draws use the target's 8-bit stencil buffer, which holds masks. Each
 // level of nesting is one step: a pixel shows the masked content when its
@@ -42,12 +42,18 @@ struct FilterPass {
   TextureId source = 0;  // a render target
   TextureId target = 0;  // a render target
   int width = 0, height = 0;  // both targets' pixel size
-  float params[20] = {};  // blur: strength, quality; outline: thickness, r, g, b, a; matrix: 20 numbers
+  float params[20] = {};  // blur: strength, quality; outline: thickness, r, g, b, a; ink outline: step, r, g, b; matrix: 20 numbers
 };
 
 // A frame's commands, in order. Draw commands index into `indices`.
 struct DrawCommand {
-  enum class Op : std::uint8_t { target, clear, draw, scissor, filter, stencil } op;
+  enum class Op : std::uint8_t { target, clear, draw, scissor, filter, stencil };
+  Op op = Op::draw;
+  static DrawCommand of(Op op) {
+    DrawCommand c;
+    c.op = op;
+    return c;
+  }
   // target: which texture to draw into (0 = the screen) and its pixel size
   TextureId target = 0;
   int width = 0, height = 0;

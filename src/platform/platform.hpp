@@ -39,6 +39,14 @@ struct TextRun {
   Font font;
   std::uint32_t fill = 0xffffff;
   float letterSpacing = 0;
+  // A stroke of the run's own (pixels; below 0 the paint's stroke applies).
+  float strokeWidth = -1;
+  std::uint32_t stroke = 0;
+  // A vertical gradient fill: `fill` from fadeTop to halfway, then on to
+  // `fadeColor` at fadeBottom (pixels in the painted rectangle).
+  bool fade = false;
+  std::uint32_t fadeColor = 0;
+  float fadeTop = 0, fadeBottom = 0;
 };
 
 struct TextPaint {
@@ -201,6 +209,8 @@ class Platform {
   virtual void writeClipboard(const std::string& text, std::function<void(bool ok)> done) = 0;
   // Blocks input (an invisible full-screen element above the canvas) while true.
   virtual void blockInput(bool on) = 0;
+  // The pointer's look over the game ("pointer", "grab", "help"; empty: the default).
+  virtual void setCursor(const std::string& cursor) { (void)cursor; }
   // Throw-away WebGL context for the diagnostics report.
   virtual WebGlProbe probeWebGl() = 0;
   // Asks the GPU context to lose itself and, later, to come back (tests, diagnostics).

@@ -33,10 +33,12 @@ struct Gallery::Impl {
   decl::ScreenUis screens;
   std::unique_ptr<decl::ScreenUi> ui;
   std::unique_ptr<decl::FocusRing> focus;
+  std::unique_ptr<BitmapFaces> faces;
+  std::unique_ptr<view::Silhouettes> silhouettes;
   std::string status = "Tap, hold or swipe anything";
   std::string lastTap, lastHold;
   int taps = 0, holds = 0;
-  std::set<std::string> picked{"symbol-gold"};
+  std::set<std::string> picked{"symbol-gold-nugget"};
   double meter = 0.62;
   std::function<void()> removeTick;
 
@@ -100,15 +102,15 @@ struct Gallery::Impl {
                                      {"sub", "Trade two symbols for one of a higher tier."}},
                                     {{"ledger", {}}})}));
     sections.push_back(section("TILES", "wrap",
-                               {tile("symbol-gold", 3, 0), tile("symbol-bomb", 1, 1), tile("symbol-dust", 12, 2),
+                               {tile("symbol-gold-nugget", 3, 0), tile("symbol-dynamite", 1, 1), tile("symbol-dust", 12, 2),
                                 tile("ui-coin", 2, 0)}));
     sections.push_back(section(
         "CARDS", "",
-        {use("card", {{"key", "horseshoe"},
+        {use("card", {{"key", "silver-bullet"},
                       {"rarity", "rare charm"},
-                      {"tap", tapped("horseshoe card")},
-                      {"pic", "charm-horseshoe"},
-                      {"name", "LUCKY HORSESHOE"},
+                      {"tap", tapped("silver bullet card")},
+                      {"pic", "charm-silver-bullet"},
+                      {"name", "SILVER BULLET"},
                       {"tag", "RARE CHARM"},
                       {"text", "Every <#ffcf3a>Gold</#ffcf3a> symbol on the line pays one coin more."},
                       {"flavor", "Nailed over the saloon door since '79."}})}));
@@ -117,7 +119,7 @@ struct Gallery::Impl {
         {use("reward", {{"key", "reward"},
                         {"state", ""},
                         {"label", "BOUNTY"},
-                        {"pic", "symbol-gold"},
+                        {"pic", "symbol-gold-nugget"},
                         {"rarity", "common tier-1"},
                         {"name", "MONEY BAG"},
                         {"tag", "COMMON"},
@@ -142,14 +144,14 @@ struct Gallery::Impl {
     sections.push_back(section(
         "CHARM CHIPS", "line",
         {use("charm-chip", {{"key", "c1"}, {"state", "picked"}, {"tap", tapped("chip")}, {"hover", none},
-                            {"hold", held("chip")}, {"pic", "charm-horseshoe"}}),
+                            {"hold", held("chip")}, {"pic", "charm-silver-bullet"}}),
          use("charm-chip", {{"key", "c2"}, {"state", "trophy"}, {"tap", tapped("trophy chip")}, {"hover", none},
                             {"hold", none}, {"pic", "medal-gold"}})}));
     sections.push_back(section(
         "LEDGER", "",
         {use("ledger-row", {{"key", "l1"}, {"state", ""}, {"mark", "ledger-1"}, {"name", "Purse"},
                             {"note", "after the bank"}, {"now", "140"}, {"was", "95"}, {"coin", true}},
-             {{"cards", {use("ledger-card", {{"key", "g"}, {"pic", "symbol-gold"}, {"count", "\u00d72"}})}},
+             {{"cards", {use("ledger-card", {{"key", "g"}, {"pic", "symbol-gold-nugget"}, {"count", "\u00d72"}})}},
               {"machines", {}}})}));
     std::vector<Use> reels;
     for (int r = 0; r < 3; ++r) {
@@ -170,13 +172,27 @@ struct Gallery::Impl {
          use("gallery-meter", {{"key", "m3"}, {"value", 0.5}, {"base", 0.5}, {"hatch", false}, {"look", none}})}));
     sections.push_back(section("FLAME, RADAR, SHRINE", "line",
                                {use("gallery-flame", {{"key", "f"}, {"level", 3}, {"max", 5}}),
-                                use("gallery-radar", {{"key", "r"}, {"mode", "unknown"}}),
+                                use("gallery-radar", {{"key", "r"}, {"mode", "stampede"}}),
+                                use("gallery-radar", {{"key", "r?"}, {"mode", "random"}}),
                                 use("gallery-shrine", {{"key", "s"}})}));
+    sections.push_back(section(
+        "TEXTS", "wrap",
+        {use("gallery-text", {{"key", "figure"}, {"look", "figure"}, {"text", "+120"}}),
+         use("gallery-text", {{"key", "faded"}, {"look", "figure faded"}, {"text", "\u2212""45"}}),
+         use("gallery-text", {{"key", "glow"}, {"look", "glow faded"}, {"text", "WANTED"}}),
+         use("gallery-text", {{"key", "outline"}, {"look", "outline"}, {"text", "INK"}}),
+         use("gallery-text", {{"key", "marks"},
+                              {"look", "marks"},
+                              {"text", "Pays <#ffcf3a>4 coins</#ffcf3a> and <#ff4a3a>2 damage</#ff4a3a>"}})}));
+    std::vector<Use> pictures;
+    for (const char* look : {"", "shadow", "flat", "inked", "grey"})
+      pictures.push_back(use("gallery-pic", {{"key", std::string("pic-") + look}, {"look", look}, {"pic", "townsfolk-rodeo-clown"}}));
+    sections.push_back(section("PICTURES", "wrap", std::move(pictures)));
     sections.push_back(section(
         "SPEECH", "",
         {use("speech", {{"key", "speech"},
                         {"tap", tapped("speech")},
-                        {"portrait", "symbol-bomb"},
+                        {"portrait", "townsfolk-rodeo-clown"},
                         {"speaker", "RODEO CLOWN"},
                         {"text", "Swipe a line across the reels, partner. Every symbol on it fires in order."},
                         {"shown", "Swipe a line across the reels, partner."},
@@ -197,7 +213,10 @@ struct Gallery::Impl {
 
 Gallery::Gallery(view::Client& client) : impl_(std::make_unique<Impl>(client)) {
   Impl& m = *impl_;
-  decl::ScreenUiOptions options = screenUiOptions(client);
+  m.faces = std::make_unique<BitmapFaces>(client.platform().storage(), client.platform().scheduler(),
+                                          [c = &client](const std::string&, int) { return c->mounted(); });
+  m.silhouettes = std::make_unique<view::Silhouettes>(client.renderer());
+  decl::ScreenUiOptions options = screenUiOptions(client, false, m.faces.get(), m.silhouettes.get());
   // The gallery shows what it can while pictures are still being drawn: a
   // picture missing from the atlas is logged once and left blank here (the
   // game's screens stop on one).
@@ -221,12 +240,16 @@ Gallery::Gallery(view::Client& client) : impl_(std::make_unique<Impl>(client)) {
   };
   m.focus = std::make_unique<decl::FocusRing>(m.screens, client.layer(view::Layer::top), fo);
   m.refresh();
-  // The gallery's pictures live in the chrome, shared and map pages.
+  m.faces->warm();
+  // The gallery's pictures live in the chrome, shared and map pages: the
+  // client's own scene checks keep those (the title's would drop the map's).
+  client.stateChanged({}, view::SceneState{"map", false, false, false, false, "map"}, false);
   client.art().loadSceneArt("map", client.design().wide(), false, [c](const std::string& error) {
     if (!error.empty()) c->logScene({"GALLERY", "ART", error}, "UI");
     c->loop().resetActivity();
   });
   m.removeTick = client.clock().add([this, c](double dt) {
+    impl_->silhouettes->refresh();  // pages that loaded since
     auto t = impl_->screens.tick(dt);
     impl_->focus->frame(c->clock().time(), dt);
     if (t.looping || !impl_->focus->focused().empty()) c->clock().markLooped();

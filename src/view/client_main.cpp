@@ -14,7 +14,6 @@
 #include "rules/run/run_json.hpp"
 #include "rules/store/game_session.hpp"
 #include "screens/gallery.hpp"
-#include "screens/gunslinger/gunslinger_screen.hpp"
 #include "screens/shared/elements.hpp"
 #include "view/art_sheet_entry.hpp"
 #include "view/fight/fight_app.hpp"
@@ -78,8 +77,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
                                                    return std::make_shared<jamboree::render::Texture>(0.0f, 0.0f);
                                                  }
                                                },
-                                               [](const std::string& bonus) {
-                                                 return jamboree::screens::bonusProfile(jamboree::content::gameContent(), bonus);
+                                               [](const std::string& mode) {
+                                                 return jamboree::screens::radarMetrics(
+                                                     jamboree::content::gameContent(), mode);
                                                }});
     jamboree::view::registerMapElements();
     g_game.client->start(jamboree::view::webBootHooks(), [client, gallery] {

@@ -2,12 +2,15 @@
 // the first render, a render where one text changed, and a still tick.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "content/registry.hpp"
 #include "decl/css/tokens.hpp"
 #include "decl/engine/card_list.hpp"
 #include "decl/engine/ui.hpp"
 #include "platform/headless/headless.hpp"
 #include "screens/shared/elements.hpp"
+#include "view/render/renderer.hpp"
 
 namespace {
 
@@ -87,5 +90,40 @@ void BM_UiStillTick(benchmark::State& state) {
   state.counters["painted"] = after.painted - before.painted;
 }
 BENCHMARK(BM_UiStillTick)->Unit(benchmark::kNanosecond);
+
+// A frame of the card list where one text changes: the UI's share (its
+// render and tick) against the renderer's drawing of the whole scene, and
+// against a 60 Hz frame.
+void BM_UiShareOfAFrame(benchmark::State& state) {
+  Bench& b = bench();
+  render::Renderer renderer(b.platform.gpu(), b.platform.text());
+  renderer.resize(780, 1688);
+  auto stage = std::make_shared<render::Node>();
+  stage->addChild(b.layer);
+  auto ui = b.make();
+  ui->render(decl::cardList(40, 5, 0));
+  for (int i = 0; i < 60; ++i) ui->tick(1.0 / 60);
+  renderer.render(*stage, render::Matrix::scale(2, 2));
+  using clock = std::chrono::steady_clock;
+  double uiS = 0, drawS = 0;
+  int version = 0;
+  for (auto _ : state) {
+    const auto t0 = clock::now();
+    ui->render(decl::cardList(40, 5, ++version));
+    ui->tick(1.0 / 60);
+    const auto t1 = clock::now();
+    renderer.render(*stage, render::Matrix::scale(2, 2));
+    const auto t2 = clock::now();
+    uiS += std::chrono::duration<double>(t1 - t0).count();
+    drawS += std::chrono::duration<double>(t2 - t1).count();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["uiUs"] = uiS / n * 1e6;
+  state.counters["drawUs"] = drawS / n * 1e6;
+  state.counters["uiShareOfWork"] = uiS / (uiS + drawS);
+  state.counters["uiShareOf60Hz"] = uiS / n / (1.0 / 60);
+  b.layer->removeFromParent();
+}
+BENCHMARK(BM_UiShareOfAFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -30,8 +30,9 @@ const sample = { '1x': (i, n) => i === 0 || i === Math.floor(n / 2) - 1 || i ===
 
 const only = process.env.ART_SHEET_ONLY;
 for (const [scale, set, text] of [[1, '', '1x'], [2, '2', '2x']].filter((c) => !only || c[2] === only)) {
-  // A 2x screen of swiftshader is slow to take on a loaded machine: ART_SHEET_2X=1 runs it.
-  const skip = scale === 2 && process.env.ART_SHEET_2X !== '1' && !everyScreen;
+  // Both scales run by default (the 2x one compares a quarter of its first
+  // screen); ART_SHEET_2X=0 leaves the slow 2x screen out on a loaded machine.
+  const skip = scale === 2 && process.env.ART_SHEET_2X === '0' && !everyScreen;
   test(`the contact sheet shows set ${text} on a ${scale}x screen as its reference images do`, { skip }, async () => {
     const b = await openSheet(scale, set);
     try {

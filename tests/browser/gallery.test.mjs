@@ -74,14 +74,16 @@ test('taps and holds reach their handlers', async () => {
     let s = await state(b.page);
     assert.equal(s.lastTap, 'RIDE');
     assert.equal(s.taps, 1);
-    const tile = target(s, 'tile:symbol-bomb');
+    const tile = target(s, 'tile:symbol-dynamite');
     await b.page.mouse.move(tile.x, tile.y);
+    // The pointer shows what it is over: a hand on what answers a tap.
+    assert.equal(await b.page.evaluate(() => document.getElementById('jamboree-canvas').style.cursor), 'pointer');
     await b.page.mouse.down();
     // The hold fires after 1.2 s of the UI's clock (slower than the wall's on a busy machine).
     await b.page.waitForFunction(() => window.gallery().holds === 1, null, { timeout: 15000 });
     await b.page.mouse.up();
     s = await state(b.page);
-    assert.equal(s.lastHold, 'symbol-bomb');
+    assert.equal(s.lastHold, 'symbol-dynamite');
     assert.equal(s.holds, 1);
     assert.equal(s.taps, 1, 'the release after a hold is not a tap');
   } finally {

@@ -43,7 +43,9 @@ TEST(Documents, CompileFaultsNameTheNodeAndTheFix) {
   for (const Case& c : cases) {
     const std::string got = compileError(c.kdl);
     EXPECT_EQ(got.rfind(c.message, 0), 0u) << c.kdl << "\n  got: " << got;
-    if (std::string(c.message) != "KDL: ") EXPECT_EQ(got, c.message);
+    if (std::string(c.message) != "KDL: ") {
+      EXPECT_EQ(got, c.message);
+    }
   }
 }
 

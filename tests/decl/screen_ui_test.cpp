@@ -3,6 +3,7 @@
 // renders again only when its data changed.
 #include <gtest/gtest.h>
 
+#include "content/catalog.hpp"
 #include "content/registry.hpp"
 #include "decl/css/tokens.hpp"
 #include "decl/engine/screen_ui.hpp"
@@ -33,6 +34,26 @@ struct Screens : ::testing::Test {
     return o;
   }
 };
+
+TEST_F(Screens, TheRadarChartsABonusOrAGunslingersBonus) {
+  const content::Content& c = content::gameContent();
+  const auto stampede = screens::radarMetrics(c, "stampede");
+  ASSERT_TRUE(stampede);
+  EXPECT_EQ(screens::radarMetrics(c, "cowboy"), stampede);  // the cowboy rides the stampede
+  for (double v : *stampede) {
+    EXPECT_GE(v, 0);
+    EXPECT_LE(v, 1);
+  }
+  // Each axis is against the largest of its metric: some bonus reaches 1 on every axis.
+  std::array<double, 5> largest{};
+  for (const auto& [id, m] : c.bonusMetrics) {
+    const auto r = screens::radarMetrics(c, id);
+    ASSERT_TRUE(r) << id;
+    for (std::size_t i = 0; i < 5; ++i) largest[i] = std::max(largest[i], (*r)[i]);
+  }
+  for (double v : largest) EXPECT_DOUBLE_EQ(v, 1);
+  for (const char* none : {"random", "unknown", ""}) EXPECT_FALSE(screens::radarMetrics(c, none)) << none;
+}
 
 TEST_F(Screens, EverySharedPrefabRendersWithItsBindings) {
   ScreenUi ui(list, "shared", test::document("prefab \"own\" { panel class=\"own\" slot=\"items\" }"), "", *layer,

@@ -1,6 +1,7 @@
 // A UI over a scene container on the headless platform, with documents and
 // sheets given as text.
 #pragma once
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,7 @@ struct UiFixture {
   bool reduced = false;
   bool mouse = false;
   std::vector<std::string> sounds, logs;
+  std::vector<std::string> baked;  // silhouettes asked for, "name#rrggbb"
   std::unique_ptr<Ui> ui;
 
   UiFixture(const std::string& kdlText, const std::string& css) {
@@ -41,6 +43,12 @@ struct UiFixture {
     o.onTap = [this](const std::string& s) { sounds.push_back(s); };
     o.texture = [](const std::string& name) {
       // Every picture is 20 x 10 design units, unloaded.
+      return std::make_shared<render::Texture>(20.0f, 10.0f);
+    };
+    o.silhouette = [this](const std::string& name, std::uint32_t colour) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%06x", colour);
+      baked.push_back(name + "#" + hex);
       return std::make_shared<render::Texture>(20.0f, 10.0f);
     };
     o.log = [this](const std::vector<std::string>& parts) {

@@ -280,7 +280,9 @@ TEST(Scrolling, AFlingGlidesOnlyWhenReleasedWithinEightyMilliseconds) {
     const double v = list.scroll->v;
     f.tick(0.016);
     EXPECT_EQ(list.scroll->y > before, c.glides) << c.wait;
-    if (c.glides) EXPECT_NEAR(list.scroll->v, v * std::pow(0.03, 0.016), 1e-6);
+    if (c.glides) {
+      EXPECT_NEAR(list.scroll->v, v * std::pow(0.03, 0.016), 1e-6);
+    }
   }
 }
 

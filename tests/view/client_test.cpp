@@ -129,7 +129,7 @@ TEST(ClientStart, AStoreChangeDuringAHeldScreenRefreshesAfterTheHold) {
   f.settle();
   int before = refreshes;
   f.client->holdScreen(true);
-  f.client->stateChanged({}, SceneState{"title"}, false);
+  f.client->stateChanged({}, SceneState{"title", false, false, false, false, ""}, false);
   f.settle();
   EXPECT_EQ(refreshes, before);
   f.client->holdScreen(false);

@@ -12,7 +12,7 @@ TEST(TextLayout, TaggedRunsTakeTheirTagsColourAndUnknownTagsStayText) {
   TextStyle s;
   s.fontSize = 20;
   s.fill = 0xffffff;
-  s.tagStyles["gold"] = TagStyle{0xffcf3a, 700};
+  s.tagStyles["gold"] = TagStyle::colour(0xffcf3a, 700);
   auto lay = layoutText(raster, "Pay <gold>12</gold> coins <b>now</b>", s);
   ASSERT_EQ(lay.lines.size(), 1u);
   auto& runs = lay.lines[0].runs;
@@ -110,6 +110,93 @@ TEST(BitmapText, GlyphsComeFromOnePreparedTexture) {
   const auto r = font->entry->rect();
   EXPECT_NEAR(u0 * 2048, float(r.x) + font->glyph('1')->frame.x * font->resolution, 1e-3);
   EXPECT_NEAR(v1 * 2048, float(r.y + r.h), 1e-3);
+}
+
+TEST(TextLayout, MarkedRunsCarryTheirOwnStrokeAndPlainRunsTheTexts) {
+  platform::headless::FakeText raster;
+  TextStyle s;
+  s.fontSize = 20;
+  TagStyle mark = TagStyle::colour(0xffcf3a);
+  mark.stroke = 0x1e0f0a;
+  mark.strokeWidth = 3;
+  s.tagStyles["#ffcf3a"] = mark;
+  s.tagStyles["#ff4a3a"] = TagStyle::colour(0xff4a3a);
+  auto lay = layoutText(raster, "Pay <#ffcf3a>12</#ffcf3a> or <#ff4a3a>3</#ff4a3a>", s);
+  ASSERT_EQ(lay.lines.size(), 1u);
+  auto& runs = lay.lines[0].runs;
+  ASSERT_EQ(runs.size(), 4u);
+  struct Case {
+    std::string text;
+    std::uint32_t fill;
+    float strokeWidth;
+  };
+  const Case cases[] = {{"Pay ", 0xffffff, -1}, {"12", 0xffcf3a, 3}, {" or ", 0xffffff, -1}, {"3", 0xff4a3a, -1}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(runs[i].text, cases[i].text);
+    EXPECT_EQ(runs[i].fill, cases[i].fill) << cases[i].text;
+    EXPECT_FLOAT_EQ(runs[i].strokeWidth, cases[i].strokeWidth) << cases[i].text;
+  }
+  EXPECT_EQ(runs[1].stroke, 0x1e0f0au);
+}
+
+TEST(CanvasText, AFadeSpansTheTextAndAGlowKeepsRoomAroundIt) {
+  RenderFixture f;
+  TextStyle s;
+  s.fontSize = 20;
+  s.fill = 0xffcf3a;
+  s.fade = 0xc26a00;
+  s.strokeWidth = 4;  // two units on each side
+  s.tagStyles["#ff4a3a"] = TagStyle::colour(0xff4a3a);
+  auto t = f.stage->make<Text>("ONE\n<#ff4a3a>TWO</#ff4a3a>", s);
+  f.draw(2);
+  ASSERT_TRUE(t->atlasEntry());
+  auto* rec = f.gpu().texture(t->atlasEntry()->texture());
+  ASSERT_NE(rec, nullptr);
+  ASSERT_EQ(rec->runs.size(), 2u);
+  for (const auto& r : rec->runs) {
+    EXPECT_TRUE(r.fade);
+    EXPECT_EQ(r.fadeColor, 0xc26a00u);
+    // From the top of the first line to the bottom of the last, at twice the size.
+    EXPECT_FLOAT_EQ(r.fadeTop, 2 * 2);
+    EXPECT_FLOAT_EQ(r.fadeBottom, (2 + t->layout(f.platform.text()).height) * 2);
+  }
+  const int plainH = rec->regions.empty() ? rec->height : rec->regions.back().height;
+
+  // A glow's room grows the painted rectangle, not the text's bounds.
+  s.fade.reset();
+  s.padding = 12;
+  auto g = f.stage->make<Text>("ONE\n<#ff4a3a>TWO</#ff4a3a>", s);
+  f.draw(2);
+  ASSERT_TRUE(g->atlasEntry());
+  auto* grec = f.gpu().texture(g->atlasEntry()->texture());
+  ASSERT_FALSE(grec->regions.empty());
+  EXPECT_EQ(grec->regions.back().height, plainH + 2 * 12 * 2);
+  EXPECT_FALSE(grec->regions.back().runs[0].fade);
+  EXPECT_FLOAT_EQ(g->ownBounds().height, t->ownBounds().height);
+}
+
+TEST(BitmapText, AFadedFontPaintsEachGlyphCellWithTheGradientAndRoomForItsShadow) {
+  RenderFixture f;
+  TextStyle s;
+  s.fontSize = 20;
+  s.fade = 0xff4a3a;
+  s.dropShadow = true;
+  s.shadowBlur = 3;
+  s.shadowDistance = 0;
+  auto font = std::make_shared<BitmapFont>("digits-faded", s, "01");
+  f.stage->make<BitmapText>(font, "10");
+  f.draw();
+  auto* rec = f.gpu().texture(font->texture());
+  ASSERT_NE(rec, nullptr);
+  EXPECT_FLOAT_EQ(font->padding(), 2 + 3);
+  const auto& runs = rec->regions.empty() ? rec->runs : rec->regions.back().runs;
+  ASSERT_EQ(runs.size(), 2u);
+  const auto& paint = rec->regions.empty() ? rec->paint : rec->regions.back().paint;
+  EXPECT_TRUE(paint.shadow);
+  for (const auto& r : runs) {
+    EXPECT_TRUE(r.fade);
+    EXPECT_FLOAT_EQ(r.fadeBottom - r.fadeTop, font->lineHeight * font->resolution);
+  }
 }
 
 }  // namespace jamboree::render::test

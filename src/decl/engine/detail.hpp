@@ -135,6 +135,10 @@ struct Ui::Impl {
 };
 
 // Shown values of a node by property id.
+// The pointer's look over a node with these handlers: "grab" to swipe,
+// "help" to hover for an explanation, "pointer" for anything else it answers.
+const char* cursorFor(const Handlers& h);
+
 inline const css::Value& shownOf(const UiNode& n, int id) { return n.shown.values[static_cast<std::size_t>(id)]; }
 double numberOr(const UiNode& n, int id, double fallback);
 std::optional<std::uint32_t> colorOf(const UiNode& n, int id);

@@ -36,6 +36,18 @@ bool interactive(const UiNode& n) { return n.handlers.tap || n.handlers.hold || 
 
 }  // namespace
 
+const char* cursorFor(const Handlers& h) {
+  if (!h.any()) return "";
+  if (h.tap) return "pointer";
+  if (h.swipe) return "grab";
+  if (h.hover) return "help";
+  return "pointer";
+}
+
+namespace {
+
+}  // namespace
+
 void Ui::Impl::setPseudo(UiNode& n, const char* pseudo, bool on) {
   auto it = std::lower_bound(n.classes.begin(), n.classes.end(), std::string(pseudo));
   const bool has = it != n.classes.end() && *it == pseudo;
@@ -247,7 +259,8 @@ void Ui::Impl::wire(UiNode& n) {
     s.v = 0;
     s.glide.reset();
   }));
-  // Cursor hints are the platform's; the hit rectangle comes with painting.
+  el.cursor = cursorFor(n.handlers);
+  // The hit rectangle comes with painting.
   n.paintDirty = true;
 }
 

@@ -104,6 +104,7 @@ struct UiNode {
   std::vector<int> wiring;  // event handler ids on el
   bool culled = false;
   std::string filterKey;
+  bool baked = false;  // the sprite shows a baked silhouette
   render::Rect bleedRect;  // the box grown by edge bleed
   float absX = 0, absY = 0;  // drawn position in the UI's space
   bool alive = true;

@@ -154,12 +154,22 @@ void Ui::Impl::applyFilters(UiNode& n) {
   const double blur = numberOr(n, ids.blur, 0), sepia = numberOr(n, ids.sepia, 0),
                grey = numberOr(n, ids.grayscale, 0);
   const auto silhouette = colorOf(n, ids.silhouette);
+  const auto ink = colorOf(n, ids.inkOutline);
+  // A sprite may show its silhouette baked into a texture instead of filtered each frame.
+  const bool bake = silhouette && n.type == "sprite" && numberOr(n, ids.silhouetteBake, 0) > 0 && o.silhouette &&
+                    n.texture && !n.texture->empty();
   key = std::to_string(blur) + "|" + std::to_string(sepia > 0) + "|" + std::to_string(grey > 0) + "|" +
-        (silhouette ? std::to_string(*silhouette) : "-");
+        (silhouette ? std::to_string(*silhouette) : "-") + "|" + (ink ? std::to_string(*ink) : "-") +
+        (bake ? "|baked" : "");
   if (key == n.filterKey) return;
   n.filterKey = key;
   n.el->filters.clear();
-  if (silhouette) {
+  if (n.type == "sprite" && (bake || n.baked)) {
+    auto* s = static_cast<render::Sprite*>(n.el.get());
+    s->texture = bake ? o.silhouette(*n.texture, *silhouette) : (o.texture ? o.texture(*n.texture) : nullptr);
+    n.baked = bake;
+  }
+  if (silhouette && !bake) {
     auto f = std::make_shared<render::ColorMatrixFilter>();
     const float r = ((*silhouette >> 16) & 255) / 255.0f, g = ((*silhouette >> 8) & 255) / 255.0f,
                 b = (*silhouette & 255) / 255.0f;
@@ -177,6 +187,7 @@ void Ui::Impl::applyFilters(UiNode& n) {
     n.el->filters.push_back(f);
   }
   if (blur > 0) n.el->filters.push_back(std::make_shared<render::BlurFilter>(static_cast<float>(blur), 2));
+  if (ink) n.el->filters.push_back(std::make_shared<render::InkOutlineFilter>(*ink));
 }
 
 void Ui::Impl::drawCustom(UiNode& n) {

@@ -15,16 +15,21 @@ std::string unquote(std::string s) {
   return s;
 }
 
-// Adds a tag style for every distinct <#rrggbb> run of the text.
-void colourTags(const std::string& text, render::TextStyle& style) {
+// Adds a tag style for every distinct <#rrggbb> run of the text, outlined
+// when the sheet gives marks a stroke.
+void colourTags(const std::string& text, render::TextStyle& style, std::optional<std::uint32_t> stroke,
+                float strokeWidth) {
   for (std::size_t i = text.find("<#"); i != std::string::npos; i = text.find("<#", i + 1)) {
     if (i + 9 > text.size() || text[i + 8] != '>') continue;
     const std::string hex = text.substr(i + 2, 6);
     bool ok = true;
     for (char c : hex) ok = ok && std::isxdigit(static_cast<unsigned char>(c));
     if (!ok) continue;
-    render::TagStyle t;
-    t.fill = static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16));
+    render::TagStyle t = render::TagStyle::colour(static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16)));
+    if (stroke && strokeWidth > 0) {
+      t.stroke = stroke;
+      t.strokeWidth = strokeWidth;
+    }
     style.tagStyles["#" + hex] = t;
   }
 }
@@ -57,9 +62,14 @@ void Ui::Impl::setText(UiNode& n) {
     st.shadowBlur = static_cast<float>(numberOr(n, ids.textGlowSize, 0));
     st.shadowDistance = 0;
     st.shadowAlpha = 1;
+    // The glow reaches past the letters: keep room for it.
+    st.padding = std::ceil(1.5f * st.shadowBlur);
   }
+  st.fade = colorOf(n, ids.textFade);
   const std::string text = n.text.value_or("");
-  colourTags(text, st);
+  const double markWidth = v[P::MarkStrokeWidth].v[0];
+  colourTags(text, st, v[P::MarkStrokeColor].none ? std::nullopt : std::optional<std::uint32_t>(v[P::MarkStrokeColor].rgb),
+             std::isnan(markWidth) ? 0.0f : static_cast<float>(markWidth));
 
   // A bitmap digit font when the sheet asks for one and the service has it.
   std::optional<BitmapChoice> font;

@@ -198,6 +198,8 @@ void Ui::Impl::reconcile(UiNode& n, const Element& e) {
       if (n.type == "sprite") {
         auto* s = static_cast<render::Sprite*>(n.el.get());
         s->texture = n.texture && o.texture && !n.texture->empty() ? o.texture(*n.texture) : nullptr;
+        n.baked = false;
+        n.filterKey.clear();  // a baked silhouette follows the picture
       }
     }
     n.contentDirty = true;
@@ -214,6 +216,7 @@ void Ui::Impl::reconcile(UiNode& n, const Element& e) {
   const bool rewire = !sameHandlerKinds(n.handlers, e.handlers);
   n.handlers = e.handlers;
   if (rewire || !n.wired) wire(n);
+  n.el->cursor = cursorFor(n.handlers);
 
   // The common case: the same children in the same order.
   bool same = e.children.size() == n.children.size();

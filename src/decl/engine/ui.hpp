@@ -54,6 +54,8 @@ struct UiOptions {
   std::function<Viewport()> viewport;
   std::function<css::Variables()> variables;
   std::function<std::optional<BitmapChoice>(const BitmapRequest&)> bitmapFont;
+  // A picture baked in one flat colour (sprites with `silhouette-bake`).
+  std::function<render::TextureRef(const std::string& name, std::uint32_t colour)> silhouette;
   // The debug log ("UI", "{PREFAB}", "SHOW", ...): parts already upper-cased.
   std::function<void(const std::vector<std::string>& parts)> log;
   // Whether the pointer in use is a mouse (the scroll track jumps for a mouse).

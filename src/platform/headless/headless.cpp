@@ -9,7 +9,9 @@ namespace jamboree::platform::headless {
 
 TextureId RecordingGpu::createTexture(int width, int height, Sampling) {
   TextureId id = next_++;
-  textures[id] = TextureRecord{width, height};
+  TextureRecord& t = textures[id] = {};
+  t.width = width;
+  t.height = height;
   return id;
 }
 
@@ -39,7 +41,10 @@ bool RecordingGpu::uploadCompressed(TextureId texture, int width, int height, co
 
 TextureId RecordingGpu::createTarget(int width, int height) {
   TextureId id = next_++;
-  textures[id] = TextureRecord{width, height, true};
+  TextureRecord& t = textures[id] = {};
+  t.width = width;
+  t.height = height;
+  t.target = true;
   return id;
 }
 

@@ -168,6 +168,7 @@ class HeadlessPlatform final : public Platform {
   void loadFont(const Font& font, std::function<void(bool)> done) override;
   void writeClipboard(const std::string& text, std::function<void(bool)> done) override;
   void blockInput(bool on) override { inputBlocked = on; }
+  void setCursor(const std::string& c) override { cursor = c; }
   WebGlProbe probeWebGl() override;
   void loseContext() override;
   void restoreContext() override;
@@ -188,6 +189,7 @@ class HeadlessPlatform final : public Platform {
   bool coarse = false;
   bool shown = true;
   bool inputBlocked = false;
+  std::string cursor;  // the pointer's look last set
   std::set<std::string> missingFonts;  // families that fail to load
   std::string clipboard;
   std::vector<std::string> logs, warnings;

@@ -120,6 +120,8 @@ mergeInto(LibraryManager.library, {
   jb_visible: function () { return document.hidden ? 0 : 1; },
   jb_block_input__deps: ['$JB'],
   jb_block_input: function (on) { if (JB.blocker) JB.blocker.style.display = on ? 'block' : 'none'; },
+  jb_set_cursor__deps: ['$JB'],
+  jb_set_cursor: function (cursor) { if (JB.canvas) JB.canvas.style.cursor = UTF8ToString(cursor) || 'default'; },
   jb_set_canvas_size__deps: ['$JB'],
   jb_set_canvas_size: function (w, h) { if (JB.canvas) { JB.canvas.width = w; JB.canvas.height = h; } },
 
@@ -170,12 +172,23 @@ mergeInto(LibraryManager.library, {
       for (const r of job.runs) {
         ctx.font = JB.font(r.font);
         if ('letterSpacing' in ctx) ctx.letterSpacing = r.spacing + 'px';
-        if (p.strokeWidth > 0) {
-          ctx.lineWidth = p.strokeWidth;
-          ctx.strokeStyle = shadowPass ? JB.css(p.shadowColor) : JB.css(p.stroke);
+        // A marked run may carry a stroke of its own.
+        const own = r.strokeWidth >= 0;
+        const strokeWidth = own ? r.strokeWidth : p.strokeWidth;
+        if (strokeWidth > 0) {
+          ctx.lineWidth = strokeWidth;
+          ctx.strokeStyle = shadowPass ? JB.css(p.shadowColor) : JB.css(own ? r.stroke : p.stroke);
           ctx.strokeText(r.text, r.x, r.y);
         }
-        ctx.fillStyle = shadowPass ? JB.css(p.shadowColor) : JB.css(r.fill);
+        if (shadowPass) ctx.fillStyle = JB.css(p.shadowColor);
+        else if (r.fade) {
+          // The fill colour down to the middle, then fading to the fade colour at the bottom.
+          const g = ctx.createLinearGradient(0, r.fade.top, 0, r.fade.bottom);
+          g.addColorStop(0, JB.css(r.fill));
+          g.addColorStop(0.5, JB.css(r.fill));
+          g.addColorStop(1, JB.css(r.fade.color));
+          ctx.fillStyle = g;
+        } else ctx.fillStyle = JB.css(r.fill);
         ctx.fillText(r.text, r.x, r.y);
       }
     };

@@ -19,6 +19,7 @@ void jb_page_size(float* out);
 int jb_coarse_pointer();
 int jb_visible();
 void jb_block_input(int on);
+void jb_set_cursor(const char* cursor);
 float jb_text_measure(const char* font, const char* text, float spacing);
 void jb_text_metrics(const char* font, float* out);
 void jb_text_raster(unsigned glName, int x, int y, int w, int h, int region, const char* json);
@@ -113,7 +114,11 @@ class CanvasText final : public TextRaster {
       const auto& r = runs[i];
       if (i) j += ',';
       j += "{\"x\":" + num(r.x) + ",\"y\":" + num(r.y) + ",\"spacing\":" + num(r.letterSpacing) + ",\"fill\":" +
-           std::to_string(r.fill) + ",\"text\":";
+           std::to_string(r.fill) + ",\"strokeWidth\":" + num(r.strokeWidth) + ",\"stroke\":" + std::to_string(r.stroke);
+      if (r.fade)
+        j += ",\"fade\":{\"color\":" + std::to_string(r.fadeColor) + ",\"top\":" + num(r.fadeTop) +
+             ",\"bottom\":" + num(r.fadeBottom) + "}";
+      j += ",\"text\":";
       appendJsonString(j, r.text);
       j += ",\"font\":{\"family\":";
       appendJsonString(j, r.font.family);
@@ -325,6 +330,7 @@ void WebPlatform::writeClipboard(const std::string& text, std::function<void(boo
 }
 
 void WebPlatform::blockInput(bool on) { jb_block_input(on ? 1 : 0); }
+void WebPlatform::setCursor(const std::string& cursor) { jb_set_cursor(cursor.c_str()); }
 
 WebGlProbe WebPlatform::probeWebGl() {
   // The answer is a JSON list of [label, value] pairs of plain strings.

@@ -33,6 +33,7 @@ class WebPlatform final : public Platform {
   void loadFont(const Font& font, std::function<void(bool)> done) override;
   void writeClipboard(const std::string& text, std::function<void(bool)> done) override;
   void blockInput(bool on) override;
+  void setCursor(const std::string& cursor) override;
   WebGlProbe probeWebGl() override;
   void loseContext() override;
   void restoreContext() override;

@@ -165,6 +165,25 @@ void main() {
   outColor = src + line * (1.0 - src.a);
 })";
 
+const char* kInkOutlineFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uSrc;
+uniform vec2 uTexel;
+uniform float uStep;
+uniform vec3 uColor;
+in vec2 vUV;
+out vec4 outColor;
+void main() {
+  float a = texture(uSrc, vUV).a;
+  bool edge = false;
+  if (a >= 0.3) {
+    for (int dx = -1; dx <= 1; dx++)
+      for (int dy = -1; dy <= 1; dy++)
+        if (texture(uSrc, vUV + vec2(float(dx), float(dy)) * uStep * uTexel).a < 0.3) edge = true;
+  }
+  outColor = edge ? vec4(uColor, 1.0) : vec4(0.0);
+})";
+
 unsigned compile(unsigned type, const char* source) {
   unsigned s = glCreateShader(type);
   glShaderSource(s, 1, &source, nullptr);
@@ -218,6 +237,7 @@ void WebGlGpu::setup() {
   blurProgram_ = program(kQuadVertex, kBlurFragment);
   matrixProgram_ = program(kQuadVertex, kMatrixFragment);
   outlineProgram_ = program(kQuadVertex, kOutlineFragment);
+  inkOutlineProgram_ = program(kQuadVertex, kInkOutlineFragment);
 
   glGenVertexArrays(1, &vao_);
   glBindVertexArray(vao_);
@@ -386,6 +406,7 @@ void WebGlGpu::runFilter(const FilterPass& pass) {
   glDisable(GL_BLEND);
   unsigned prog = pass.kind == FilterKind::colorMatrix ? matrixProgram_
                   : pass.kind == FilterKind::outline   ? outlineProgram_
+                  : pass.kind == FilterKind::inkOutline ? inkOutlineProgram_
                                                        : blurProgram_;
   glUseProgram(prog);
   glActiveTexture(GL_TEXTURE0);
@@ -398,6 +419,10 @@ void WebGlGpu::runFilter(const FilterPass& pass) {
                 pass.kind == FilterKind::blurY ? step * ty : 0);
   } else if (pass.kind == FilterKind::colorMatrix) {
     glUniform1fv(glGetUniformLocation(prog, "uM"), 20, pass.params);
+  } else if (pass.kind == FilterKind::inkOutline) {
+    glUniform2f(glGetUniformLocation(prog, "uTexel"), tx, ty);
+    glUniform1f(glGetUniformLocation(prog, "uStep"), pass.params[0]);
+    glUniform3f(glGetUniformLocation(prog, "uColor"), pass.params[1], pass.params[2], pass.params[3]);
   } else {
     glUniform2f(glGetUniformLocation(prog, "uTexel"), tx, ty);
     glUniform1f(glGetUniformLocation(prog, "uThickness"), pass.params[0]);

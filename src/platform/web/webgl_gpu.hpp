@@ -52,7 +52,8 @@ class WebGlGpu final : public Gpu {
   int width_ = 1, height_ = 1;
   std::unordered_map<TextureId, Tex> textures_;
   TextureId next_ = 1;
-  unsigned batchProgram_ = 0, maskProgram_ = 0, blurProgram_ = 0, matrixProgram_ = 0, outlineProgram_ = 0;
+  unsigned batchProgram_ = 0, maskProgram_ = 0, blurProgram_ = 0, matrixProgram_ = 0, outlineProgram_ = 0,
+           inkOutlineProgram_ = 0;
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0, quadVao_ = 0, quadVbo_ = 0;
   int uSize_ = -1, uFlip_ = -1, uMaskSize_ = -1, uMaskFlip_ = -1, uMaskCut_ = -1;
   bool toScreen_ = true;

@@ -267,6 +267,13 @@ NodeRef radar(const ElementServices& svc, const Props& p, Size s, const DrawCont
 
 }  // namespace
 
+std::optional<std::array<double, 5>> radarMetrics(const content::Content& content, const std::string& mode) {
+  if (content.bonusMetrics.find(mode)) return content::bonusRadar(content.bonusMetrics, mode);
+  const auto bonus = content::gunslingerBonus(content.gunslingers, mode);
+  if (!bonus) return std::nullopt;
+  return content::bonusRadar(content.bonusMetrics, *bonus);
+}
+
 void registerSharedElements(ElementServices services) {
   css::defineSharedProps(css::registry());
   auto svc = std::make_shared<ElementServices>(std::move(services));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "content/content.hpp"
 #include "view/render/texture.hpp"
 
 namespace jamboree::screens {
@@ -16,6 +17,10 @@ struct ElementServices {
   // scalability) already divided by each metric's largest; nothing for an unknown id.
   std::function<std::optional<std::array<double, 5>>(const std::string& id)> radarMetrics;
 };
+
+// The radar chart's values for a `mode`: a bonus game's id or a gunslinger's
+// (whose bonus it charts); nothing for anything else, such as the mystery rider.
+std::optional<std::array<double, 5>> radarMetrics(const content::Content& content, const std::string& mode);
 
 // Registers the elements (before any UI is created) and the shared properties.
 void registerSharedElements(ElementServices services);

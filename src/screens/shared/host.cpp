@@ -4,7 +4,8 @@
 
 namespace jamboree::screens {
 
-decl::ScreenUiOptions screenUiOptions(view::Client& client, bool top) {
+decl::ScreenUiOptions screenUiOptions(view::Client& client, bool top, BitmapFaces* faces,
+                                      view::Silhouettes* silhouettes) {
   decl::ScreenUiOptions s;
   s.top = top;
   s.sharedDocument = kSharedDocument;
@@ -27,6 +28,15 @@ decl::ScreenUiOptions screenUiOptions(view::Client& client, bool top) {
     c->logScene(std::vector<std::string>(parts.begin() + 1, parts.end()), parts.front());
   };
   o.error = [c](const std::string& message) { c->logScene({"RELOAD", message}, "UI"); };
+  // Every tap sounds: the node's own tap sound, or the plain one.
+  o.onTap = [c](const std::string& sound) {
+    if (c->hasSound()) c->sound().play(sound.empty() || sound == "none" ? "tap" : sound);
+  };
+  if (faces) o.bitmapFont = [faces](const decl::BitmapRequest& r) { return faces->request(r); };
+  if (silhouettes)
+    o.silhouette = [c, silhouettes](const std::string& name, std::uint32_t colour) {
+      return silhouettes->get(name, c->art().picture(name), colour);
+    };
   return s;
 }
 

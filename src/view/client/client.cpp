@@ -130,6 +130,7 @@ void Client::mountAppRoot(std::function<void()> done) {
     stage_->addChild(layers_[i]);
   }
   events_ = std::make_unique<render::EventSystem>(stage_);
+  events_->onCursor = [this](const std::string& cursor) { platform_.setCursor(cursor); };
   fit(platform_.pageSize());
   curtain_ = std::make_shared<render::Graphics>();
   if (curtainDown_) {

@@ -18,7 +18,7 @@ void Batcher::begin() {
 void Batcher::flush() {
   auto count = static_cast<std::uint32_t>(list_.indices.size()) - first_;
   if (count > 0) {
-    DrawCommand c{DrawCommand::Op::draw};
+    auto c = DrawCommand::of(DrawCommand::Op::draw);
     c.first = first_;
     c.count = count;
     for (int i = 0; i < textureCount_; i++) c.textures[i] = textures_[i];
@@ -32,7 +32,7 @@ void Batcher::flush() {
 
 void Batcher::setTarget(platform::TextureId target, int width, int height, bool clear, const float rgba[4]) {
   flush();
-  DrawCommand c{DrawCommand::Op::target};
+  auto c = DrawCommand::of(DrawCommand::Op::target);
   c.target = target;
   c.width = width;
   c.height = height;
@@ -46,7 +46,7 @@ void Batcher::setTarget(platform::TextureId target, int width, int height, bool 
   stencilRef_ = 0;
   level_ = {};
   if (clear) {
-    DrawCommand k{DrawCommand::Op::clear};
+    auto k = DrawCommand::of(DrawCommand::Op::clear);
     if (rgba)
       for (int i = 0; i < 4; i++) k.clear[i] = rgba[i];
     list_.commands.push_back(k);
@@ -56,7 +56,7 @@ void Batcher::setTarget(platform::TextureId target, int width, int height, bool 
 void Batcher::setScissor(std::optional<PixelRect> scissor) {
   if (scissor == scissor_) return;
   flush();
-  DrawCommand c{DrawCommand::Op::scissor};
+  auto c = DrawCommand::of(DrawCommand::Op::scissor);
   c.scissorOn = scissor.has_value();
   if (scissor) {
     c.sx = scissor->x;
@@ -77,7 +77,7 @@ void Batcher::setBlend(platform::Blend blend) {
 void Batcher::setStencil(platform::StencilOp op, int ref, float cut) {
   if (op == stencilOp_ && ref == stencilRef_ && (op == platform::StencilOp::test || cut == stencilCut_)) return;
   flush();
-  DrawCommand c{DrawCommand::Op::stencil};
+  auto c = DrawCommand::of(DrawCommand::Op::stencil);
   c.stencil = op;
   c.ref = static_cast<std::uint8_t>(ref);
   c.cut = cut;
@@ -89,7 +89,7 @@ void Batcher::setStencil(platform::StencilOp op, int ref, float cut) {
 
 void Batcher::clearStencil() {
   flush();
-  DrawCommand c{DrawCommand::Op::stencil};
+  auto c = DrawCommand::of(DrawCommand::Op::stencil);
   c.stencil = platform::StencilOp::clear;
   list_.commands.push_back(c);
   level_.cleared = true;
@@ -102,7 +102,7 @@ void Batcher::restoreStencil(StencilLevel level) {
 
 void Batcher::filter(const platform::FilterPass& pass) {
   flush();
-  DrawCommand c{DrawCommand::Op::filter};
+  auto c = DrawCommand::of(DrawCommand::Op::filter);
   c.pass = pass;
   list_.commands.push_back(c);
 }

@@ -83,6 +83,19 @@ void EventSystem::pointerMove(int id, float x, float y) {
     InputEvent e{"pointermove", id, x, y};
     dispatch(t, e);
   }
+  updateCursor(t);
+}
+
+void EventSystem::updateCursor(Node* hit) {
+  std::string c;
+  for (Node* n = hit; n; n = n->parent())
+    if (!n->cursor.empty()) {
+      c = n->cursor;
+      break;
+    }
+  if (c == cursor_) return;
+  cursor_ = c;
+  if (onCursor) onCursor(c);
 }
 
 void EventSystem::pointerUp(int id, float x, float y) {

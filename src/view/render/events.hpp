@@ -2,7 +2,9 @@
 // pointer (front to back, through clips, masks and hit areas) and sends it the
 // event, which then bubbles up through its ancestors.
 #pragma once
+#include <functional>
 #include <map>
+#include <string>
 #include <memory>
 
 #include "view/render/node.hpp"
@@ -35,6 +37,10 @@ class EventSystem {
   Node* hitTest(float x, float y) const;
   // How far a pointer may move between down and up and still tap.
   float tapSlop = 10;
+  // The cursor under the pointer (the hit node's own or its nearest
+  // ancestor's; empty for the default), told whenever it changes.
+  std::function<void(const std::string& cursor)> onCursor;
+  const std::string& cursor() const { return cursor_; }
 
  private:
   Node* hit(Node& n, const Matrix& parent, float x, float y, bool parentTakes) const;
@@ -47,6 +53,8 @@ class EventSystem {
   };
   std::map<int, Down> downs_;
   std::map<int, std::weak_ptr<Node>> over_;
+  std::string cursor_;
+  void updateCursor(Node* hit);
 };
 
 }  // namespace jamboree::render

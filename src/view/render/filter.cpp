@@ -63,4 +63,13 @@ void OutlineFilter::passes(std::vector<FilterPass>& out, float resolution) const
   out.push_back(p);
 }
 
+void InkOutlineFilter::passes(std::vector<FilterPass>& out, float) const {
+  FilterPass p{FilterKind::inkOutline};
+  p.params[0] = 2;  // the neighbours' distance in pixels
+  p.params[1] = ((color >> 16) & 255) / 255.f;
+  p.params[2] = ((color >> 8) & 255) / 255.f;
+  p.params[3] = (color & 255) / 255.f;
+  out.push_back(p);
+}
+
 }  // namespace jamboree::render

@@ -53,4 +53,14 @@ class OutlineFilter : public Filter {
   void passes(std::vector<platform::FilterPass>& out, float resolution) const override;
 };
 
+// Only the edges in one ink colour: a pixel at least 0.3 opaque with any
+// neighbour (3 x 3, two pixels apart) below 0.3 is drawn; all else is cleared.
+class InkOutlineFilter : public Filter {
+ public:
+  explicit InkOutlineFilter(std::uint32_t color = 0) : color(color) {}
+  std::uint32_t color;
+  float padding() const override { return 2; }
+  void passes(std::vector<platform::FilterPass>& out, float resolution) const override;
+};
+
 }  // namespace jamboree::render

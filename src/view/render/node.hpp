@@ -70,6 +70,8 @@ class Node : public std::enable_shared_from_this<Node> {
 
   EventMode eventMode = EventMode::passive;
   HitArea hitArea;
+  // The pointer's look over this node ("pointer", "grab", "help"); empty: its parent's.
+  std::string cursor;
   using Handler = std::function<void(InputEvent&)>;
   // Events: "pointerdown", "pointerup", "pointerupoutside", "pointermove",
   // "pointerover", "pointerout", "tap", "wheel". Returns an id for off().

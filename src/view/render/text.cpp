@@ -1,5 +1,6 @@
 #include "view/render/text.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -35,6 +36,8 @@ struct Piece {
   std::string text;
   Font font;
   std::uint32_t fill;
+  float strokeWidth = -1;  // below 0: the text's own stroke
+  std::uint32_t stroke = 0;
 };
 
 // Splits tagged text into pieces with their styles. Tags not in the style's
@@ -45,12 +48,15 @@ std::vector<Piece> parseTags(const std::string& text, const TextStyle& style) {
     Font font;
     std::uint32_t fill;
     std::string tag;
+    float strokeWidth = -1;
+    std::uint32_t stroke = 0;
   };
   Font base{style.fontFamily, style.fontSize, style.fontWeight, style.italic};
-  std::vector<Level> stack{{base, style.fill, ""}};
+  std::vector<Level> stack{{base, style.fill, "", -1, 0}};
   std::string cur;
   auto push = [&] {
-    if (!cur.empty()) out.push_back({cur, stack.back().font, stack.back().fill});
+    const Level& l = stack.back();
+    if (!cur.empty()) out.push_back({cur, l.font, l.fill, l.strokeWidth, l.stroke});
     cur.clear();
   };
   for (std::size_t i = 0; i < text.size();) {
@@ -72,6 +78,10 @@ std::vector<Piece> parseTags(const std::string& text, const TextStyle& style) {
             if (t.weight) l.font.weight = *t.weight;
             if (t.fontSize) l.font.size = *t.fontSize;
             if (t.fontFamily) l.font.family = *t.fontFamily;
+            if (t.stroke && t.strokeWidth > 0) {
+              l.strokeWidth = t.strokeWidth;
+              l.stroke = *t.stroke;
+            }
             stack.push_back(l);
           }
           i = close + 1;
@@ -114,7 +124,10 @@ TextLayout layoutText(platform::TextRaster& raster, const std::string& text, con
     if (s.empty()) return;
     float w = measureCached(raster, p.font, s, sp);
     // Join with the previous run when it has the same look.
-    if (!line.runs.empty() && line.runs.back().font == p.font && line.runs.back().fill == p.fill) {
+    const auto same = [&](const TextRun& r) {
+      return r.font == p.font && r.fill == p.fill && r.strokeWidth == p.strokeWidth && r.stroke == p.stroke;
+    };
+    if (!line.runs.empty() && same(line.runs.back())) {
       line.runs.back().text += s;
     } else {
       TextRun r;
@@ -122,6 +135,8 @@ TextLayout layoutText(platform::TextRaster& raster, const std::string& text, con
       r.text = s;
       r.font = p.font;
       r.fill = p.fill;
+      r.strokeWidth = p.strokeWidth;
+      r.stroke = p.stroke;
       r.letterSpacing = sp;
       line.runs.push_back(r);
     }
@@ -209,8 +224,8 @@ void Text::draw(RenderContext& ctx, const Matrix& m, float alpha, std::uint32_t 
   float scale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
   float res = std::clamp(std::ceil(scale * 4) / 4, 0.25f, 8.f);
   const float half = style_.strokeWidth / 2;
-  float shadowPad = 0;
-  if (style_.dropShadow) shadowPad = style_.shadowDistance + style_.shadowBlur * 2;
+  float shadowPad = style_.padding;
+  if (style_.dropShadow) shadowPad = std::max(shadowPad, style_.shadowDistance + style_.shadowBlur * 2);
   float pad = half + shadowPad;
   float w = lay.width + 2 * pad, h = lay.height + 2 * pad;
   int pw = std::max(1, static_cast<int>(std::ceil(w * res)));
@@ -253,6 +268,13 @@ TextJob Text::makeJob(const TextLayout& lay, float res, float pad, int pw, int p
       r.y = y * res;
       r.font.size *= res;
       r.letterSpacing *= res;
+      if (r.strokeWidth >= 0) r.strokeWidth *= res;
+      if (style_.fade) {
+        r.fade = true;
+        r.fadeColor = *style_.fade;
+        r.fadeTop = pad * res;
+        r.fadeBottom = (pad + lay.height) * res;
+      }
       job.runs.push_back(std::move(r));
     }
     y += lay.lineHeight;
@@ -317,7 +339,7 @@ void BitmapFont::prepare(RenderContext& ctx) {
   auto met = ctx.text.metrics(f);
   ascent = met.ascent;
   lineHeight = style.lineHeight > 0 ? style.lineHeight : met.ascent + met.descent;
-  const float pad = std::ceil(style.strokeWidth / 2 + 1);
+  const float pad = padding();
   // Rows of cells, wrapped at 1024 pixels.
   std::vector<platform::TextRun> runs;
   glyphs_.clear();
@@ -346,6 +368,12 @@ void BitmapFont::prepare(RenderContext& ctx) {
     r.font = f;
     r.font.size *= resolution;
     r.fill = style.fill;
+    if (style.fade) {
+      r.fade = true;
+      r.fadeColor = *style.fade;
+      r.fadeTop = (y + pad) * resolution;
+      r.fadeBottom = (y + pad + lineHeight) * resolution;
+    }
     runs.push_back(r);
     x += cw;
     usedW = std::max(usedW, x);
@@ -356,6 +384,12 @@ void BitmapFont::prepare(RenderContext& ctx) {
   job.runs = std::move(runs);
   job.paint.strokeWidth = style.strokeWidth * resolution;
   job.paint.stroke = style.stroke;
+  job.paint.shadow = style.dropShadow;
+  job.paint.shadowColor = style.shadowColor;
+  job.paint.shadowAlpha = style.shadowAlpha;
+  job.paint.shadowBlur = style.shadowBlur * resolution;
+  job.paint.shadowDx = std::cos(style.shadowAngle) * style.shadowDistance * resolution;
+  job.paint.shadowDy = std::sin(style.shadowAngle) * style.shadowDistance * resolution;
   const bool oldContext = generation != ctx.generation;
   generation = ctx.generation;
   // The glyphs share the text pages when they fit, like any text.
@@ -372,6 +406,13 @@ void BitmapFont::prepare(RenderContext& ctx) {
   source->resolution = resolution;
   source->bin = ctx.bin;
   ctx.text.rasterize(ctx.gpu, source->id, job.width, job.height, job.runs, job.paint);
+}
+
+float BitmapFont::padding() const {
+  // Room for the stroke, and 2 plus the shadow's blur for a glow.
+  const float stroke = std::ceil(style.strokeWidth / 2 + 1);
+  const float shadow = style.dropShadow ? 2 + std::ceil(style.shadowBlur + style.shadowDistance) : 0;
+  return std::max({stroke, shadow, std::ceil(style.padding)});
 }
 
 platform::TextureId BitmapFont::texture() const {
@@ -420,7 +461,7 @@ Rect BitmapText::ownBounds() const {
 void BitmapText::draw(RenderContext& ctx, const Matrix& m, float alpha, std::uint32_t tint) {
   if (!font || text.empty() || alpha <= 0) return;
   font->prepare(ctx);
-  const float pad = std::ceil(font->style.strokeWidth / 2 + 1);
+  const float pad = font->padding();
   Rect b = ownBounds();
   float x = b.x;
   std::uint32_t color = packColor(tint, alpha);

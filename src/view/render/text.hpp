@@ -22,7 +22,16 @@ struct TagStyle {
   std::optional<int> weight;
   std::optional<float> fontSize;
   std::optional<std::string> fontFamily;
+  std::optional<std::uint32_t> stroke;  // outlines the run in this colour
+  float strokeWidth = 0;
   bool operator==(const TagStyle&) const = default;
+  // A run in another colour, and weight when given.
+  static TagStyle colour(std::uint32_t fill, std::optional<int> weight = std::nullopt) {
+    TagStyle t;
+    t.fill = fill;
+    t.weight = weight;
+    return t;
+  }
 };
 
 struct TextStyle {
@@ -41,6 +50,10 @@ struct TextStyle {
   bool dropShadow = false;
   std::uint32_t shadowColor = 0;
   float shadowAlpha = 1, shadowBlur = 0, shadowAngle = 0.5236f, shadowDistance = 0;
+  // Room kept around the painted text (a glow reaches past the letters).
+  float padding = 0;
+  // A vertical gradient: `fill` down to the middle, then fading to this colour at the bottom.
+  std::optional<std::uint32_t> fade;
   // Runs written <name>like this</name> take these styles; other tags stay text.
   std::map<std::string, TagStyle> tagStyles;
   bool operator==(const TextStyle&) const = default;
@@ -118,6 +131,8 @@ class BitmapFont {
   platform::TextureId texture() const;
   void uv(const Glyph& g, float& u0, float& v0, float& u1, float& v1) const;
   float lineHeight = 0, ascent = 0;
+  // Room around each glyph's cell (strokes and glows reach past the letters).
+  float padding() const;
   std::shared_ptr<TextAtlasEntry> entry;   // on the text pages
   std::shared_ptr<TextureSource> source;   // or on a texture of its own
   std::uint64_t generation = 0;

@@ -75,8 +75,8 @@ void buildTestScene() {
   body.fontSize = 22;
   body.fontWeight = 700;
   body.fill = 0x1e0f0a;
-  body.tagStyles["gold"] = TagStyle{0xc26a00, 700};
-  body.tagStyles["red"] = TagStyle{0xd92a1f, 700};
+  body.tagStyles["gold"] = TagStyle::colour(0xc26a00, 700);
+  body.tagStyles["red"] = TagStyle::colour(0xd92a1f, 700);
   auto line = g_scene->make<Text>("Pay <gold>12</gold> coins, win <red>3</red> lines", body);
   line->anchorX = 0.5f;
   line->x = 195;

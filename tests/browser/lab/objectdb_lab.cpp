@@ -138,5 +138,3 @@ EMSCRIPTEN_KEEPALIVE void lab_gzip(int id, int decompress, const char* data) {
 }
 
 }  // extern "C"
-
-int main() { return 0; }

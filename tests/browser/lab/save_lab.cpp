@@ -211,5 +211,3 @@ EMSCRIPTEN_KEEPALIVE void lab_bench(int id, int runs) {
 EMSCRIPTEN_KEEPALIVE int lab_in_memory() { return lab().archive.inMemory() ? 1 : 0; }
 
 }  // extern "C"
-
-int main() { return 0; }
