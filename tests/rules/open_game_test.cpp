@@ -117,13 +117,13 @@ TEST_F(OpenGame, AFinishedRunLeavesTheTitleToOfferANewGame) {
 }
 
 TEST_F(OpenGame, ASharedSeedRidesStraightToItsFirstOutlawOnlyWhenAsked) {
-  EXPECT_EQ(openGame(*flow, {.seed = 7, .straightToFight = true}), OpenedOn::straightToFight);
+  EXPECT_EQ(openGame(*flow, {.seed = 7, .straightToFight = true, .trophy = ""}), OpenedOn::straightToFight);
   EXPECT_EQ(run().phase, "spin");
   EXPECT_EQ(run().origin, 7);
   EXPECT_EQ(run().fight.outlaw, 0);
   // The same seed without the straight ride continues the run just ridden in.
   reload();
-  EXPECT_EQ(openGame(*flow, {.seed = 7}), OpenedOn::continued);
+  EXPECT_EQ(openGame(*flow, {.seed = 7, .straightToFight = false, .trophy = ""}), OpenedOn::continued);
   EXPECT_EQ(run().phase, "spin");
 }
 
