@@ -102,16 +102,16 @@ TEST_F(Places, ThePriceIsPaidOnRidingInAndTheTrailBossCutsIt) {
     EXPECT_EQ(at->deals.spinTax, c.spinTax) << c.place;
     EXPECT_EQ(at->deals.rage, c.rage) << c.place;
     EXPECT_EQ(at->omen.hardPct, c.hardPct) << c.place;
-    ASSERT_TRUE(at->arrival && at->arrival->is_object());
-    EXPECT_EQ((*at->arrival)["before"]["coins"], c.coins);
-    EXPECT_EQ((*at->arrival)["before"]["bag"], static_cast<int>(run->bag.size()));
-    EXPECT_EQ((*at->arrival)["after"]["bag"], static_cast<int>(run->bag.size()) + c.curses);
+    ASSERT_TRUE(at->arrival);
+    EXPECT_EQ(at->arrival->before.coins, c.coins);
+    EXPECT_EQ(at->arrival->before.bag, static_cast<int>(run->bag.size()));
+    EXPECT_EQ(at->arrival->after.bag, static_cast<int>(run->bag.size()) + c.curses);
     valid(at);
   }
   // The cemetery's burials come after its tithe.
   RunPtr at = goToPlace(with(mapRun("cemetery"), [](Run& r) { r.coins = 75; }), "cemetery", *catalog);
   EXPECT_EQ(at->cuts, 4);
-  EXPECT_EQ((*at->arrival)["after"]["spin"], (*at->arrival)["before"]["spin"]);
+  EXPECT_EQ(at->arrival->after.spin, at->arrival->before.spin);
 }
 
 TEST_F(Places, OnlyAPlaceOfTheCurrentForkCanBeVisited) {
@@ -231,7 +231,7 @@ TEST_F(Places, TheKindsNoShippedPlaceUses) {
 
   RunPtr income = goToPlace(mapRun("claim-office"), "claim-office", *catalog);
   EXPECT_EQ(income->deals.income, 3);
-  EXPECT_EQ((*income->arrival)["after"]["income"], 3);
+  EXPECT_EQ(income->arrival->after.income, 3);
 
   RunPtr row = goToPlace(mapRun("sawmill"), "sawmill", *catalog);
   EXPECT_EQ(std::make_pair(row->reels, row->rows), std::make_pair(3, 4));

@@ -66,9 +66,14 @@ TEST(PlayCommand, FiresLinesUntilTheOutlawTurnsUp) {
 }
 
 TEST(PlayCommand, RejectsABadSeed) {
-  Outcome bad = play({"--seed", "many"}, "");
-  EXPECT_EQ(bad.status, 2);
-  EXPECT_NE(bad.err.find("--seed needs a whole number"), std::string::npos);
+  // A seed past 32 bits would wrap to another run's seed; a trailing word would be cut off.
+  for (const char* seed : {"many", "", "12abc", "4294967297", "-2147483649", "1e3"}) {
+    Outcome bad = play({"--seed", seed}, "");
+    EXPECT_EQ(bad.status, 2) << seed;
+    EXPECT_NE(bad.err.find("--seed needs a whole number from -2147483648 to 2147483647"), std::string::npos)
+        << seed << ": " << bad.err;
+  }
+  EXPECT_EQ(play({"--seed", "-2147483648"}, "").status, 0);
 }
 
 }  // namespace

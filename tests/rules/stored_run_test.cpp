@@ -163,6 +163,56 @@ TEST_F(StoredRun, OlderFieldsReadAsTheyDid) {
   EXPECT_EQ(runToJson(*loaded).count("levels"), 0u);
 }
 
+// The arrival summary of a place: typed, stored as the summary object, and
+// read from the saves that kept it as written.
+TEST_F(StoredRun, ArrivalSummaryIsTypedAndChecked) {
+  run.arrival = Arrival{.before = {.coins = 40, .spin = 6, .health = 120, .bounty = 30, .bag = 20},
+                        .after = {.coins = 25, .spin = 8, .health = 132, .bounty = 30, .steal = 2, .jams = 1, .bag = 22},
+                        .added = {{"devils-due", 2}}};
+  Json v = stored();
+  EXPECT_EQ(v["arrival"]["after"]["health"], 132);
+  EXPECT_EQ(v["arrival"]["added"][0], (Json{{"kind", "devils-due"}, {"count", 2}}));
+  std::string why;
+  auto loaded = load(Json::parse(v.dump()), &why);
+  ASSERT_TRUE(loaded) << why;
+  EXPECT_EQ(loaded->arrival, run.arrival);
+
+  // As older saves hold it: null for none, or figures left out.
+  Json old = stored();
+  old["arrival"] = nullptr;
+  ASSERT_TRUE(load(old));
+  EXPECT_FALSE(load(old)->arrival);
+  old["arrival"] = {{"before", {{"coins", 9}}}, {"after", {{"coins", 4}, {"bag", 21}}}};
+  auto partial = load(old, &why);
+  ASSERT_TRUE(partial) << why;
+  EXPECT_EQ(partial->arrival->before.coins, 9);
+  EXPECT_EQ(partial->arrival->after.bag, 21);
+  EXPECT_TRUE(partial->arrival->added.empty());
+
+  struct Case {
+    const char* name;
+    Json arrival;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"not an object", Json::array(), "arrival is not an object"},
+      {"figures not an object", {{"before", 3}}, "arrival.before is not an object"},
+      {"a figure as text", {{"after", {{"coins", "12"}}}}, "arrival.after.coins is not a whole number"},
+      {"a negative bag", {{"after", {{"bag", -1}}}}, "arrival.after.bag is out of range"},
+      {"added not a list", {{"added", {{"kind", "devils-due"}}}}, "arrival.added is not a list"},
+      {"an unknown symbol added", {{"added", {{{"kind", "cactus-jack"}, {"count", 1}}}}},
+       "arrival.added names an unknown symbol \"cactus-jack\""},
+      {"none added", {{"added", {{{"kind", "devils-due"}, {"count", 0}}}}}, "arrival.added.count is out of range"},
+  };
+  for (const auto& c : cases) {
+    Json bad = stored();
+    bad["arrival"] = c.arrival;
+    std::string refused;
+    EXPECT_FALSE(load(bad, &refused)) << c.name;
+    EXPECT_EQ(refused, c.why) << c.name;
+  }
+}
+
 TEST_F(StoredRun, AnOldTrailOneStretchShortIsCompletedFromACopyOfTheSeed) {
   std::int32_t seenSeed = 0;
   catalog->drawTrail = [&](std::int32_t seed, const std::vector<int>& forks) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "rules/catalog.hpp"
+
 namespace jamboree::cli {
 
 using Args = std::vector<std::string>;
@@ -30,5 +32,9 @@ int soundCommand(const Args& args);
 // args (removing it), else the built-in documents. Prints the problem and
 // returns false when the content does not load.
 bool loadContentFor(Args& args);
+
+// The rules' catalog of the content loaded: none, with the problem printed,
+// when the documents do not make one.
+rules::CatalogPtr rulesCatalog();
 
 }  // namespace jamboree::cli

@@ -6,6 +6,7 @@
 #include "commands.hpp"
 #include "content/catalog.hpp"
 #include "content/registry.hpp"
+#include "rules/from_content/content_catalog.hpp"
 
 namespace jamboree::cli {
 
@@ -42,6 +43,15 @@ bool loadContentFor(Args& args) {
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return false;
+  }
+}
+
+rules::CatalogPtr rulesCatalog() {
+  try {
+    return rules::catalogFromContent(content::loadContent());
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << "\n";
+    return nullptr;
   }
 }
 

@@ -25,6 +25,7 @@
 // new run from the church, its gifts taken, ridden to the first outlaw) and every command
 // goes through the fight actions with each reveal finished at once, so the
 // stored JSON at the end is what the game keeps after the same taps.
+#include <cstdint>
 #include <iostream>
 #include <sstream>
 
@@ -53,8 +54,6 @@ namespace {
 
 using namespace jamboree::rules;
 
-Json amountsJson(const Amounts& a) { return {{"shoot", a.shoot}, {"guard", a.guard}, {"pays", a.pays}}; }
-
 std::string gridText(const rules::Run& run) {
   std::ostringstream out;
   for (int row = 0; row < run.rows; ++row) {
@@ -73,6 +72,24 @@ std::vector<int> numbers(std::istringstream& in) {
   while (in >> n) out.push_back(n);
   return out;
 }
+
+// The commands on standard input, a line each; blank lines and lines
+// starting with # are passed over, and each command is echoed after "> ".
+struct Script {
+  std::string line, command;
+  std::istringstream in;
+
+  bool next() {
+    while (std::getline(std::cin, line)) {
+      in.clear();
+      in.str(line);
+      if (!(in >> command) || command[0] == '#') continue;
+      std::cout << "> " << line << "\n";
+      return true;
+    }
+    return false;
+  }
+};
 
 // The --ride mode: the commands drive the fight actions of a whole game flow.
 int playThroughFlow(std::int32_t seed, const std::string& trophy, const CatalogPtr& catalog) {
@@ -94,12 +111,10 @@ int playThroughFlow(std::int32_t seed, const std::string& trophy, const CatalogP
     if (next->run != prev->run)
       for (const auto& e : next->run->events) shown.push_back(e);
   });
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    std::istringstream in(line);
-    std::string command;
-    if (!(in >> command) || command[0] == '#') continue;
-    std::cout << "> " << line << "\n";
+  Script script;
+  while (script.next()) {
+    std::istringstream& in = script.in;
+    const std::string& command = script.command;
     const RunPtr before = session.game().getState()->run;
     const auto uiBefore = session.ui().getState();
     shown.clear();
@@ -178,33 +193,34 @@ int playCommand(const Args& given) {
       continue;
     }
     if (args[i] == "--seed" && i + 1 < args.size()) {
+      // A seed is a 32-bit whole number: anything else is refused, never wrapped or cut short.
+      const std::string& text = args[i + 1];
+      std::size_t used = 0;
+      long long n = 0;
       try {
-        seed = static_cast<std::int32_t>(std::stoll(args[i + 1]));
+        n = std::stoll(text, &used);
       } catch (const std::exception&) {
-        std::cerr << "jamboree play: --seed needs a whole number\n";
+        used = 0;
+      }
+      if (used == 0 || used != text.size() || n < INT32_MIN || n > INT32_MAX) {
+        std::cerr << "jamboree play: --seed needs a whole number from " << INT32_MIN << " to " << INT32_MAX << "\n";
         return 2;
       }
+      seed = static_cast<std::int32_t>(n);
       ++i;
     } else {
       std::cerr << "usage: jamboree play [--seed N] [--ride [--trophy ID]] [--content DIR] < commands\n";
       return 2;
     }
   }
-  CatalogPtr catalog;
-  try {
-    catalog = catalogFromContent(jamboree::content::loadContent());
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
-    return 1;
-  }
+  CatalogPtr catalog = rulesCatalog();
+  if (!catalog) return 1;
   if (ride) return playThroughFlow(seed, trophy, catalog);
   RunPtr run = std::make_shared<const rules::Run>(firstFightRun(seed, *catalog));
-  std::string line;
-  while (std::getline(std::cin, line)) {
-    std::istringstream in(line);
-    std::string command;
-    if (!(in >> command) || command[0] == '#') continue;
-    std::cout << "> " << line << "\n";
+  Script script;
+  while (script.next()) {
+    std::istringstream& in = script.in;
+    const std::string& command = script.command;
     RunPtr next = run;
     bool move = true;
     if (command == "spin") next = spin(run, *catalog);
@@ -306,7 +322,7 @@ int playCommand(const Args& given) {
         }
         if (command == "preview") {
           auto p = linePreview(*run, path, *catalog);
-          std::cout << Json{{"totals", amountsJson(p->totals)}, {"weakness", p->weakness}, {"hex", p->hex},
+          std::cout << Json{{"totals", amountsToJson(p->totals)}, {"weakness", p->weakness}, {"hex", p->hex},
                             {"charges", p->charges}, {"charge", p->charge}, {"lull", p->lull}}.dump() << "\n";
           continue;
         }
@@ -317,14 +333,14 @@ int playCommand(const Args& given) {
         for (const auto& act : result.acts) std::cout << actToJson(act).dump() << "\n";
         Json volley = Json::array();
         for (const auto& v : result.volley) volley.push_back({{"slot", v.slot}, {"shot", v.shot}, {"from", v.from}});
-        std::cout << Json{{"totals", amountsJson(result.totals)}, {"hex", result.hex}, {"next", result.next},
+        std::cout << Json{{"totals", amountsToJson(result.totals)}, {"hex", result.hex}, {"next", result.next},
                           {"respin", result.respin}, {"rebate", result.rebate}, {"flat", result.flat},
                           {"lull", result.lull}, {"weakness", stored::numberJson(result.weakness)}, {"volley", volley}}.dump()
                   << "\n";
       } else if (command == "ranges") {
         Json out = Json::array();
         for (const auto& r : cellRanges(*run, *catalog))
-          out.push_back({{"low", amountsJson(r.low)}, {"high", amountsJson(r.high)}, {"hex", r.hex}, {"odds", r.odds}});
+          out.push_back({{"low", amountsToJson(r.low)}, {"high", amountsToJson(r.high)}, {"hex", r.hex}, {"odds", r.odds}});
         std::cout << out.dump() << "\n";
       } else if (command == "odds") {
         DrawOdds odds = drawOdds(*run, *catalog);

@@ -83,13 +83,8 @@ int saveCommand(const Args& input) {
   }
   std::ostringstream text;
   text << file.rdbuf();
-  CatalogPtr catalog;
-  try {
-    catalog = catalogFromContent(jamboree::content::loadContent());
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
-    return 1;
-  }
+  CatalogPtr catalog = rulesCatalog();
+  if (!catalog) return 1;
   SaveCheck check = readSaveFile(text.str(), *catalog);
   if (!check.ok()) {
     std::cout << path << ": refused: " << check.why << "\n" << check.problem << "\n";

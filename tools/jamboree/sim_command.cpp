@@ -80,13 +80,8 @@ int simCommand(const Args& given) {
       return 2;
     }
   }
-  rules::CatalogPtr catalog;
-  try {
-    catalog = rules::catalogFromContent(content::loadContent());
-  } catch (const std::exception& e) {
-    std::cerr << e.what() << "\n";
-    return 1;
-  }
+  rules::CatalogPtr catalog = rulesCatalog();
+  if (!catalog) return 1;
   if (options.heat && *options.heat > static_cast<int>(catalog->heat.size())) {
     std::cerr << "jamboree sim: --heat runs 0 to " << catalog->heat.size() << "\n";
     return 2;

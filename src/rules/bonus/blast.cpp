@@ -131,7 +131,7 @@ bool chooseBlast(BonusWork& w, int cell) {
 
 void endBlast(BonusWork& w) {
   BlastRound round = *w.run.blastRound;
-  w.emit(Json{{"type", "blast-end"}, {"round", blastRoundToJson(round)}, {"totals", amountsJson(round.totals)}});
+  w.emit(Json{{"type", "blast-end"}, {"round", blastRoundToJson(round)}, {"totals", amountsToJson(round.totals)}});
   w.endBonus("buffalo-blast", round.totals);
 }
 

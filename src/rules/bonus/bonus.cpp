@@ -8,7 +8,6 @@
 
 namespace jamboree::rules {
 
-Json amountsJson(const Amounts& a) { return Json{{"shoot", a.shoot}, {"guard", a.guard}, {"pays", a.pays}}; }
 
 int chargeSize(const Run& run, const Catalog& catalog) { return chargeSize(rigOf(run, catalog)); }
 

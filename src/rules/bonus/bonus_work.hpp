@@ -9,6 +9,8 @@
 #include "rules/bonus/bonus.hpp"
 #include "rules/machine/machine.hpp"
 #include "rules/random.hpp"
+#include "rules/rule_work.hpp"
+#include "rules/run/run_json.hpp"
 #include "rules/tuning.hpp"
 
 namespace jamboree::rules {
@@ -19,22 +21,8 @@ double symbolWorth(const SymbolInstance& copy, const Catalog& catalog, const Mod
 inline int roundUp(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 
 // One bonus step in progress.
-struct BonusWork {
-  Run run;
-  const Catalog& catalog;
-  Modifiers mods;
-  RandomHolder rng;
-
-  BonusWork(const Run& in, const Catalog& c) : run(in), catalog(c), mods(modifiersOf(in, c)), rng{in.seed} {
-    run.events.clear();
-  }
-  RunPtr finish() {
-    run.seed = rng.seed;
-    return std::make_shared<const Run>(std::move(run));
-  }
-  void emit(Json e) { run.events.push_back(std::move(e)); }
-  int cells() const { return run.reels * run.rows; }
-  const SymbolDef* def(const Cell& c) const { return c ? catalog.symbol(c->kind) : nullptr; }
+struct BonusWork : RuleWork {
+  using RuleWork::RuleWork;
 
   // A bonus amount under the Stampede Bell.
   int bell(double a) const { return mods.bellPct > 0 ? roundUp(a * mods.bellPct / 100) : roundUp(a); }
@@ -70,8 +58,6 @@ class BelledSum {
 
 inline Amounts operator+(Amounts a, const Amounts& b) { return {a.shoot + b.shoot, a.guard + b.guard, a.pays + b.pays}; }
 inline Amounts times(const Amounts& a, double x) { return {roundUp(a.shoot * x), roundUp(a.guard * x), roundUp(a.pays * x)}; }
-
-Json amountsJson(const Amounts& a);
 
 // The suit a copy counts for in bonus games, or "wild".
 std::string bonusClass(const SymbolInstance& copy, const Catalog& catalog);

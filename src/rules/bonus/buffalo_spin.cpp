@@ -51,7 +51,7 @@ bool spinWheel(BonusWork& w) {
   SpinRound& round = *w.run.spinRound;
   if (round.remaining == 0) {
     Amounts totals = round.totals;
-    w.emit(Json{{"type", "spin-end"}, {"totals", amountsJson(totals)}});
+    w.emit(Json{{"type", "spin-end"}, {"totals", amountsToJson(totals)}});
     w.endBonus("buffalo-spin", totals);
     return true;
   }
@@ -70,7 +70,7 @@ bool spinWheel(BonusWork& w) {
   round.remaining -= 1;
   round.spins += 1;
   w.emit(Json{{"type", "spin-landed"}, {"landed", landed}, {"wedge", wedge}, {"multiplier", round.multiplier},
-              {"remaining", round.remaining}, {"totals", amountsJson(round.totals)}});
+              {"remaining", round.remaining}, {"totals", amountsToJson(round.totals)}});
   return true;
 }
 

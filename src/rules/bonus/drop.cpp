@@ -74,13 +74,13 @@ bool dropBall(BonusWork& w, int bucket) {
   }
   round.landed.push_back(bucket);
   w.emit(Json{{"type", "drop-ball"}, {"bucket", bucket}, {"kind", b.kind}, {"value", stored::numberJson(b.value)}, {"paid", paid},
-              {"multiplier", stored::numberJson(round.mult)}, {"totals", amountsJson(round.sums)}});
+              {"multiplier", stored::numberJson(round.mult)}, {"totals", amountsToJson(round.sums)}});
   return true;
 }
 
 void endDrop(BonusWork& w) {
   Amounts totals = w.run.dropRound->sums;
-  w.emit(Json{{"type", "drop-end"}, {"totals", amountsJson(totals)}});
+  w.emit(Json{{"type", "drop-end"}, {"totals", amountsToJson(totals)}});
   w.endBonus("drop", totals);
 }
 

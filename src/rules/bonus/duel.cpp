@@ -19,7 +19,7 @@ void startDuel(BonusWork& w) {
   round.zoneX = 1 - static_cast<double>(sins) / std::max<std::size_t>(1, w.run.bag.size());
   if (*round.zoneX <= 0) round.zoneX = 1.0 / std::max<std::size_t>(1, w.run.bag.size());
   w.run.duelRound = round;
-  w.emit(Json{{"type", "duel-start"}, {"base", amountsJson(round.base)}, {"turns", *round.turns},
+  w.emit(Json{{"type", "duel-start"}, {"base", amountsToJson(round.base)}, {"turns", *round.turns},
               {"zoneX", *round.zoneX}});
 }
 
@@ -38,13 +38,13 @@ bool duelDraw(BonusWork& w, std::optional<double> offset) {
   if (hit != "miss") round.clean += 1;
   round.over = hit == "miss" || round.draws >= round.turns.value_or(w.run.reels);
   w.emit(Json{{"type", "duel-draw"}, {"clean", round.clean}, {"draws", round.draws}, {"hit", hit},
-              {"multiplier", x}, {"totals", amountsJson(won)}});
+              {"multiplier", x}, {"totals", amountsToJson(won)}});
   return true;
 }
 
 void endDuel(BonusWork& w) {
   Amounts totals = w.run.duelRound->won.value_or(Amounts{});
-  w.emit(Json{{"type", "duel-end"}, {"totals", amountsJson(totals)}});
+  w.emit(Json{{"type", "duel-end"}, {"totals", amountsToJson(totals)}});
   w.endBonus("quick-draw", totals);
 }
 

@@ -72,7 +72,7 @@ bool huntShot(BonusWork& w, int cell) {
   }
   int remaining = spooked(round) ? 0 : round.shots - static_cast<int>(round.picked.size());
   w.emit(Json{{"type", "hunt-shot"}, {"slot", cell}, {"action", action}, {"value", value},
-              {"totals", amountsJson(round.totals)}, {"remaining", remaining}, {"multiplier", multiplierOf(round, w.run)}});
+              {"totals", amountsToJson(round.totals)}, {"remaining", remaining}, {"multiplier", multiplierOf(round, w.run)}});
   return true;
 }
 
@@ -81,9 +81,9 @@ void endHunt(BonusWork& w) {
   int x = multiplierOf(round, w.run);
   bool spook = spooked(round);
   Amounts totals = spook ? Amounts{} : Amounts{round.totals.shoot * x, round.totals.guard * x, round.totals.pays * x};
-  Json e{{"type", "hunt-end"}, {"totals", amountsJson(totals)}, {"deck", deckJson(round)}, {"picked", round.picked},
-         {"values", amountsJson(round.values)}, {"golden", round.golden}, {"multiplier", x},
-         {"baseTotals", amountsJson(round.totals)}};
+  Json e{{"type", "hunt-end"}, {"totals", amountsToJson(totals)}, {"deck", deckJson(round)}, {"picked", round.picked},
+         {"values", amountsToJson(round.values)}, {"golden", round.golden}, {"multiplier", x},
+         {"baseTotals", amountsToJson(round.totals)}};
   if (spook) e["spooked"] = true;
   w.emit(std::move(e));
   w.endBonus("buffalo-hunt", totals);

@@ -25,7 +25,7 @@ Grid freshBoard(BonusWork& w) {
 
 void endJump(BonusWork& w) {
   Amounts totals = w.run.buffaloRound->totals;
-  w.emit(Json{{"type", "buffalo-end"}, {"totals", amountsJson(totals)}});
+  w.emit(Json{{"type", "buffalo-end"}, {"totals", amountsToJson(totals)}});
   w.endBonus("buffalo-jump", totals);
 }
 
@@ -107,7 +107,7 @@ void stepJump(BonusWork& w) {
     else if (groupClass[g] == "gold") award.pays = pays.add(roundUp(worth * x));
     wave = wave + award;
     groupsJson.push_back(Json{{"suit", groupClass[g]}, {"cells", groups[g]}});
-    awards.push_back(amountsJson(award));
+    awards.push_back(amountsToJson(award));
   }
   for (int cell : wilds) cleared.insert(cell);
   // Sin in no group that shares a row or a reel with a wild is blown up.
@@ -137,7 +137,7 @@ void stepJump(BonusWork& w) {
   run.grid = after;
   w.emit(Json{{"type", "buffalo-wave"}, {"grid", gridToJson(before)}, {"after", gridToJson(after)}, {"groups", groupsJson},
               {"cleared", std::vector<int>(cleared.begin(), cleared.end())}, {"awards", awards}, {"step", round.step},
-              {"x", x}, {"totals", amountsJson(round.totals)}, {"extra", *round.extra}, {"left", run.reels - round.step}});
+              {"x", x}, {"totals", amountsToJson(round.totals)}, {"extra", *round.extra}, {"left", run.reels - round.step}});
 }
 
 }  // namespace jamboree::rules::games

@@ -24,7 +24,7 @@ void stepRush(BonusWork& w) {
   RushRound& round = *run.rushRound;
   if (round.remaining <= 0) {
     Amounts totals = round.totals;
-    w.emit(Json{{"type", "rush-end"}, {"totals", amountsJson(totals)}});
+    w.emit(Json{{"type", "rush-end"}, {"totals", amountsToJson(totals)}});
     w.endBonus("gold-rush", totals);
     return;
   }
@@ -84,8 +84,8 @@ void stepRush(BonusWork& w) {
   round.remaining -= 1;
   round.spins += 1;
   run.grid = grid;
-  w.emit(Json{{"type", "rush-spin"}, {"grid", gridToJson(grid)}, {"line", best}, {"amounts", amountsJson(paid)},
-              {"totals", amountsJson(round.totals)}, {"multiplier", round.multiplier}, {"stuck", stuck},
+  w.emit(Json{{"type", "rush-spin"}, {"grid", gridToJson(grid)}, {"line", best}, {"amounts", amountsToJson(paid)},
+              {"totals", amountsToJson(round.totals)}, {"multiplier", round.multiplier}, {"stuck", stuck},
               {"sticky", round.sticky}, {"remaining", round.remaining}, {"spins", round.spins}});
 }
 

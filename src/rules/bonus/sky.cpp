@@ -78,15 +78,15 @@ bool skySpin(BonusWork& w) {
   for (const auto& tower : round.reels) towers.push_back(gridToJson(tower));
   Json hits = Json::array();
   for (const auto& [reel, index] : round.hits) hits.push_back(Json::array({reel, index}));
-  w.emit(Json{{"type", "sky-spin"}, {"suit", suit}, {"reels", towers}, {"hits", hits}, {"amounts", amountsJson(amounts)},
-              {"multiplier", round.mult}, {"won", amountsJson(round.won)}, {"totals", amountsJson(round.totals)},
+  w.emit(Json{{"type", "sky-spin"}, {"suit", suit}, {"reels", towers}, {"hits", hits}, {"amounts", amountsToJson(amounts)},
+              {"multiplier", round.mult}, {"won", amountsToJson(round.won)}, {"totals", amountsToJson(round.totals)},
               {"remaining", round.remaining}});
   return true;
 }
 
 void endSky(BonusWork& w) {
   Amounts totals = w.run.skyRound->totals;
-  w.emit(Json{{"type", "sky-end"}, {"totals", amountsJson(totals)}});
+  w.emit(Json{{"type", "sky-end"}, {"totals", amountsToJson(totals)}});
   w.endBonus("big-sky", totals);
 }
 

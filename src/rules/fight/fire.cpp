@@ -10,6 +10,7 @@
 #include "rules/machine/drawer.hpp"
 #include "rules/machine/machine.hpp"
 #include "rules/machine/rig.hpp"
+#include "rules/rule_work.hpp"
 #include "rules/tuning.hpp"
 
 namespace jamboree::rules {
@@ -76,23 +77,10 @@ PlayRecord playRecord(const Run& run, const Path& path, const LineResult& line, 
 }
 
 // One fire in progress.
-struct Fire {
-  Run run;
-  const Catalog& catalog;
-  Modifiers mods;
+struct Fire : RuleWork {
   Rig rig;
-  RandomHolder rng;
 
-  Fire(const Run& in, const Catalog& c) : run(in), catalog(c), mods(modifiersOf(in, c)), rig(rigOf(in, c)), rng{in.seed} {
-    run.events.clear();
-  }
-  RunPtr finish() {
-    run.seed = rng.seed;
-    return std::make_shared<const Run>(std::move(run));
-  }
-  void emit(Json e) { run.events.push_back(std::move(e)); }
-  int cells() const { return run.reels * run.rows; }
-  const SymbolDef* def(const Cell& c) const { return c ? catalog.symbol(c->kind) : nullptr; }
+  Fire(const Run& in, const Catalog& c) : RuleWork(in, c), rig(rigOf(in, c)) {}
   FightRecord& fight() { return run.fight; }
   TurnLog& draft() {
     if (!run.fight.draft) {

@@ -81,9 +81,9 @@ TrailStats trailStats(const Run& run, const Catalog& catalog) {
 }
 
 const std::vector<TurnLog>* fightLog(const Run& run, std::optional<int> index) {
-  if (!index) return &run.fight.log;
+  if (!index) return &run.fight.log.items();
   if (!run.fights || *index < 0 || *index >= static_cast<int>(run.fights->size())) return nullptr;
-  return &(*run.fights)[static_cast<std::size_t>(*index)].turns;
+  return &(*run.fights)[static_cast<std::size_t>(*index)].turns.items();
 }
 
 FightSummary fightSummary(const Run& run, std::optional<int> index) {

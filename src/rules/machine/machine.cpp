@@ -6,6 +6,7 @@
 
 #include "rules/machine/drawer.hpp"
 #include "rules/random.hpp"
+#include "rules/rule_work.hpp"
 #include "rules/run/load_stored_run.hpp"
 #include "rules/tuning.hpp"
 
@@ -23,26 +24,12 @@ Json slotsJson(std::vector<int> slots) {
 }
 
 // One operation in progress: the run being built, its random state and what it reads.
-struct Work {
-  Run run;
-  const Catalog& catalog;
-  Modifiers mods;
+struct Work : RuleWork {
   Rig rig;
-  RandomHolder rng;
 
-  Work(const Run& r, const Catalog& c) : run(r), catalog(c), mods(modifiersOf(r, c)), rig(rigOf(r, c)), rng{r.seed} {
-    run.events.clear();
-  }
+  Work(const Run& r, const Catalog& c) : RuleWork(r, c), rig(rigOf(r, c)) {}
 
-  RunPtr finish() {
-    run.seed = rng.seed;
-    return std::make_shared<const Run>(std::move(run));
-  }
-
-  int cells() const { return run.reels * run.rows; }
   int reelOf(int cell) const { return cell / run.rows; }
-  const SymbolDef* def(const Cell& cell) const { return cell ? catalog.symbol(cell->kind) : nullptr; }
-  void emit(Json event) { run.events.push_back(std::move(event)); }
 
   SymbolInstance newPiece(const std::string& kind) {
     return SymbolInstance{run.nextUid++, kind, 0, 0, std::nullopt, std::nullopt};

@@ -2,26 +2,12 @@
 // the charm modifiers it reads.
 #pragma once
 
-#include "rules/machine/machine.hpp"
-#include "rules/random.hpp"
-#include "rules/run/records.hpp"
+#include "rules/rule_work.hpp"
 
 namespace jamboree::rules {
 
-struct PlaceWork {
-  Run run;
-  const Catalog& catalog;
-  Modifiers mods;
-  RandomHolder rng;
-
-  PlaceWork(const Run& r, const Catalog& c) : run(r), catalog(c), mods(modifiersOf(r, c)), rng{r.seed} {
-    run.events.clear();
-  }
-  void emit(Json event) { run.events.push_back(std::move(event)); }
-  RunPtr finish() {
-    run.seed = rng.seed;
-    return std::make_shared<const Run>(std::move(run));
-  }
+struct PlaceWork : RuleWork {
+  using RuleWork::RuleWork;
 };
 
 }  // namespace jamboree::rules

@@ -29,20 +29,20 @@ int roundHalfUp(double x) { return static_cast<int>(std::floor(x + 0.5)); }
 
 // The figures the arrival summary compares. The spin is priced as the next
 // fight will charge it, without the last fight's free spins, tax or rebate.
-Json figures(const Run& run, const Catalog& catalog) {
+ArrivalFigures figures(const Run& run, const Catalog& catalog) {
   Run measured = run;
   measured.fight.freeSpins = 0;
   measured.fight.tax = 0;
   measured.fight.rebate = 0;
   const OutlawDef& next = catalog.outlawAt(run.beaten);
-  return Json{{"coins", run.coins},
-              {"spin", spinCost(measured, catalog)},
-              {"health", roundHalfUp(next.health * (1 + run.omen.hardPct / 100.0))},
-              {"bounty", upcomingBounty(run, catalog)},
-              {"steal", run.deals.rage + run.omen.rage},
-              {"jams", run.deals.jams},
-              {"income", run.deals.income},
-              {"bag", static_cast<int>(run.bag.size())}};
+  return {.coins = run.coins,
+          .spin = spinCost(measured, catalog),
+          .health = roundHalfUp(next.health * (1 + run.omen.hardPct / 100.0)),
+          .bounty = upcomingBounty(run, catalog),
+          .steal = run.deals.rage + run.omen.rage,
+          .jams = run.deals.jams,
+          .income = run.deals.income,
+          .bag = static_cast<int>(run.bag.size())};
 }
 
 // The charm offer: charms not on the machine of at least `floor`, by rarity, then the sure epic.
@@ -69,7 +69,7 @@ void grow(Run& run, bool row, bool reel) {
   run.grid.assign(static_cast<std::size_t>(run.reels * run.rows), std::nullopt);
 }
 
-void payThePrice(PlaceWork& w, const PlaceDef& place, Json& added) {
+void payThePrice(PlaceWork& w, const PlaceDef& place, std::vector<AddedSymbols>& added) {
   Run& run = w.run;
   const double boss = w.mods.trailBossPct;
   for (const auto& word : place.words) {
@@ -80,7 +80,7 @@ void payThePrice(PlaceWork& w, const PlaceDef& place, Json& added) {
     else if (word.name == "curse" && place.curse) {
       int count = roundHalfUp(s * w.mods.curseX);
       for (int i = 0; i < count; ++i) addToBag(run, *place.curse, 0, w.catalog);
-      if (count > 0) added.push_back(Json{{"kind", *place.curse}, {"count", count}});
+      if (count > 0) added.push_back({*place.curse, count});
     } else if (word.name == "harder") run.omen.hardPct += s;
     else if (word.name == "enraged") run.omen.rage += s;
     else if (word.name == "blanker") run.deals.blankPct += s;
@@ -206,14 +206,14 @@ RunPtr goToPlace(const RunPtr& input, const std::string& id, const Catalog& cata
   run.swap.reset();
   run.barterDrops.reset();
 
-  Json before = figures(run, catalog);
-  Json added = Json::array();
-  payThePrice(w, *place, added);
+  Arrival arrival;
+  arrival.before = figures(run, catalog);
+  payThePrice(w, *place, arrival.added);
   const int bagAfterPrice = static_cast<int>(run.bag.size());
   arrive(w, *place, place->id);
-  Json after = figures(run, catalog);
-  after["bag"] = bagAfterPrice;
-  run.arrival = Json{{"before", before}, {"after", after}, {"added", added}};
+  arrival.after = figures(run, catalog);
+  arrival.after.bag = bagAfterPrice;
+  run.arrival = std::move(arrival);
   return w.finish();
 }
 

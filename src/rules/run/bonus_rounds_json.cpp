@@ -15,8 +15,6 @@ namespace {
 constexpr std::int64_t kAny = std::numeric_limits<int>::max();
 constexpr std::int64_t kNegative = std::numeric_limits<int>::min();
 
-Json amounts(const Amounts& a) { return Json{{"shoot", a.shoot}, {"guard", a.guard}, {"pays", a.pays}}; }
-
 Json cells(const std::vector<int>& list) { return Json(list); }
 
 Json actsJson(const std::vector<RoundAct>& acts) {
@@ -107,7 +105,7 @@ std::string oneOf(const Json& v, const std::string& where, const std::vector<std
 }  // namespace
 
 Json roundActToJson(const RoundAct& a) {
-  return Json{{"slot", a.slot},       {"uid", a.uid},       {"kind", a.kind},     {"amounts", amounts(a.amounts)},
+  return Json{{"slot", a.slot},       {"uid", a.uid},       {"kind", a.kind},     {"amounts", amountsToJson(a.amounts)},
               {"hex", a.hex},         {"chain", a.chain},   {"mult", numberJson(a.mult)}, {"lucky", a.lucky},
               {"next", a.next},       {"respin", a.respin}, {"grows", a.grows},   {"burnt", a.burnt},
               {"broke", a.broke},     {"back", a.back},     {"gored", a.gored}};
@@ -117,18 +115,18 @@ Json blastRoundToJson(const BlastRound& b) {
   Json chain = Json::array();
   for (const auto& l : b.chain)
     chain.push_back(Json{{"along", l.along}, {"from", l.from}, {"path", cells(l.path)}, {"acts", actsJson(l.acts)},
-                         {"amounts", amounts(l.amounts)}});
+                         {"amounts", amountsToJson(l.amounts)}});
   return Json{{"grid", gridToJson(b.grid)},        {"chosen", b.chosen ? Json(*b.chosen) : Json(nullptr)},
-              {"row", amounts(b.row)},             {"column", amounts(b.column)},
-              {"totals", amounts(b.totals)},       {"rowActs", actsJson(b.rowActs)},
+              {"row", amountsToJson(b.row)},             {"column", amountsToJson(b.column)},
+              {"totals", amountsToJson(b.totals)},       {"rowActs", actsJson(b.rowActs)},
               {"columnActs", actsJson(b.columnActs)}, {"chain", chain}};
 }
 
 void roundsToJson(const Run& r, Json& o) {
   if (const auto& s = r.spinRound) {
     Json j{{"wedges", s->wedges}, {"remaining", s->remaining}, {"multiplier", s->multiplier}, {"spins", s->spins},
-           {"landed", s->landed ? Json(*s->landed) : Json(nullptr)}, {"totals", amounts(s->totals)}};
-    if (s->base) j["base"] = amounts(*s->base);
+           {"landed", s->landed ? Json(*s->landed) : Json(nullptr)}, {"totals", amountsToJson(s->totals)}};
+    if (s->base) j["base"] = amountsToJson(*s->base);
     o["spinRound"] = j;
   }
   if (const auto& b = r.blastRound) o["blastRound"] = blastRoundToJson(*b);
@@ -136,13 +134,13 @@ void roundsToJson(const Run& r, Json& o) {
     Json deck = Json::array();
     for (const auto& card : h->deck) deck.push_back(card ? Json(*card) : Json(nullptr));
     Json j{{"deck", deck}, {"golden", h->golden}, {"picked", cells(h->picked)}, {"shots", h->shots},
-           {"values", amounts(h->values)}, {"totals", amounts(h->totals)}};
+           {"values", amountsToJson(h->values)}, {"totals", amountsToJson(h->totals)}};
     if (h->x0) j["x0"] = *h->x0;
     if (h->banked) j["banked"] = *h->banked;
     o["huntRound"] = j;
   }
   if (const auto& b = r.buffaloRound) {
-    Json j{{"step", b->step}, {"totals", amounts(b->totals)}};
+    Json j{{"step", b->step}, {"totals", amountsToJson(b->totals)}};
     if (b->extra) j["extra"] = *b->extra;
     o["buffaloRound"] = j;
   }
@@ -153,13 +151,13 @@ void roundsToJson(const Run& r, Json& o) {
     for (const auto& [reel, index] : s->hits) hits.push_back(Json::array({reel, index}));
     o["skyRound"] = Json{{"remaining", s->remaining}, {"spins", s->spins},
                          {"suit", s->suit ? Json(*s->suit) : Json(nullptr)}, {"reels", reels}, {"hits", hits},
-                         {"amounts", amounts(s->amounts)}, {"totals", amounts(s->totals)}, {"mult", s->mult},
-                         {"won", amounts(s->won)}, {"fired", s->fired}};
+                         {"amounts", amountsToJson(s->amounts)}, {"totals", amountsToJson(s->totals)}, {"mult", s->mult},
+                         {"won", amountsToJson(s->won)}, {"fired", s->fired}};
   }
   if (const auto& d = r.duelRound) {
-    Json j{{"base", amounts(d->base)}, {"draws", d->draws}, {"clean", d->clean}, {"over", d->over}};
+    Json j{{"base", amountsToJson(d->base)}, {"draws", d->draws}, {"clean", d->clean}, {"over", d->over}};
     if (d->x) j["x"] = numberJson(*d->x);
-    if (d->won) j["won"] = amounts(*d->won);
+    if (d->won) j["won"] = amountsToJson(*d->won);
     if (d->zoneX) j["zoneX"] = numberJson(*d->zoneX);
     if (d->turns) j["turns"] = *d->turns;
     o["duelRound"] = j;
@@ -168,11 +166,11 @@ void roundsToJson(const Run& r, Json& o) {
     Json buckets = Json::array();
     for (const auto& b : d->buckets) buckets.push_back(Json{{"kind", b.kind}, {"value", numberJson(b.value)}, {"w", numberJson(b.w)}});
     o["dropRound"] = Json{{"buckets", buckets}, {"balls", d->balls}, {"landed", cells(d->landed)},
-                          {"sums", amounts(d->sums)}, {"mult", numberJson(d->mult)}};
+                          {"sums", amountsToJson(d->sums)}, {"mult", numberJson(d->mult)}};
   }
   if (const auto& g = r.rushRound)
     o["rushRound"] = Json{{"remaining", g->remaining}, {"spins", g->spins}, {"multiplier", g->multiplier},
-                          {"sticky", cells(g->sticky)}, {"totals", amounts(g->totals)}};
+                          {"sticky", cells(g->sticky)}, {"totals", amountsToJson(g->totals)}};
   if (const auto& s = r.stampedeRound) {
     Json locked = Json::array();
     for (const auto& l : s->locked)
@@ -187,34 +185,34 @@ void roundsToJson(const Run& r, Json& o) {
 
 void roundsFromJson(const Json& v, Run& r, const Catalog& catalog) {
   const int cells = r.reels * r.rows;
-  auto present = [&](const char* key) -> const Json* {
+  // Each round present (and not null) is read by its own reader, whose
+  // messages name the round.
+  auto read = [&](const char* key, auto& slot, auto reader) {
     const Json* x = field(v, key);
-    return x && !x->is_null() ? &object(*x, key) : nullptr;
+    if (x && !x->is_null()) slot = reader(object(*x, key), std::string(key));
   };
-  if (const Json* j = present("spinRound")) {
-    const std::string w = "spinRound";
+  read("spinRound", r.spinRound, [&](const Json& j, const std::string& w) {
     SpinRound s;
-    for (const auto& wedge : array(required(*j, "wedges", w + "."), w + ".wedges")) s.wedges.push_back(oneOf(wedge, w + ".wedges", kWedges));
-    s.remaining = count(*j, "remaining", w);
-    s.multiplier = count(*j, "multiplier", w, 1);
-    s.spins = count(*j, "spins", w);
-    if (const Json* l = field(*j, "landed"); l && !l->is_null()) s.landed = integer(*l, w + ".landed", 0);
-    s.totals = amountsAt(*j, "totals", w);
+    for (const auto& wedge : array(required(j, "wedges", w + "."), w + ".wedges")) s.wedges.push_back(oneOf(wedge, w + ".wedges", kWedges));
+    s.remaining = count(j, "remaining", w);
+    s.multiplier = count(j, "multiplier", w, 1);
+    s.spins = count(j, "spins", w);
+    if (const Json* l = field(j, "landed"); l && !l->is_null()) s.landed = integer(*l, w + ".landed", 0);
+    s.totals = amountsAt(j, "totals", w);
     // An old base without its coins is dropped (and worked out again); a stored ring is ignored.
-    if (const Json* b = field(*j, "base"); b && b->is_object() && b->contains("pays")) s.base = amountsAt(*j, "base", w);
-    r.spinRound = s;
-  }
-  if (const Json* j = present("blastRound")) {
-    const std::string w = "blastRound";
+    if (const Json* b = field(j, "base"); b && b->is_object() && b->contains("pays")) s.base = amountsAt(j, "base", w);
+    return s;
+  });
+  read("blastRound", r.blastRound, [&](const Json& j, const std::string& w) {
     BlastRound b;
-    b.grid = gridAt(required(*j, "grid", w + "."), catalog, w + ".grid");
-    if (const Json* c = field(*j, "chosen"); c && !c->is_null()) b.chosen = integer(*c, w + ".chosen", 0, std::max(0, cells - 1));
-    b.row = amountsAt(*j, "row", w);
-    b.column = amountsAt(*j, "column", w);
-    b.totals = amountsAt(*j, "totals", w);
-    b.rowActs = actsFrom(*j, "rowActs", catalog, w);
-    b.columnActs = actsFrom(*j, "columnActs", catalog, w);
-    if (const Json* chain = field(*j, "chain")) {
+    b.grid = gridAt(required(j, "grid", w + "."), catalog, w + ".grid");
+    if (const Json* c = field(j, "chosen"); c && !c->is_null()) b.chosen = integer(*c, w + ".chosen", 0, std::max(0, cells - 1));
+    b.row = amountsAt(j, "row", w);
+    b.column = amountsAt(j, "column", w);
+    b.totals = amountsAt(j, "totals", w);
+    b.rowActs = actsFrom(j, "rowActs", catalog, w);
+    b.columnActs = actsFrom(j, "columnActs", catalog, w);
+    if (const Json* chain = field(j, "chain")) {
       for (const auto& l : array(*chain, w + ".chain")) {
         object(l, w + ".chain");
         BlastLink link;
@@ -226,76 +224,71 @@ void roundsFromJson(const Json& v, Run& r, const Catalog& catalog) {
         b.chain.push_back(std::move(link));
       }
     }
-    r.blastRound = std::move(b);
-  }
-  if (const Json* j = present("huntRound")) {
-    const std::string w = "huntRound";
+    return b;
+  });
+  read("huntRound", r.huntRound, [&](const Json& j, const std::string& w) {
     HuntRound h;
-    for (const auto& card : array(required(*j, "deck", w + "."), w + ".deck"))
+    for (const auto& card : array(required(j, "deck", w + "."), w + ".deck"))
       h.deck.push_back(card.is_null() ? std::nullopt : std::optional<std::string>(oneOf(card, w + ".deck", kCards)));
-    if (const Json* g = field(*j, "golden")) h.golden = integers(*g, w + ".golden", 0, kAny);
+    if (const Json* g = field(j, "golden")) h.golden = integers(*g, w + ".golden", 0, kAny);
     h.golden.resize(h.deck.size(), 0);
-    h.picked = cellList(*j, "picked", w, cells);
-    h.shots = count(*j, "shots", w);
-    if (const Json* x = field(*j, "x0")) h.x0 = integer(*x, w + ".x0", 1);
-    h.values = amountsAt(*j, "values", w);
-    h.totals = amountsAt(*j, "totals", w);
-    if (const Json* b = field(*j, "banked")) h.banked = boolean(*b, w + ".banked");
-    r.huntRound = std::move(h);
-  }
-  if (const Json* j = present("buffaloRound")) {
-    const std::string w = "buffaloRound";
+    h.picked = cellList(j, "picked", w, cells);
+    h.shots = count(j, "shots", w);
+    if (const Json* x = field(j, "x0")) h.x0 = integer(*x, w + ".x0", 1);
+    h.values = amountsAt(j, "values", w);
+    h.totals = amountsAt(j, "totals", w);
+    if (const Json* b = field(j, "banked")) h.banked = boolean(*b, w + ".banked");
+    return h;
+  });
+  read("buffaloRound", r.buffaloRound, [&](const Json& j, const std::string& w) {
     BuffaloRound b;
-    b.step = count(*j, "step", w);
-    b.totals = amountsAt(*j, "totals", w);
-    if (const Json* x = field(*j, "extra")) b.extra = integer(*x, w + ".extra", 0);
-    r.buffaloRound = b;
-  }
-  if (const Json* j = present("skyRound")) {
-    const std::string w = "skyRound";
+    b.step = count(j, "step", w);
+    b.totals = amountsAt(j, "totals", w);
+    if (const Json* x = field(j, "extra")) b.extra = integer(*x, w + ".extra", 0);
+    return b;
+  });
+  read("skyRound", r.skyRound, [&](const Json& j, const std::string& w) {
     SkyRound s;
-    s.remaining = count(*j, "remaining", w);
-    s.spins = count(*j, "spins", w);
-    if (const Json* x = field(*j, "suit"); x && !x->is_null()) s.suit = text(*x, w + ".suit");
+    s.remaining = count(j, "remaining", w);
+    s.spins = count(j, "spins", w);
+    if (const Json* x = field(j, "suit"); x && !x->is_null()) s.suit = text(*x, w + ".suit");
     const int tallest = 3 * tuning.MAX_ROWS - 4;
-    for (const auto& tower : array(required(*j, "reels", w + "."), w + ".reels")) {
+    for (const auto& tower : array(required(j, "reels", w + "."), w + ".reels")) {
       Grid cellsOf = gridAt(tower, catalog, w + ".reels");
       if (cellsOf.empty() || static_cast<int>(cellsOf.size()) > tallest) fail(w + ".reels has a tower of the wrong height");
       s.reels.push_back(std::move(cellsOf));
     }
-    for (const auto& hit : array(required(*j, "hits", w + "."), w + ".hits")) {
+    for (const auto& hit : array(required(j, "hits", w + "."), w + ".hits")) {
       auto pair = integers(hit, w + ".hits", 0, tallest - 1);
       if (pair.size() != 2) fail(w + ".hits holds something other than a pair");
       s.hits.emplace_back(pair[0], pair[1]);
     }
-    s.amounts = amountsAt(*j, "amounts", w);
-    s.totals = amountsAt(*j, "totals", w);
-    s.mult = count(*j, "mult", w, 1);
-    s.won = amountsAt(*j, "won", w);
-    s.fired = flag(*j, "fired", w);
-    r.skyRound = std::move(s);
-  }
-  if (const Json* j = present("duelRound")) {
-    const std::string w = "duelRound";
+    s.amounts = amountsAt(j, "amounts", w);
+    s.totals = amountsAt(j, "totals", w);
+    s.mult = count(j, "mult", w, 1);
+    s.won = amountsAt(j, "won", w);
+    s.fired = flag(j, "fired", w);
+    return s;
+  });
+  read("duelRound", r.duelRound, [&](const Json& j, const std::string& w) {
     DuelRound d;
-    d.base = amountsAt(*j, "base", w);
-    d.draws = count(*j, "draws", w);
-    d.clean = count(*j, "clean", w);
+    d.base = amountsAt(j, "base", w);
+    d.draws = count(j, "draws", w);
+    d.clean = count(j, "clean", w);
     if (d.clean > d.draws) fail(w + ".clean is more than its draws");
-    d.over = flag(*j, "over", w);
-    if (const Json* x = field(*j, "x")) d.x = number(*x, w + ".x", 0);
-    if (field(*j, "won")) d.won = amountsAt(*j, "won", w);
-    if (const Json* x = field(*j, "zoneX")) {
+    d.over = flag(j, "over", w);
+    if (const Json* x = field(j, "x")) d.x = number(*x, w + ".x", 0);
+    if (field(j, "won")) d.won = amountsAt(j, "won", w);
+    if (const Json* x = field(j, "zoneX")) {
       d.zoneX = number(*x, w + ".zoneX", 0);
       if (*d.zoneX <= 0) fail(w + ".zoneX is not positive");
     }
-    if (const Json* x = field(*j, "turns")) d.turns = integer(*x, w + ".turns", 1);
-    r.duelRound = d;
-  }
-  if (const Json* j = present("dropRound")) {
-    const std::string w = "dropRound";
+    if (const Json* x = field(j, "turns")) d.turns = integer(*x, w + ".turns", 1);
+    return d;
+  });
+  read("dropRound", r.dropRound, [&](const Json& j, const std::string& w) {
     DropRound d;
-    for (const auto& b : array(required(*j, "buckets", w + "."), w + ".buckets")) {
+    for (const auto& b : array(required(j, "buckets", w + "."), w + ".buckets")) {
       object(b, w + ".buckets");
       DropBucket bucket;
       bucket.kind = oneOf(required(b, "kind", w + ".buckets."), w + ".buckets.kind", kBuckets);
@@ -304,35 +297,33 @@ void roundsFromJson(const Json& v, Run& r, const Catalog& catalog) {
       if (bucket.w <= 0) fail(w + ".buckets.w is not positive");
       d.buckets.push_back(bucket);
     }
-    d.balls = count(*j, "balls", w);
-    if (const Json* l = field(*j, "landed")) d.landed = integers(*l, w + ".landed", 0, kAny);
-    d.sums = amountsAt(*j, "sums", w, true);
-    if (const Json* m = field(*j, "mult")) {
+    d.balls = count(j, "balls", w);
+    if (const Json* l = field(j, "landed")) d.landed = integers(*l, w + ".landed", 0, kAny);
+    d.sums = amountsAt(j, "sums", w, true);
+    if (const Json* m = field(j, "mult")) {
       d.mult = number(*m, w + ".mult", 0);
       if (d.mult <= 0) fail(w + ".mult is not positive");
     }
-    r.dropRound = std::move(d);
-  }
-  if (const Json* j = present("rushRound")) {
-    const std::string w = "rushRound";
+    return d;
+  });
+  read("rushRound", r.rushRound, [&](const Json& j, const std::string& w) {
     RushRound g;
-    g.remaining = count(*j, "remaining", w);
-    g.spins = count(*j, "spins", w);
-    g.multiplier = count(*j, "multiplier", w, 1);
-    g.sticky = cellList(*j, "sticky", w, cells);
-    g.totals = amountsAt(*j, "totals", w);
-    r.rushRound = std::move(g);
-  }
-  if (const Json* j = present("stampedeRound")) {
-    const std::string w = "stampedeRound";
+    g.remaining = count(j, "remaining", w);
+    g.spins = count(j, "spins", w);
+    g.multiplier = count(j, "multiplier", w, 1);
+    g.sticky = cellList(j, "sticky", w, cells);
+    g.totals = amountsAt(j, "totals", w);
+    return g;
+  });
+  read("stampedeRound", r.stampedeRound, [&](const Json& j, const std::string& w) {
     StampedeRound s;
-    if (const Json* b = field(*j, "banked")) s.banked = boolean(*b, w + ".banked");
-    s.remaining = count(*j, "remaining", w);
-    s.damage = count(*j, "damage", w);
-    s.guard = field(*j, "guard") ? count(*j, "guard", w) : 0;
-    s.coins = count(*j, "coins", w);
-    s.first = flag(*j, "first", w);
-    for (const auto& l : array(required(*j, "locked", w + "."), w + ".locked")) {
+    if (const Json* b = field(j, "banked")) s.banked = boolean(*b, w + ".banked");
+    s.remaining = count(j, "remaining", w);
+    s.damage = count(j, "damage", w);
+    s.guard = field(j, "guard") ? count(j, "guard", w) : 0;
+    s.coins = count(j, "coins", w);
+    s.first = flag(j, "first", w);
+    for (const auto& l : array(required(j, "locked", w + "."), w + ".locked")) {
       object(l, w + ".locked");
       StampedeLock lock;
       lock.slot = count(l, "slot", w + ".locked", 0, std::max(0, cells - 1));
@@ -342,9 +333,9 @@ void roundsFromJson(const Json& v, Run& r, const Catalog& catalog) {
       lock.pays = count(l, "pays", w + ".locked");
       s.locked.push_back(lock);
     }
-    if (const Json* x = field(*j, "x")) s.x = integer(*x, w + ".x", 1);
-    r.stampedeRound = std::move(s);
-  }
+    if (const Json* x = field(j, "x")) s.x = integer(*x, w + ".x", 1);
+    return s;
+  });
 }
 
 }  // namespace jamboree::rules

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rules/run/shared_list.hpp"
+
 namespace jamboree::rules {
 
 using Json = nlohmann::json;
@@ -160,7 +162,7 @@ struct FightRecord {
   std::vector<int> playedWilds;
   bool wheeled = false, turnedAway = false, gaugeReload = false;
   std::vector<int> gaugeBlanks;
-  std::vector<TurnLog> log;
+  SharedList<TurnLog> log;  // shared by the copies of the run until a turn is added
   std::optional<TurnLog> draft;
   bool operator==(const FightRecord&) const = default;
 };
@@ -195,9 +197,29 @@ struct Wheel {
   bool operator==(const Wheel&) const = default;
 };
 
+// What riding in to a place did: the trail's figures before the visit and
+// after the place's own arrival effect (the bag after the price only), and
+// the symbols the price put into the bag.
+struct ArrivalFigures {
+  int coins = 0, spin = 0, health = 0, bounty = 0, steal = 0, jams = 0, income = 0, bag = 0;
+  bool operator==(const ArrivalFigures&) const = default;
+};
+
+struct AddedSymbols {
+  std::string kind;
+  int count = 0;
+  bool operator==(const AddedSymbols&) const = default;
+};
+
+struct Arrival {
+  ArrivalFigures before, after;
+  std::vector<AddedSymbols> added;
+  bool operator==(const Arrival&) const = default;
+};
+
 struct FightEntry {
   int outlaw = 0;
-  std::vector<TurnLog> turns;
+  SharedList<TurnLog> turns;
   std::optional<int> reward, bounty, interest;
   bool operator==(const FightEntry&) const = default;
 };
@@ -241,7 +263,7 @@ struct Run {
   int picks = 0;
   std::optional<std::string> swap;
   std::optional<std::vector<std::string>> barterDrops;
-  std::optional<Json> arrival;  // absent, or null, or the summary object
+  std::optional<Arrival> arrival;
   int cuts = 0, removals = 0;
   std::optional<std::string> gamble;
   Deals deals;

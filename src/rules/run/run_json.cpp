@@ -13,8 +13,6 @@ using namespace stored;
 
 namespace {
 
-Json amountsToJson(const Amounts& a) { return Json{{"shoot", a.shoot}, {"guard", a.guard}, {"pays", a.pays}}; }
-
 Json optionalText(const std::optional<std::string>& s) { return s ? Json(*s) : Json(nullptr); }
 
 Json figuresToJson(const TurnFigures& f) { return Json{{"coins", f.coins}, {"hp", f.hp}, {"bounty", f.bounty}}; }
@@ -23,6 +21,16 @@ Json intMap(const std::map<std::string, int>& m) {
   Json out = Json::object();
   for (const auto& [k, v] : m) out[k] = v;
   return out;
+}
+
+Json arrivalToJson(const Arrival& a) {
+  auto figures = [](const ArrivalFigures& f) {
+    return Json{{"coins", f.coins}, {"spin", f.spin},     {"health", f.health}, {"bounty", f.bounty},
+                {"steal", f.steal}, {"jams", f.jams},     {"income", f.income}, {"bag", f.bag}};
+  };
+  Json added = Json::array();
+  for (const auto& x : a.added) added.push_back(Json{{"kind", x.kind}, {"count", x.count}});
+  return Json{{"before", figures(a.before)}, {"after", figures(a.after)}, {"added", added}};
 }
 
 Json fightToJson(const FightRecord& f) {
@@ -54,6 +62,8 @@ Json fightToJson(const FightRecord& f) {
 }
 
 }  // namespace
+
+Json amountsToJson(const Amounts& a) { return Json{{"shoot", a.shoot}, {"guard", a.guard}, {"pays", a.pays}}; }
 
 Json symbolToJson(const SymbolInstance& sym) {
   Json o{{"uid", sym.uid}, {"kind", sym.kind}, {"bonus", sym.bonus}, {"used", sym.used}};
@@ -131,7 +141,7 @@ Json runToJson(const Run& r) {
     o["gaugeRound"] = Json{{"paths", r.gaugeRound->paths}, {"index", r.gaugeRound->index}, {"lull", r.gaugeRound->lull}};
   roundsToJson(r, o);
   if (r.barterDrops) o["barterDrops"] = *r.barterDrops;
-  if (r.arrival) o["arrival"] = *r.arrival;
+  if (r.arrival) o["arrival"] = arrivalToJson(*r.arrival);
   o["deals"] = Json{{"blankPct", r.deals.blankPct}, {"spinTax", r.deals.spinTax}, {"haunt", r.deals.haunt},
                     {"income", r.deals.income},     {"rage", r.deals.rage},       {"jams", r.deals.jams}};
   o["omen"] = Json{{"hardPct", r.omen.hardPct}, {"rage", r.omen.rage}, {"bountyX", numberJson(r.omen.bountyX)}};
@@ -235,6 +245,41 @@ std::optional<std::string> idOrNone(const Json& o, const char* key, const std::s
   std::string id = text(*v, where + key);
   if (!known(id)) fail(where + key + " names an unknown id \"" + id + "\"");
   return id;
+}
+
+// The arrival summary. Its figures are only shown, so a figure that an older
+// save left out reads as 0; what is there must be a whole number.
+Arrival arrivalFrom(const Json& v, const Catalog& catalog) {
+  object(v, "arrival");
+  Arrival a;
+  auto figures = [&](const char* key, ArrivalFigures& f) {
+    const Json* o = field(v, key);
+    if (!o) return;
+    const std::string w = std::string("arrival.") + key + ".";
+    object(*o, w.substr(0, w.size() - 1));
+    const std::int64_t any = std::numeric_limits<int>::max();
+    f.coins = intField(*o, "coins", w, -any, any, 0);
+    f.spin = intField(*o, "spin", w, -any, any, 0);
+    f.health = intField(*o, "health", w, -any, any, 0);
+    f.bounty = intField(*o, "bounty", w, -any, any, 0);
+    f.steal = intField(*o, "steal", w, -any, any, 0);
+    f.jams = intField(*o, "jams", w, -any, any, 0);
+    f.income = intField(*o, "income", w, -any, any, 0);
+    f.bag = intField(*o, "bag", w, 0, any, 0);
+  };
+  figures("before", a.before);
+  figures("after", a.after);
+  if (const Json* added = field(v, "added")) {
+    for (const auto& x : array(*added, "arrival.added")) {
+      object(x, "arrival.added");
+      AddedSymbols one;
+      one.kind = text(required(x, "kind", "arrival.added."), "arrival.added.kind");
+      if (!catalog.symbol(one.kind)) fail("arrival.added names an unknown symbol \"" + one.kind + "\"");
+      one.count = intField(x, "count", "arrival.added.", 1, std::numeric_limits<int>::max(), std::nullopt);
+      a.added.push_back(std::move(one));
+    }
+  }
+  return a;
 }
 
 Amounts amountsFrom(const Json& v, const std::string& where) {
@@ -545,10 +590,7 @@ Run runFromJson(const Json& v, const Catalog& catalog) {
     for (const auto& id : *r.barterDrops)
       if (!catalog.isCharm(id)) fail("barterDrops names an unknown charm \"" + id + "\"");
   }
-  if (const Json* a = field(v, "arrival")) {
-    if (!a->is_null()) object(*a, "arrival");
-    r.arrival = *a;
-  }
+  if (const Json* a = field(v, "arrival"); a && !a->is_null()) r.arrival = arrivalFrom(*a, catalog);
   r.cuts = intField(v, "cuts", w, 0, anyInt, std::nullopt);
   r.removals = intField(v, "removals", w, 0, anyInt, std::nullopt);
   if (const Json* g = field(v, "gamble"); g && !g->is_null()) {

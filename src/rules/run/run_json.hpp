@@ -10,6 +10,7 @@
 
 namespace jamboree::rules {
 
+Json amountsToJson(const Amounts& amounts);
 Json symbolToJson(const SymbolInstance& sym);
 Json gridToJson(const Grid& grid);
 Json ledgerToJson(const Ledger& ledger);

@@ -49,6 +49,8 @@ struct OneRun {
 
 // A record that only dates or times the run before it: nothing happened.
 bool onlyDated(const Run& prev, const Run& next) {
+  // Most steps change more than the dates, and say so at once.
+  if (next.phase != prev.phase || next.coins != prev.coins || next.events != prev.events) return false;
   Run undated = next;
   undated.startedAt = prev.startedAt;
   undated.endedAt = prev.endedAt;
