@@ -18,6 +18,7 @@
 #include "view/art_sheet_entry.hpp"
 #include "view/fight/fight_app.hpp"
 #include "view/game/game_app.hpp"
+#include "view/map/map_art.hpp"
 #include "view/web_entry.hpp"
 
 namespace {
@@ -80,6 +81,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
                                                  return jamboree::screens::radarMetrics(
                                                      jamboree::content::gameContent(), mode);
                                                }});
+    jamboree::view::registerMapElements();
     g_game.client->start(jamboree::view::webBootHooks(), [client, gallery] {
       if (gallery) {
         g_gallery = std::make_unique<jamboree::screens::Gallery>(*client);
@@ -87,8 +89,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
       }
       jamboree::view::GameAppOptions o;
       o.seed = seedParameter();
+      // ?seed=N alone rides straight to the first outlaw (the fight's tests);
+      // with &start=title the title shows first and new runs take that seed.
+      o.straightToFight = jamboree::platform::web::queryParameter("start") != "title";
       o.trophy = jamboree::platform::web::queryParameter("trophy");
       o.now = [] { return static_cast<std::int64_t>(emscripten_date_now()); };
+      o.pressGate = !jamboree::view::webBootHooks().desktop;
+      o.soundRunning = [client] {
+        if (!client->hasSound()) return false;
+        auto* engine = client->sound().system().engine();
+        return engine && std::string(jamboree::platform::audioStateName(engine->ctx->state())) == "running";
+      };
+      // ?still=1 holds the screens' clock from the start (reference screenshots).
+      o.still = !jamboree::platform::web::queryParameter("still").empty();
       g_app = std::make_unique<jamboree::view::GameApp>(*client, o);
     });
     return 0;
@@ -107,8 +120,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_gallery_state() {
 
 // The fight screen's state for the browser tests (JSON; empty without a fight on show).
 extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_fight_state() {
-  auto* fight = g_app ? g_app->fight() : nullptr;
-  g_fightState = fight ? fight->state() : "";
+  g_fightState = g_app ? g_app->fightState() : "";
   return g_fightState.c_str();
 }
 
@@ -117,6 +129,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_fight_state() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* jamboree_game_state() {
   g_gameState = g_app ? g_app->state() : "";
   return g_gameState.c_str();
+}
+
+// Holds (1) or frees (0) the screens' clock, or moves it on by `seconds` (2), for reference screenshots.
+extern "C" EMSCRIPTEN_KEEPALIVE void jamboree_game_clock(int mode, double seconds) {
+  if (!g_app) return;
+  if (mode == 2) g_app->advance(seconds);
+  else g_app->holdClock(mode == 1);
 }
 
 // Stops (1) or frees (0) the fight's clocks, or moves them on by `seconds` (2), for reference screenshots.

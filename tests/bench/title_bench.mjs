@@ -15,12 +15,21 @@ try {
     const b = await launch({ width: 390, height: 844 });
     try {
       await b.page.addInitScript(() => {
+        // The cover is looked at on every change of the page and every frame:
+        // the reveal is the first moment it fades (or is already gone).
         window.titleTimes = {};
-        new MutationObserver(() => {
+        let seen = false;
+        const look = () => {
           const cover = document.getElementById('boot');
-          if (cover && cover.classList.contains('gone') && !window.titleTimes.reveal) window.titleTimes.reveal = performance.now();
-          if (!cover && document.body && !window.titleTimes.gone) window.titleTimes.gone = performance.now();
-        }).observe(document, { subtree: true, childList: true, attributes: true });
+          const now = performance.now();
+          seen = seen || !!cover;
+          if (!seen) return;
+          if (!window.titleTimes.reveal && (!cover || cover.classList.contains('gone'))) window.titleTimes.reveal = now;
+          if (!window.titleTimes.gone && !cover) window.titleTimes.gone = now;
+        };
+        new MutationObserver(look).observe(document, { subtree: true, childList: true, attributes: true });
+        const frame = () => { look(); if (!window.titleTimes.gone) requestAnimationFrame(frame); };
+        requestAnimationFrame(frame);
       });
       await b.page.goto(`${server.url}/index.html`);
       await b.page.waitForFunction(() => window.titleTimes.gone, null, { timeout: 60000 });

@@ -336,5 +336,33 @@ TEST(Swipes, NeedThirtySixPixelsMostlySideways) {
   }
 }
 
+TEST(Swipes, SwallowOnlyTheirOwnGesture) {
+  // A swipe on the deck, then a tap on the button beside it: the tap is taken.
+  const char* doc = R"KDL(
+    prefab "table" {
+      panel class="table" {
+        panel class="deck" swipe="swipe" { button class="card" tap="card" }
+        button class="arrow" tap="arrow"
+      }
+    }
+  )KDL";
+  const char* sheet = ".table { width: 300px; height: 300px; } .deck { width: 300px; height: 200px; }"
+                      " .card { width: 300px; height: 200px; } .arrow { width: 300px; height: 100px; }";
+  UiFixture f(doc, sheet);
+  std::string swiped;
+  int cards = 0, arrows = 0;
+  f.ui->render(use("table", {{"swipe", swipeHandler([&](const std::string& d) { swiped = d; })},
+                             {"card", handler([&] { ++cards; })},
+                             {"arrow", handler([&] { ++arrows; })}}));
+  f.down(200, 100);
+  f.move(120, 100);
+  f.up(120, 100);
+  EXPECT_EQ(swiped, "left");
+  EXPECT_EQ(cards, 0);
+  f.down(150, 250);
+  f.up(150, 250);
+  EXPECT_EQ(arrows, 1);
+}
+
 }  // namespace
 }  // namespace jamboree::decl

@@ -87,6 +87,7 @@ void Ui::Impl::press(UiNode& n, const render::InputEvent& e) {
   input.releaseAt.erase(&n);
   input.holdFired = nullptr;
   input.dragTookOver = false;
+  input.swallowTap = false;  // a new gesture: an earlier swipe swallows nothing more
   input.pressed = &n;
   if (n.handlers.hold) {
     input.holding = &n;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "rules/machine/machine.hpp"
 #include "rules/trail/trail.hpp"
@@ -22,16 +23,23 @@ std::string upper(std::string s) {
 
 std::string px(double v) { return std::to_string(static_cast<int>(std::lround(v))) + "px"; }
 
-std::string medallion(const content::Place& p) {
+// A place's medallion: the picture of what it does, and its design size (the
+// medallion draws every picture at the same 28 pixels).
+struct Medallion {
+  std::string pic;
+  double size;
+};
+
+Medallion medallion(const content::Place& p) {
   const std::string& d = p.does;
-  if (d == "mystery") return "ui-question";
-  if (d == "cut") return "ui-shovel";
-  if (d == "upgrade" || d == "level-all" || d == "forge" || d == "transmute" || d == "double") return "ui-upgrade-arrow";
-  if (d == "row" || d == "reel" || d == "machine" || d == "grow") return "ui-slot-machine";
-  if (d == "coins" || d == "bounty" || d == "income") return "ui-coin";
-  if (d == "charm" || d == "duel") return "symbol-strongbox";
-  if (d == "symbol") return "charm-saddlebags";
-  return p.pic;
+  if (d == "mystery") return {"ui-question", 40};
+  if (d == "cut") return {"ui-shovel", 56};
+  if (d == "upgrade" || d == "level-all" || d == "forge" || d == "transmute" || d == "double") return {"ui-upgrade-arrow", 40};
+  if (d == "row" || d == "reel" || d == "machine" || d == "grow") return {"ui-slot-machine", 120};
+  if (d == "coins" || d == "bounty" || d == "income") return {"ui-coin", 48};
+  if (d == "charm" || d == "duel") return {"symbol-strongbox", 96};
+  if (d == "symbol") return {"charm-saddlebags", 64};
+  return {p.pic, 96};
 }
 
 // What a fight against an outlaw came to: turns and the net coins.
@@ -141,11 +149,14 @@ Use mapTree(const MapInput& in, const MapActions& act) {
         const std::string id = place->id;
         decl::Value tap = atFork ? handler([act, key, id] { act.confirmPick(key, [act, id] { act.goToPlace(id); }); })
                                  : handler([act, key] { act.plainPick(key); });
-        const std::string icon = medallion(*place);
+        const Medallion icon = medallion(*place);
+        char fit[32];
+        std::snprintf(fit, sizeof fit, "image-scale: %.3f", 28 / icon.size);
         lots[side].push_back(use("street-building", {{"key", std::to_string(b.fork) + "-" + place->id},
                                                      {"state", s},
                                                      {"pic", "building-" + place->building},
-                                                     {"icon", icon},
+                                                     {"icon", icon.pic},
+                                                     {"iconFit", std::string(fit)},
                                                      {"name", upper(place->name)},
                                                      {"status", atFork ? (pick == key ? "SELECTED" : "AVAILABLE") : ""},
                                                      {"tap", tap}}));

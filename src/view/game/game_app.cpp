@@ -1,5 +1,6 @@
 #include "view/game/game_app.hpp"
 
+#include <algorithm>
 #include <map>
 
 #include "content/catalog.hpp"
@@ -7,17 +8,20 @@
 #include "rules/flow/fight_rules.hpp"
 #include "rules/flow/game_flow.hpp"
 #include "rules/flow/new_run.hpp"
-#include "rules/flow/ride_in.hpp"
+#include "rules/flow/open_game.hpp"
 #include "rules/from_content/content_catalog.hpp"
 #include "rules/store/game_session.hpp"
 #include "view/fight/fight_app.hpp"
 #include "view/game/game_screen.hpp"
+#include "view/gunslinger/gunslinger_view.hpp"
+#include "view/map/map_view.hpp"
+#include "view/title/title_view.hpp"
 
 namespace jamboree::view {
 
 namespace {
 
-// The fight on screen as one of the game's screens.
+// The fight on screen as one of the game's screens (it keeps its own clock).
 class FightScreen final : public GameScreen {
  public:
   explicit FightScreen(const ScreenContext& c) : app(c.client, c.session, c.flow, {c.catalog, c.sound}) {}
@@ -30,13 +34,23 @@ class FightScreen final : public GameScreen {
 
 using ScreenMaker = std::unique_ptr<GameScreen> (*)(const ScreenContext&);
 
+template <class S>
+std::unique_ptr<GameScreen> make(const ScreenContext& c) {
+  return std::make_unique<S>(c);
+}
+
 // The screens by the scene they show. A scene without a screen of its own
 // leaves the screen on show where it is.
 const std::map<std::string, ScreenMaker>& screenMakers() {
-  static const std::map<std::string, ScreenMaker> makers{
-      {"fight", [](const ScreenContext& c) -> std::unique_ptr<GameScreen> { return std::make_unique<FightScreen>(c); }},
-  };
+  static const std::map<std::string, ScreenMaker> makers{{"title", make<TitleView>},
+                                                         {"gunslinger", make<GunslingerView>},
+                                                         {"map", make<MapView>},
+                                                         {"fight", make<FightScreen>}};
   return makers;
+}
+
+bool isOpening(const std::string& phase) {
+  return phase == "church" || phase == "booster" || phase == "draft" || phase == "vault" || phase == "potion";
 }
 
 }  // namespace
@@ -82,14 +96,47 @@ struct GameApp::Impl {
     client.screens().request();
   }
 
+  // The church and the gifts have no screens of their own yet: the opening
+  // goes on as the straight ride does (the gifts accepted, the first offers
+  // taken) and the rider arrives on the map.
+  void passOpening() {
+    const std::string phase = run().phase;
+    if (!isOpening(phase) || ui().screen != "run" || ui().revealing) return;
+    client.logScene({"SCREEN", phase, "NOT ON SCREEN YET", "GIFTS TAKEN"}, "UI");
+    if (phase == "church") flow->leaveChurch(true);
+    for (int step = 0; step < 32 && isOpening(run().phase); ++step) {
+      const rules::Run& r = run();
+      if (r.phase == "booster") flow->openSaddlebag();
+      else if (r.phase == "draft" && !r.offer.empty()) flow->draftPick(r.offer.front());
+      else if (r.phase == "vault" && !r.offer.empty()) {
+        const bool offered = std::find(r.offer.begin(), r.offer.end(), options.trophy) != r.offer.end();
+        flow->vaultPick(offered ? options.trophy : r.offer.front());
+      } else if (r.phase == "potion") flow->finishPotion();
+      else break;
+    }
+  }
+
+  // The places have no screens of their own yet either: the rider rides in
+  // (whatever the place does at once is done) and back out to the map.
+  void passPlace() {
+    if (run().phase != "place" || ui().revealing) return;
+    client.logScene({"SCREEN", "PLACE", "NOT ON SCREEN YET", "RIDDEN THROUGH"}, "UI");
+    flow->leavePlace();
+    if (run().phase == "place") flow->cancelSwap();
+  }
+
   // A scene change swaps the screen once the current task is done.
   void route() {
-    if (wanted() == screenName || swapQueued) return;
+    const std::string phase = run().phase;
+    const bool passing = (isOpening(phase) || phase == "place") && ui().screen == "run";
+    if ((wanted() == screenName && !passing) || swapQueued) return;
     swapQueued = true;
     std::weak_ptr<bool> live = alive;
     client.platform().scheduler().microtask([this, live] {
       if (live.expired()) return;
       swapQueued = false;
+      passOpening();
+      passPlace();
       show(wanted());
     });
   }
@@ -143,6 +190,17 @@ struct GameApp::Impl {
     if (screenName != "fight") show("fight");
     if (auto* f = dynamic_cast<FightScreen*>(screen.get())) f->app.reveal();
   }
+
+  // Outside the desktop host the title waits for a first tap, unless the sound runs by itself.
+  void pressGate() {
+    if (!options.pressGate || (options.soundRunning && options.soundRunning())) return;
+    session->ui().setState(rules::UiState::Patch{.pressStart = true});
+    std::weak_ptr<bool> live = alive;
+    client.platform().scheduler().setTimeout(300, [this, live] {
+      if (live.expired() || !ui().pressStart || !options.soundRunning || !options.soundRunning()) return;
+      session->ui().setState(rules::UiState::Patch{.pressStart = false});
+    });
+  }
 };
 
 GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_unique<Impl>(client, std::move(options))) {
@@ -165,7 +223,9 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   fo.fight = rules::gameFightRules();
   fo.rules = rules::gameRunRules();
   fo.onReveal = [&m] { m.revealStarted(); };
+  if (m.options.seed) fo.seed = [seed = *m.options.seed] { return seed; };
   m.flow = std::make_unique<rules::GameFlow>(*m.session, m.catalog, fo);
+  m.clock.held = m.options.still;
   m.context = std::make_unique<ScreenContext>(ScreenContext{client, *m.session, *m.flow, m.catalog, m.options.sound, m.clock});
 
   client.screens().setScreens({[&m] {
@@ -176,15 +236,22 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   client.setKeyHandler([&m](const platform::KeyEvent& e) {
     if (m.screen) m.screen->key(e);
   });
+  // The screens' animations (the fight keeps its own clock).
+  m.removers.push_back(client.clock().add([&m](double dt) {
+    if (!m.screen || m.screenName == "fight") return false;
+    const double step = m.clock.held ? 0 : dt;
+    m.clock.time += step;
+    return m.screen->frame(step);
+  }));
 
-  // A run in progress continues; otherwise a new one rides to its first outlaw.
-  const rules::Run& stored = m.run();
-  const bool inFight = stored.phase == "spin" || stored.phase == "line" || stored.phase == "bonus" ||
-                       rules::isBonusGamePhase(stored.phase);
-  m.show("fight");
-  if (m.flow->runInProgress() && inFight && !m.options.seed) m.flow->continueRun();
-  else rules::rideToFirstOutlaw(*m.flow, m.options.seed.value_or(rules::seedFromTime(m.options.now ? m.options.now() : 0)),
-                                m.options.trophy);
+  // A stored run in progress picks up where it stood; a shared seed may ride
+  // straight to its first outlaw; otherwise the title, behind its first tap.
+  const rules::OpenedOn opened = rules::openGame(*m.flow, {m.options.seed, m.options.straightToFight, m.options.trophy});
+  if (opened == rules::OpenedOn::title) m.pressGate();
+  // The church, the gifts and the places have no screens yet: the map stands
+  // behind them while they pass.
+  const std::string scene = sceneOf(m.sceneState());
+  m.show(screenMakers().contains(scene) ? scene : "map");
   m.storesChanged();
 }
 
@@ -208,8 +275,40 @@ std::string GameApp::state() const {
   std::string out = "{\"screen\":" + platform::jsonString(m.screenName);
   out += ",\"phase\":" + platform::jsonString(m.run().phase);
   out += ",\"coins\":" + std::to_string(m.run().coins);
+  out += ",\"beaten\":" + std::to_string(m.run().beaten);
+  out += ",\"gunslinger\":" + platform::jsonString(m.run().gunslinger);
   out += ",\"view\":" + (m.screen ? m.screen->state() : std::string("{}"));
   return out + "}";
+}
+
+std::string GameApp::fightState() const {
+  const Impl& m = *impl_;
+  if (auto* f = dynamic_cast<const FightScreen*>(m.screen.get())) return f->app.state();
+  // Another screen: the run's figures, and nothing moving.
+  const rules::Run& r = m.run();
+  return "{\"phase\":" + platform::jsonString(r.phase) + ",\"coins\":" + std::to_string(r.coins) +
+         ",\"hp\":" + std::to_string(r.fight.hp) + ",\"spins\":" + std::to_string(r.spins) +
+         ",\"revealing\":false,\"spinning\":false,\"playing\":false,\"history\":false,\"line\":[],\"held\":[],"
+         "\"grid\":[],\"best\":[],\"cells\":[],\"targets\":[]}";
+}
+
+void GameApp::holdClock(bool held) {
+  Impl& m = *impl_;
+  m.clock.held = held;
+  if (auto* f = fight()) f->holdClock(held);
+}
+
+void GameApp::advance(double seconds) {
+  Impl& m = *impl_;
+  if (auto* f = fight()) return f->advance(seconds);
+  if (!m.screen) return;
+  for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) {
+    const double step = std::min(1.0 / 60, seconds - t);
+    m.clock.time += step;
+    m.screen->frame(step);
+  }
+  m.client.screens().flush();
+  m.client.draw();
 }
 
 }  // namespace jamboree::view

@@ -1,11 +1,11 @@
 // The game's app root: the game and UI stores kept in local storage, the game
-// flow, and the screen that shows what the stores hold (the fight, and the
-// screens of the run around it). Every store change syncs the screen on show,
+// flow, and the screen that shows what the stores hold (the title, the
+// gunslinger choice, the map and the fight). Every store change syncs the screen on show,
 // tells the client (logs, scene art, music, screen refresh) and, when the
 // scene moves on, swaps the screen at the end of the current task, so no
 // screen is dropped while one of its own callbacks runs.
 //
-//   GameApp app(client, {.seed = 7, .now = clock, .sound = play});
+//   GameApp app(client, {.now = clock, .sound = play, .pressGate = true});
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -21,12 +21,20 @@ namespace jamboree::view {
 class FightApp;
 
 struct GameAppOptions {
-  // A new run from this seed ridden straight to its first outlaw, the
-  // church's gifts taken (shared runs and the fight's tests).
+  // Every new run takes this seed (a shared run; the tests), else the clock's.
   std::optional<std::int32_t> seed;
+  // With a seed: a new run rides straight to its first outlaw, the church's
+  // gifts taken, instead of the title (the fight's tests).
+  bool straightToFight = false;
   std::string trophy;                 // the vault's pick when offered (none: its first offer)
   std::function<std::int64_t()> now;  // milliseconds since 1970
   rules::SoundCall sound;             // none: silent
+  // Outside the desktop host the title waits for a first tap (it may start
+  // the sound) unless the sound already runs 300 ms after the start.
+  bool pressGate = false;
+  std::function<bool()> soundRunning;
+  // The screens start with their clock held (reference screenshots).
+  bool still = false;
 };
 
 class GameApp {
@@ -36,13 +44,18 @@ class GameApp {
   GameApp(const GameApp&) = delete;
   GameApp& operator=(const GameApp&) = delete;
 
-  // The screen on show ("fight", ...).
+  // The screen on show ("title", "gunslinger", "map", "fight").
   const std::string& screen() const;
   // The fight screen while it is on show.
   FightApp* fight();
   // What the browser tests read: the screen, the run's phase and figures and
-  // the screen's tap targets, as JSON.
+  // the screen's own state (its tap targets among them), as JSON.
   std::string state() const;
+  // The fight's figures for its tests; from the run alone while another screen shows.
+  std::string fightState() const;
+  // For reference screenshots: holds the screens' clock, or moves it on exactly.
+  void holdClock(bool held);
+  void advance(double seconds);
 
   struct Impl;
 

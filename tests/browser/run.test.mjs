@@ -1,0 +1,244 @@
+// The run on screen in headless Chromium, played as a player would: the
+// title (first tap, then NEW GAME), the gunslinger choice (turning the fan,
+// reading the profile, riding at random) and the map (reading Sloth's sign,
+// calling the fight), the fight itself, and back on the map once the first
+// outlaw falls, by pointer and again by keys. A reload on the map finds the
+// run where it stood. Reference screenshots of each screen at a phone's and a
+// laptop's size, with the screens' clock held.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer } from './server.mjs';
+import { launch } from './browser.mjs';
+import { matchesReference } from './lab.mjs';
+import { playFight } from './fight_driver.mjs';
+
+const SEED = 7;
+const PHONE = { width: 390, height: 844 };
+const LAPTOP = { width: 1280, height: 800 };
+
+let server;
+before(async () => { server = await startServer(); });
+after(async () => { await server.close(); });
+
+const game = (page) => page.evaluate(() => window.game());
+
+// A player who has finished the practice run: New Game goes to the gunslingers.
+async function openGame(viewport, { still = false, meta = {}, soundAsleep = false } = {}) {
+  const b = await launch(viewport);
+  // A sound that never wakes by itself: the title always waits behind its press layer.
+  if (soundAsleep) {
+    await b.page.addInitScript(() => {
+      const Context = window.AudioContext;
+      window.AudioContext = class extends Context {
+        resume() { return Promise.resolve(); }
+        get state() { return 'suspended'; }
+      };
+    });
+  }
+  const stored = { runs: 0, wins: 0, furthest: 0, bestHit: 0, tutored: true, downed: [], seen: [], won: [], heat: 0, ...meta };
+  await b.page.addInitScript((m) => {
+    if (!localStorage.getItem('gallowmere.meta')) localStorage.setItem('gallowmere.meta', m);
+  }, JSON.stringify(stored));
+  await b.page.goto(`${server.url}/pages/run.html?seed=${SEED}&start=title${still ? '&still=1' : ''}`);
+  await b.page.waitForFunction(() => window.game && window.game() && window.game().screen === 'title', null, { timeout: 30000 });
+  await b.page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
+  return b;
+}
+
+// Waits for a screen, and for its entrance to play out before it is touched.
+async function screenIs(page, screen) {
+  await page.waitForFunction((want) => window.game().screen === want, screen, { timeout: 20000 });
+  await page.waitForTimeout(600);
+  return game(page);
+}
+
+const targetOf = (s, part) => {
+  const t = s.view.targets.find((x) => x.id.includes(part));
+  assert.ok(t, `no target ${part} in ${s.view.targets.map((x) => x.id).join(' ')}`);
+  return { x: t.x + t.w / 2, y: t.y + t.h / 2 };
+};
+
+async function tapTarget(page, part) {
+  // The layout may still be easing in: read the target afresh.
+  await page.waitForFunction((p) => window.game().view.targets.some((x) => x.id.includes(p)), part, { timeout: 10000 });
+  const p = targetOf(await game(page), part);
+  await page.mouse.click(p.x, p.y);
+}
+
+// Taps a target until the screen shows the tap was taken (a tap that lands
+// while the screen still eases in may miss; the target is read afresh each time).
+async function tapUntil(page, part, taken, arg = null) {
+  for (let i = 0; i < 4; i++) {
+    await tapTarget(page, part);
+    try {
+      await page.waitForFunction(taken, arg, { timeout: 2000 });
+      return;
+    } catch {}
+  }
+  await page.waitForFunction(taken, arg, { timeout: 1000 });
+}
+
+const choiceIs = (want) => window.game().view.choice === want;
+const pickIs = (want) => window.game().view.pick === want;
+const screenOn = (want) => window.game().screen === want;
+
+// Moves the screens' held clock on, so a screenshot shows the same moment every time.
+async function shoot(page, name, seconds = 1.5) {
+  await page.evaluate((s) => window.gameClock(2, s), seconds);
+  await page.waitForTimeout(300);
+  await matchesReference(page, name, name);
+}
+
+// The fight played to its end: the outlaw falls and the map comes back, one outlaw down.
+async function winsAndRidesOn(b, by) {
+  const moves = await playFight(b, by, {}, { hold: false });
+  const fight = await b.page.evaluate(() => window.fight());
+  assert.equal(fight.hp, 0, `the outlaw falls (${fight.phase} after ${moves.length} moves)`);
+  const s = await screenIs(b.page, 'map');
+  assert.equal(s.phase, 'map');
+  assert.equal(s.beaten, 1);
+}
+
+function errorsOf(b) {
+  return b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
+}
+
+test('from the title to the first fight and back to the map, by pointer', async () => {
+  const b = await openGame(PHONE, { soundAsleep: true });
+  const { page } = b;
+  try {
+    let s = await game(page);
+    assert.equal(s.phase !== undefined, true);
+    // The first tap only dismisses the press layer; the signs come up.
+    assert.equal(s.view.press, true, 'the title waits for a first tap');
+    await page.mouse.click(195, 500);
+    await page.waitForFunction(() => !window.game().view.press, null, { timeout: 5000 });
+    assert.equal((await game(page)).screen, 'title');
+    await page.waitForTimeout(600);
+    // CONTINUE is shut without a run in progress: no target, and a tap on it does nothing.
+    s = await game(page);
+    assert.ok(!s.view.targets.some((t) => t.id.includes('continue')), 'the shut sign takes no tap');
+    const start = targetOf(s, 'new-game');
+    await page.mouse.click(start.x, start.y + 80);
+    await page.waitForTimeout(300);
+    assert.equal((await game(page)).screen, 'title');
+    await tapTarget(page, 'new-game');
+    s = await screenIs(page, 'gunslinger');
+    assert.equal(s.phase, 'gunslinger');
+    assert.equal(s.view.choice, 'cowboy');
+
+    // Turn the fan both ways, then read the attack axis.
+    await tapUntil(page, 'next', choiceIs, 'scout');
+    await tapUntil(page, 'previous', choiceIs, 'cowboy');
+    await tapUntil(page, 'previous', choiceIs, 'random');
+    // A swipe left on the fan turns it on by one.
+    const fan = targetOf(await game(page), 'gunslinger-card:random');
+    await page.mouse.move(fan.x + 60, fan.y);
+    await page.mouse.down();
+    for (let k = 1; k <= 8; k++) await page.mouse.move(fan.x + 60 - k * 20, fan.y);
+    await page.mouse.up();
+    await page.waitForFunction(choiceIs, 'cowboy', { timeout: 5000 });
+    await tapUntil(page, 'previous', choiceIs, 'random');
+    await tapTarget(page, 'ride');
+
+    // The mystery rider skips the church and the gifts: straight to the map.
+    s = await screenIs(page, 'map');
+    assert.equal(s.phase, 'map');
+    assert.equal(s.view.ready, true);
+    await page.waitForTimeout(400);
+    // Sloth's plaza: a first tap reads, a second rides in.
+    await tapUntil(page, 'street-outlaw:sloth', pickIs, 'outlaw:0');
+    await tapUntil(page, 'street-outlaw:sloth', screenOn, 'fight');
+    s = await screenIs(page, 'fight');
+    assert.equal(s.phase, 'spin');
+    await winsAndRidesOn(b, 'pointer');
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('the same road by keys alone', async () => {
+  const b = await openGame(PHONE, { soundAsleep: true });
+  const { page } = b;
+  try {
+    await page.keyboard.press('Enter');  // the press layer goes
+    await page.waitForFunction(() => !window.game().view.targets.some((t) => t.id.includes('press-start')), null, { timeout: 5000 });
+    // The focus comes to the first sign: NEW GAME.
+    for (let i = 0; i < 6 && !(await game(page)).view.focus.includes('new-game'); i++) {
+      await page.keyboard.press('Tab');
+      await page.waitForTimeout(150);
+    }
+    assert.ok((await game(page)).view.focus.includes('new-game'), (await game(page)).view.focus);
+    await page.keyboard.press('Enter');
+    await screenIs(page, 'gunslinger');
+    await page.keyboard.press('ArrowRight');
+    await page.waitForFunction(() => window.game().view.choice === 'scout', null, { timeout: 5000 });
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    await page.waitForFunction(() => window.game().view.choice === 'random', null, { timeout: 5000 });
+    await page.keyboard.press('Enter');
+    const s = await screenIs(page, 'map');
+    assert.equal(s.view.ready, true);
+    await page.keyboard.press('Enter');
+    await screenIs(page, 'fight');
+    await winsAndRidesOn(b, 'keys');
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('a reload on the map finds the run where it stood', async () => {
+  const b = await openGame(PHONE);
+  const { page } = b;
+  try {
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(600);
+    await tapTarget(page, 'new-game');
+    await screenIs(page, 'gunslinger');
+    await tapUntil(page, 'previous', choiceIs, 'random');
+    await tapTarget(page, 'ride');
+    const before = await screenIs(page, 'map');
+    const stored = await page.evaluate(() => localStorage.getItem('gallowmere.run'));
+    await page.reload();
+    await page.waitForFunction(() => window.game && window.game() && window.game().screen !== undefined, null, { timeout: 30000 });
+    const after = await game(page);
+    assert.equal(after.screen, 'map');
+    assert.equal(after.phase, 'map');
+    assert.equal(after.gunslinger, before.gunslinger);
+    assert.equal(after.coins, before.coins);
+    // The same run: its origin, bag, charms and trail untouched.
+    const run = (text) => { const v = JSON.parse(text).run; return [v.origin, v.bag, v.charms, v.trophy, v.trail]; };
+    assert.deepEqual(run(await page.evaluate(() => localStorage.getItem('gallowmere.run'))), run(stored));
+    // And it rides on from there.
+    await tapUntil(page, 'street-outlaw:sloth', pickIs, 'outlaw:0');
+    await tapUntil(page, 'street-outlaw:sloth', screenOn, 'fight');
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
+  test(`the title, the gunslingers and the map look as they should (${size})`, async () => {
+    const b = await openGame(viewport, { still: true, soundAsleep: true });
+    const { page } = b;
+    try {
+      await shoot(page, `title-press-${size}`);
+      await page.keyboard.press('Enter');
+      await shoot(page, `title-${size}`);
+      await tapTarget(page, 'new-game');
+      await screenIs(page, 'gunslinger');
+      await tapTarget(page, 'help-attack');
+      await shoot(page, `gunslinger-${size}`);
+      await tapUntil(page, 'previous', choiceIs, 'random');
+      await tapTarget(page, 'ride');
+      await screenIs(page, 'map');
+      await shoot(page, `map-${size}`);
+      assert.deepEqual(errorsOf(b), []);
+    } finally {
+      await b.close();
+    }
+  });
+}
