@@ -54,7 +54,7 @@ const UiState& Bot::ui() const { return *flow_.session().ui().getState(); }
 
 std::string Bot::step(const BotPlan& plan) {
   const Run& r = run();
-  if (r.phase == "won" || r.phase == "lost") return {};
+  if (r.phase == "won" || r.phase == "lost" || r.abandoned.value_or(false)) return {};
   std::string did;
   if (r.phase == "gunslinger" || r.phase == "church" || r.phase == "booster" || r.phase == "draft" ||
       r.phase == "vault" || r.phase == "potion")
@@ -62,7 +62,7 @@ std::string Bot::step(const BotPlan& plan) {
   else if (r.phase == "map" || r.phase == "place")
     did = trail();
   else if (r.phase == "spin" || r.phase == "line" || r.phase == "wheel")
-    did = fight();
+    did = fight(plan);
   else
     did = bonus();
   reveals_.settle(flow_.fight());
@@ -209,7 +209,20 @@ std::optional<Path> Bot::bestLine() const {
   return best;
 }
 
-std::string Bot::fight() {
+bool Bot::stalled(const BotPlan& plan) {
+  const Run& r = run();
+  const FightRecord& f = r.fight;
+  // Fights are told apart by the outlaws already beaten: each is fought once.
+  if (r.beaten != watchedFight_ || f.hp < lowestHp_) {
+    watchedFight_ = r.beaten;
+    lowestHp_ = f.hp;
+    lowSince_ = f.turn;
+    return false;
+  }
+  return f.turn - lowSince_ >= plan.giveUpTurns;
+}
+
+std::string Bot::fight(const BotPlan& plan) {
   const Run& r = run();
   FightActions& fight = flow_.fight();
   if (r.phase == "wheel") {
@@ -226,6 +239,12 @@ std::string Bot::fight() {
     fight.closeBonus();
     flow_.session().ui().setState(UiState::Patch{.bonusMode = std::optional<std::string>{}});
     return "closeBonus";
+  }
+  if (r.phase == "spin" && !r.practice && stalled(plan)) {
+    // The menu's ABANDON RUN, then END RUN.
+    flow_.openAbandon();
+    flow_.endRun();
+    return "endRun";
   }
   if (r.phase == "spin") {
     fight.spinAction();

@@ -17,6 +17,12 @@ namespace jamboree::rules {
 struct BotPlan {
   std::string gunslinger = "cowboy";  // a gunslinger id, or "random" to ride at random
   int heat = 0;
+  // A fight in which the outlaw's health has not reached a new low for this
+  // many of its turns is one the bot gives up, as a player would: the rules
+  // allow a fight no one can win or lose (nothing left in the bag that hurts
+  // the outlaw, while the charms pay for every spin and the guard stops every
+  // steal), and ending the run from the menu is the player's way out.
+  int giveUpTurns = 200;
 };
 
 class Bot {
@@ -34,7 +40,8 @@ class Bot {
   std::string trail();
   std::string atPlace();
   std::string cutWorst();
-  std::string fight();
+  std::string fight(const BotPlan& plan);
+  bool stalled(const BotPlan& plan);
   std::string bonus();
   std::optional<Path> bestLine() const;
   int pick(int n) { return randomIndex(rng_, n); }
@@ -43,6 +50,9 @@ class Bot {
   InstantReveals& reveals_;
   const Catalog& catalog_;
   RandomHolder rng_;
+  // The fight the bot watches for a stall: which one, the outlaw's lowest
+  // health so far, and the outlaw turn at which it was reached.
+  int watchedFight_ = -1, lowestHp_ = 0, lowSince_ = 0;
 };
 
 }  // namespace jamboree::rules

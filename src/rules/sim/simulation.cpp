@@ -33,6 +33,7 @@ std::string outlawName(const Catalog& catalog, int index) {
 
 std::string lossCause(const Run& run, const Catalog& catalog) {
   std::string who = outlawName(catalog, run.fight.outlaw);
+  if (run.abandoned.value_or(false)) return "gave up on " + who + " (the fight stalled)";
   if (run.fight.turnedAway) return "the wheel came up empty against " + who;
   if (run.lastStand) return "the last stand missed " + who;
   return "busted by " + who;
@@ -183,7 +184,9 @@ SimSummary simulate(const SimOptions& options, CatalogPtr catalog, const FightRu
     summary.bestCoins += one.bestCoins;
     for (const auto& [kind, n] : one.bonuses) summary.bonuses[kind] += n;
     for (const auto& phase : one.phases) summary.phases[phase]++;
-    if (run.phase == "lost") summary.losses[lossCause(run, *catalog)]++;
+    bool abandoned = run.abandoned.value_or(false);
+    if (abandoned) summary.abandoned++;
+    if (run.phase == "lost" || abandoned) summary.losses[lossCause(run, *catalog)]++;
     if (one.fault) summary.faults.push_back(*one.fault);
     for (const auto& [id, n] : one.counts.places) summary.places[id] += n;
     for (const auto& [trade, n] : one.counts.trades) summary.trades[trade] += n;
@@ -253,6 +256,7 @@ std::string summaryText(const SimSummary& s, const SimOptions& options, const Ca
                     " (" + planText(options) + ")\n";
   double runs = std::max(1, s.runs);
   out += "won\n" + row("runs won", share(s.wins, s.runs));
+  out += row("runs given up", share(s.abandoned, s.runs));
   out += "outlaws brought down (runs)\n";
   for (const auto& o : catalog.outlaws) out += row(o.id, share(s.downed.count(o.id) ? s.downed.at(o.id) : 0, s.runs));
   out += "turns and spins\n";
@@ -306,7 +310,8 @@ std::string summaryJson(const SimSummary& s, const SimOptions& options, const Ca
   Json faults = Json::array();
   for (const auto& f : s.faults)
     faults.push_back({{"seed", f.seed}, {"phase", f.phase}, {"lastAction", f.lastAction}, {"why", f.why}});
-  Json out{{"runs", s.runs},       {"seed", options.seed},     {"wins", s.wins},       {"downed", downed},
+  Json out{{"runs", s.runs},       {"seed", options.seed},     {"wins", s.wins},       {"abandoned", s.abandoned},
+           {"downed", downed},
            {"turns", s.turns},     {"spins", s.spins},         {"endCoins", s.endCoins}, {"bestCoins", s.bestCoins},
            {"bonuses", bonuses},   {"phases", phases},         {"losses", losses},     {"heats", heats},
            {"gunslingers", riders}, {"places", places},    {"trades", trades},     {"busts", s.busts},

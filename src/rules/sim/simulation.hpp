@@ -34,6 +34,7 @@ struct SimFault {
 
 struct SimSummary {
   int runs = 0, wins = 0;
+  int abandoned = 0;                      // runs the bot ended from the menu, its fight stalled
   std::map<std::string, int> downed;      // outlaw id: runs that brought it down
   long long turns = 0, spins = 0;
   long long endCoins = 0, bestCoins = 0;  // summed over the runs
