@@ -170,7 +170,7 @@ struct Gallery::Impl {
          use("gallery-meter", {{"key", "m2"}, {"value", 1}, {"base", 0.35}, {"hatch", true},
                                {"look", "tint: #ff4a3a"}}),
          use("gallery-meter", {{"key", "m3"}, {"value", 0.5}, {"base", 0.5}, {"hatch", false}, {"look", none}})}));
-    sections.push_back(section("FLAME, RADAR, SHRINE", "line",
+    sections.push_back(section("FLAME, RADAR, SHRINE", "wrap",
                                {use("gallery-flame", {{"key", "f"}, {"level", 3}, {"max", 5}}),
                                 use("gallery-radar", {{"key", "r"}, {"mode", "stampede"}}),
                                 use("gallery-radar", {{"key", "r?"}, {"mode", "random"}}),
