@@ -252,6 +252,7 @@ void MachineView::sync(const rules::RunPtr& run, const rules::UiState& ui) {
   if (!ui.revealing) shownCharge_.reset(), shownFury_.reset();
   run_ = run;
   ui_ = ui;
+  lamps_ = std::max(1, rules::chargeSize(*run, catalog_));
   if (shape && !ui.revealing) rebuild(*run);
   else if ((gridChanged || historyChanged) && !ui.revealing && !spinning()) showGrid(*run);
   // While the history reads a turn, the machine shows that turn's board and line.
@@ -547,7 +548,14 @@ bool MachineView::frame(double dt) {
 
 // ---- The charge lamps, the fury frame and the snorts ------------------------
 
-int MachineView::chargeLamps() const { return run_ ? std::max(1, rules::chargeSize(*run_, catalog_)) : 5; }
+int MachineView::chargeLamps() const { return lamps_; }
+
+// The charge ring's centre and scale on screen (the HUD's mark is 87 wide at scale 1).
+std::optional<MachineView::RingFrame> MachineView::chargeRing() const {
+  const auto ring = hooks_.mark ? hooks_.mark("charge-ring") : std::nullopt;
+  if (!ring) return std::nullopt;
+  return RingFrame{ring->x + ring->width / 2, ring->y + ring->height / 2, ring->width / 87};
+}
 
 int MachineView::chargeShown() const {
   if (!run_) return 0;
@@ -570,13 +578,12 @@ bool MachineView::chargeLit(int charge) {
   const int lamp = std::clamp(charge - 1, 0, lamps - 1);
   flares_[static_cast<std::size_t>(lamp)] = 1;
   // A golden buffalo rises from the lamp.
-  if (auto ring = hooks_.mark ? hooks_.mark("charge-ring") : std::nullopt) {
+  if (const auto ring = chargeRing()) {
     const LampArc arc = lampArcs(lamps)[static_cast<std::size_t>(lamp)];
     const double mid = (arc.start + arc.end) / 2;
-    const float scale = ring->width / 87;
     Riser r;
-    r.x = ring->x + ring->width / 2 + static_cast<float>(std::cos(mid)) * 49 * scale;
-    r.y = ring->y + ring->height / 2 + static_cast<float>(std::sin(mid)) * 49 * scale;
+    r.x = ring->cx + static_cast<float>(std::cos(mid)) * 49 * ring->scale;
+    r.y = ring->cy + static_cast<float>(std::sin(mid)) * 49 * ring->scale;
     r.size = kSymbol * k_;
     r.sprite = fx_.make<render::Sprite>();
     r.sprite->texture = hooks_.picture ? hooks_.picture("symbol-golden-buffalo") : nullptr;
@@ -624,7 +631,7 @@ bool MachineView::drawLamps(double dt) {
     s.alpha = static_cast<float>(u < 0.25 ? u / 0.25 : (1 - u) / 0.75);
     ++it;
   }
-  const auto ring = hooks_.mark ? hooks_.mark("charge-ring") : std::nullopt;
+  const auto ring = chargeRing();
   const bool over = run_->phase == "won" || run_->phase == "lost";
   const bool show = ring && root_->visible && ui_.panel == "none" && (!over || ui_.revealing || ui_.history || ui_.review);
   lampsG_->visible = show;
@@ -633,19 +640,19 @@ bool MachineView::drawLamps(double dt) {
     return moving;
   }
   LampsFrame f;
-  f.cx = ring->x + ring->width / 2;
-  f.cy = ring->y + ring->height / 2;
-  f.scale = ring->width / 87;
+  f.cx = ring->cx;
+  f.cy = ring->cy;
+  f.scale = ring->scale;
   f.state.lamps = lamps;
   f.state.lit = ui_.history ? 0 : chargeShown();
   f.state.bonus = ui_.bonusMode.has_value() || rules::isBonusGamePhase(run_->phase);
   f.state.time = time_;
   f.flares = flares_;
   const bool animated = f.state.bonus || f.state.lit >= lamps || moving;
-  const std::array<float, 6> key{f.cx, f.cy, f.scale, static_cast<float>(lamps), static_cast<float>(f.state.lit), 0};
+  const std::array<float, 5> key{f.cx, f.cy, f.scale, static_cast<float>(lamps), static_cast<float>(f.state.lit)};
   if (!animated && lampsDrawn_ && key == lampKey_) return false;
   view::drawLamps(*lampsG_, f);
-  lampKey_ = animated ? std::array<float, 6>{} : key;
+  lampKey_ = animated ? std::array<float, 5>{} : key;
   lampsDrawn_ = true;
   return animated;
 }

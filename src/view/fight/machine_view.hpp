@@ -157,7 +157,12 @@ class MachineView {
   };
   std::vector<Riser> risers_;
   bool lampsDrawn_ = false;
-  std::array<float, 6> lampKey_{};  // what the still lamps were last drawn as
+  std::array<float, 5> lampKey_{};  // what the still lamps were last drawn as
+  int lamps_ = 5;                    // the machine's charge size, taken at each sync
+  struct RingFrame {
+    float cx = 0, cy = 0, scale = 1;
+  };
+  std::optional<RingFrame> chargeRing() const;
   double snortIn_ = 2;
   std::uint32_t snortSeed_ = 0x9e3779b9u;
   // The gesture under way.
