@@ -525,9 +525,13 @@ std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory&
     auto chip = [&](const std::string& id, const std::string& picture, const std::string& kind) {
       const std::string target = "charm:" + id;
       const bool picked = ui.pick == target;
+      std::string swing;
+      if (in.swing)
+        if (auto it = in.swing->find(id); it != in.swing->end()) swing = it->second;
       return use("charm-hang", {{"key", kind + ":" + id},
                                 {"state", joined({kind == "trophy" ? "trophy" : "", picked ? "picked" : ""}, " ")},
                                 {"pic", picture},
+                                {"swing", swing},
                                 {"tap", pick(target)}});
     };
     for (const auto& id : run.charms) {

@@ -3,6 +3,7 @@
 // store: every tap calls one of the actions it is given.
 #pragma once
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ struct HudInput {
   MachineLayout layout;
   float screenHeight = 844;
   float screenWidth = 390;  // design pixels: a wide screen sets the machine beside the HUD's column
+  // The hanging charms' swing, as inline styles by charm id (none: all at rest).
+  const std::map<std::string, std::string>* swing = nullptr;
 };
 
 std::optional<decl::Use> hudTree(const HudInput& in, const HudActions& act, HudMemory& memory);

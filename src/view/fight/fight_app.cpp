@@ -1,6 +1,7 @@
 #include "view/fight/fight_app.hpp"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "content/catalog.hpp"
@@ -17,6 +18,7 @@
 #include "screens/hud/hud_screen.hpp"
 #include "screens/shared/host.hpp"
 #include "view/fight/fight_backdrop.hpp"
+#include "view/fight/charm_swing.hpp"
 #include "view/fight/fight_sound.hpp"
 #include "view/fight/machine_view.hpp"
 #include "view/fight/reveal_playback.hpp"
@@ -50,6 +52,10 @@ struct FightApp::Impl {
   // A bonus game's result card waits for a tap, or banks by itself.
   bool awaitingClose = false;
   double autoBank = 0;
+  // The charms hanging under the machine: their swings, and the styles the HUD draws them with.
+  std::map<std::string, CharmSwing> swings;
+  std::map<std::string, std::string> swingStyles;
+  std::uint32_t jingleSeed = 0x2545f491u;  // presentation only, not the run's dice
 
   // The end of a batch: a bonus game that just ended shows its result card
   // first; anything else goes straight back to the reveal cycle.
@@ -68,6 +74,7 @@ struct FightApp::Impl {
     backdrop->fit(client.design().visible());
     if (awaitingClose && dt > 0 && (autoBank -= dt) <= 0) fight().closeBonus();
     bool busy = playback->frame(dt) || leavingFrames > 0 || awaitingClose;
+    busy = swingCharms(dt) || busy;
     busy = machine->frame(dt) || busy;
     auto t = screens.tick(dt);
     focus->frame(client.clock().time(), dt);
@@ -96,6 +103,31 @@ struct FightApp::Impl {
     }
   }
 
+  // ---- The charms' swing ----------------------------------------------------
+
+  // A tapped charm swings and jingles (the trophy on its mount does not).
+  void tapCharm(const std::string& target) {
+    const std::string id = target.substr(6);
+    const auto& charms = run().charms;
+    if (std::find(charms.begin(), charms.end(), id) == charms.end()) return;
+    swings[id].tap();
+    jingleSeed = jingleSeed * 1664525u + 1013904223u;
+    sound("charm-jingle", 0.95 + 0.1 * static_cast<double>(jingleSeed >> 8) / static_cast<double>(1u << 24));
+  }
+
+  // One step of every swinging charm; the HUD redraws them while any moves.
+  bool swingCharms(double dt) {
+    if (swings.empty()) return false;
+    for (auto it = swings.begin(); it != swings.end();)
+      if (it->second.step(dt)) ++it;
+      else it = swings.erase(it);
+    swingStyles.clear();
+    for (const auto& [id, swing] : swings) swingStyles[id] = swing.style(kCharmHangHalf);
+    client.screens().request();
+    return !swings.empty();
+  }
+  static constexpr float kCharmHangHalf = 37;  // the hanging tag is 74 design pixels tall
+
   // ---- The go button and the side button ----------------------------------
 
   void go() {
@@ -119,7 +151,7 @@ struct FightApp::Impl {
 
   void refreshHud() {
     screens::HudInput in{run(), ui(), *catalog, content::gameContent(), layout, client.design().height,
-                         client.design().width};
+                         client.design().width, &swingStyles};
     hud->show(screens::hudTree(in, actions, memory));
   }
 
@@ -230,6 +262,7 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   m.actions.continueBonus = [&m] { m.fight().closeBonus(); };
   m.actions.togglePick = [&m](const std::string& target) {
     const bool same = m.ui().pick == target;
+    if (target.rfind("charm:", 0) == 0) m.tapCharm(target);
     m.sound("tap");
     m.session->ui().setState(UiState::Patch{.pick = same ? std::optional<std::string>{} : std::optional<std::string>(target)});
   };
