@@ -1,0 +1,321 @@
+#include "view/scenes/scene_changer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "view/render/graphics.hpp"
+#include "view/render/sprite.hpp"
+
+namespace jamboree::view {
+
+namespace {
+
+enum class Phase { none, out, hold, in };
+
+const char* phaseWord(const std::string& style, bool out) {
+  if (style == "iris") return out ? "IRIS CLOSE" : "IRIS OPEN";
+  if (style == "zoom") return "ZOOM CLOSE";
+  if (style == "dissolve") return "DISSOLVE CLOSE";
+  if (style == "slide") return "SLIDE CLOSE";
+  return out ? "FADE CLOSE" : "FADE OPEN";
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+struct SceneChanger::Impl {
+  Client& client;
+  std::string sheet;
+  SceneChangerHooks hooks;
+  std::shared_ptr<render::Sprite> picture;  // the old scene
+  std::shared_ptr<render::Graphics> cover;
+  std::shared_ptr<render::Node> hole;       // the iris, an inverse mask of the cover
+  render::RenderTexture caught;
+  Wipe wipe;
+  Phase phase = Phase::none;
+  double t = 0;
+  std::string from, to;
+
+  Impl(Client& c, std::string s, SceneChangerHooks h) : client(c), sheet(std::move(s)), hooks(std::move(h)) {
+    picture = client.layer(Layer::cover).make<render::Sprite>();
+    picture->visible = false;
+    picture->eventMode = render::EventMode::none;
+    cover = client.layer(Layer::cover).make<render::Graphics>();
+    cover->visible = false;
+    cover->eventMode = render::EventMode::none;
+  }
+
+  ~Impl() {
+    picture->removeFromParent();
+    cover->removeFromParent();
+  }
+
+  render::Rect screen() const { return client.design().visible(); }
+
+  // Where an iris or a zoom centres: the middle, a mark's middle, or shares of the screen.
+  render::Point pointAt(const std::string& at) const {
+    const render::Rect v = screen();
+    const render::Point middle{v.x + v.width / 2, v.y + v.height / 2};
+    if (at == "center" || at.empty()) return middle;
+    char* end = nullptr;
+    const double x = std::strtod(at.c_str(), &end);
+    if (end != at.c_str()) {
+      const double y = std::strtod(end, nullptr);
+      return {v.x + static_cast<float>(x) * v.width, v.y + static_cast<float>(y) * v.height};
+    }
+    if (hooks.mark)
+      if (auto r = hooks.mark(at)) return {r->x + r->width / 2, r->y + r->height / 2};
+    return middle;
+  }
+
+  float cornerDistance(render::Point p) const {
+    const render::Rect v = screen();
+    float far = 0;
+    for (float x : {v.x, v.x + v.width})
+      for (float y : {v.y, v.y + v.height}) far = std::max(far, std::hypot(x - p.x, y - p.y));
+    return std::max(far, 1.0f);
+  }
+
+  render::TextureRef shapePicture(const std::string& shape) const {
+    if (shape == "circle" || !hooks.picture) return nullptr;
+    auto tex = hooks.picture(shape);
+    return tex && tex->width > 0 ? tex : nullptr;
+  }
+
+  // The aperture an iris holds during its pause: a share, or a mark's size.
+  double aperture(const WipeSide& side) const {
+    char* end = nullptr;
+    const double n = std::strtod(side.pauseSize.c_str(), &end);
+    if (end != side.pauseSize.c_str()) return std::clamp(n, 0.0, 1.0);
+    const auto box = hooks.mark ? hooks.mark(side.pauseSize) : std::nullopt;
+    if (!box) return 0.5;
+    const float dist = cornerDistance(pointAt(side.at));
+    if (auto tex = shapePicture(side.shape)) {
+      const double core = wipe.shapeCorePx > 0 ? wipe.shapeCorePx : std::min(tex->width, tex->height) / 2.2;
+      return std::min(box->width / tex->width, box->height / tex->height) * core / dist;
+    }
+    return std::min(box->width, box->height) / (2.0 * dist);
+  }
+
+  // Catches the stage as it stands, at the sheet's resolution, as a picture over it.
+  void catchOldScene() {
+    releasePicture();
+    render::Renderer& r = client.renderer();
+    const float res = client.resolution() * static_cast<float>(wipe.snapshotRes);
+    const float w = r.pixelWidth() / client.resolution(), h = r.pixelHeight() / client.resolution();
+    if (w <= 0 || h <= 0) return;
+    caught = r.createRenderTexture(w, h, res);
+    r.renderTo(client.stage(), caught, render::Matrix::scale(res, res));
+    picture->texture = caught.texture;
+    picture->visible = true;
+    placePicture(1, {0, 0});
+  }
+
+  // The picture over the stage, scaled by k about a point (design units).
+  void placePicture(float k, render::Point about) {
+    const render::Node& stage = client.stage();
+    const float s = stage.scaleX > 0 ? stage.scaleX : 1;
+    const float x0 = -stage.x / s, y0 = -stage.y / s;
+    picture->x = about.x + (x0 - about.x) * k;
+    picture->y = about.y + (y0 - about.y) * k;
+    picture->scaleX = picture->scaleY = k / s;
+  }
+
+  void releasePicture() {
+    picture->visible = false;
+    picture->texture = nullptr;
+    caught = {};
+  }
+
+  void drawCover(float alpha) {
+    const render::Rect v = screen();
+    cover->clear().rect(v.x - 1, v.y - 1, v.width + 2, v.height + 2).fill(wipe.colour, 1);
+    cover->alpha = alpha;
+    cover->visible = true;
+    cover->eventMode = render::EventMode::statik;
+    cover->hitArea = render::HitArea{render::HitArea::Kind::everywhere, {}};
+  }
+
+  // An iris: the cover with a hole of size z (0 shut, 1 open) at a point.
+  void drawIris(const WipeSide& side, double z) {
+    drawCover(1);
+    const render::Point p = pointAt(side.at);
+    const float radius = static_cast<float>(z) * cornerDistance(p);
+    if (auto tex = shapePicture(side.shape)) {
+      auto s = std::make_shared<render::Sprite>(tex);
+      s->anchorX = s->anchorY = 0.5f;
+      s->x = p.x;
+      s->y = p.y;
+      const double k = wipe.shapeCorePx > 0 ? radius / wipe.shapeCorePx : radius * 2.2 / std::min(tex->width, tex->height);
+      s->scaleX = s->scaleY = static_cast<float>(k);
+      hole = s;
+    } else {
+      auto g = std::make_shared<render::Graphics>();
+      if (radius > 0.5f) g->circle(p.x, p.y, radius).fill(0xffffff, 1);
+      hole = g;
+    }
+    cover->mask = hole;
+    cover->maskInverse = true;
+  }
+
+  void plainCover() {
+    cover->mask = nullptr;
+    cover->maskInverse = false;
+    hole.reset();
+  }
+
+  void log(const std::vector<std::string>& parts) { client.logScene(parts); }
+
+  void start(const std::string& a, const std::string& b, bool calm) {
+    from = a;
+    to = b;
+    wipe = readWipe(sheet, from, to);
+    if (calm) wipe = calmWipe(wipe);
+    log({upper(from), "TO " + upper(to), "START"});
+    t = 0;
+    if (wipe.out.style == "cut" && wipe.in.style == "cut" && wipe.holdS <= 0) return end();
+    if (wipe.out.style != "cut") {
+      catchOldScene();
+      phase = Phase::out;
+      log({upper(from), phaseWord(wipe.out.style, true)});
+    } else {
+      phase = Phase::hold;
+      log({upper(from), "COVERED HOLD"});
+    }
+    draw();
+  }
+
+  void end() {
+    if (phase != Phase::none || !from.empty()) {
+      log({upper(from), "TO " + upper(to), "END"});
+      log({upper(to), "FULLY SHOWN"});
+    }
+    phase = Phase::none;
+    releasePicture();
+    plainCover();
+    cover->visible = false;
+    cover->eventMode = render::EventMode::none;
+    from.clear();
+  }
+
+  void draw() {
+    plainCover();
+    const render::Rect v = screen();
+    switch (phase) {
+      case Phase::none: return;
+      case Phase::out: {
+        const WipeSide& s = wipe.out;
+        const double ap = aperture(s);
+        const float p = static_cast<float>(sideProgress(s, true, ap, t));
+        picture->alpha = 1;
+        if (s.style == "fade") {
+          drawCover(p);
+        } else if (s.style == "iris") {
+          drawIris(s, 1 - p);
+        } else if (s.style == "zoom") {
+          const render::Point at = pointAt(s.at);
+          placePicture(1 + static_cast<float>(wipe.zoom - 1) * p, at);
+          picture->alpha = std::max(0.0f, 1 - 1.6f * p);
+          drawCover(p);
+        } else if (s.style == "dissolve") {
+          picture->alpha = 1 - p;
+          cover->visible = false;
+          cover->eventMode = render::EventMode::none;
+        } else if (s.style == "slide") {
+          const float dx = wipe.slide == "left" ? -1.0f : wipe.slide == "right" ? 1.0f : 0.0f;
+          const float dy = wipe.slide == "up" ? -1.0f : wipe.slide == "down" ? 1.0f : 0.0f;
+          placePicture(1, {0, 0});
+          picture->x += dx * p * v.width;
+          picture->y += dy * p * v.height;
+          cover->visible = false;
+          cover->eventMode = render::EventMode::none;
+        } else {
+          drawCover(1);
+        }
+        return;
+      }
+      case Phase::hold: picture->visible = false; drawCover(1); return;
+      case Phase::in: {
+        picture->visible = false;
+        const WipeSide& s = wipe.in;
+        const double p = sideProgress(s, false, aperture(s), t);
+        if (s.style == "iris") drawIris(s, p);
+        else drawCover(static_cast<float>(1 - p));
+        return;
+      }
+    }
+  }
+
+  bool step(double dt) {
+    if (phase == Phase::none) return false;
+    t += dt;
+    if (phase == Phase::out && t >= sideLength(wipe.out)) {
+      t = 0;
+      log({upper(from), phaseWord(wipe.out.style, true), "END"});
+      if (wipe.out.style == "dissolve" || wipe.out.style == "slide") {
+        end();
+        return false;
+      }
+      phase = Phase::hold;
+      log({upper(to), "COVERED HOLD"});
+    }
+    if (phase == Phase::hold && t >= wipe.holdS) {
+      t = 0;
+      if (wipe.in.style == "cut") {
+        end();
+        return false;
+      }
+      phase = Phase::in;
+      log({upper(to), phaseWord(wipe.in.style, false)});
+    }
+    if (phase == Phase::in && t >= sideLength(wipe.in)) {
+      end();
+      return false;
+    }
+    draw();
+    return true;
+  }
+};
+
+SceneChanger::SceneChanger(Client& client, std::string sheet, SceneChangerHooks hooks)
+    : impl_(std::make_unique<Impl>(client, std::move(sheet), std::move(hooks))) {}
+
+SceneChanger::~SceneChanger() = default;
+
+void SceneChanger::change(const std::string& from, const std::string& to, bool calm) {
+  Impl& m = *impl_;
+  if (from == to) return;
+  if (m.phase == Phase::out || m.phase == Phase::hold) {
+    // Still going out or covered: only the way in changes.
+    Wipe next = readWipe(m.sheet, m.from, to);
+    if (calm) next = calmWipe(next);
+    m.wipe.in = next.in;
+    m.wipe.holdS = std::max(m.wipe.holdS, next.holdS);
+    m.log({upper(m.from), "TO " + upper(to), "RETARGET"});
+    m.to = to;
+    return;
+  }
+  if (m.phase == Phase::in) m.log({upper(m.from), "TO " + upper(m.to), "INTERRUPTED"});
+  m.start(from, to, calm);
+}
+
+bool SceneChanger::frame(double dt) { return impl_->step(dt); }
+
+void SceneChanger::finish() {
+  if (impl_->phase != Phase::none) impl_->end();
+}
+
+bool SceneChanger::active() const { return impl_->phase != Phase::none; }
+
+bool SceneChanger::covered() const {
+  const Impl& m = *impl_;
+  return m.phase == Phase::hold || (m.phase == Phase::out && m.wipe.out.style != "dissolve" && m.wipe.out.style != "slide");
+}
+
+const std::string& SceneChanger::leaving() const { return impl_->from; }
+
+}  // namespace jamboree::view
