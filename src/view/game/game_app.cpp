@@ -13,9 +13,14 @@
 #include "rules/store/game_session.hpp"
 #include "view/fight/fight_app.hpp"
 #include "view/game/game_screen.hpp"
+#include "view/game/screen_parts.hpp"
 #include "view/gunslinger/gunslinger_view.hpp"
+#include "decl/engine/marks.hpp"
 #include "view/map/map_view.hpp"
+#include "view/scenes/scene_changer.hpp"
 #include "view/title/title_view.hpp"
+
+extern const char* const kScenesSheet;
 
 namespace jamboree::view {
 
@@ -65,6 +70,7 @@ struct GameApp::Impl {
   std::unique_ptr<ScreenContext> context;
   std::string screenName;
   std::unique_ptr<GameScreen> screen;
+  std::unique_ptr<SceneChanger> changer;  // plays the way from one scene to the next
   bool swapQueued = false;
   rules::SettingsPtr heardSettings;  // the settings the sound last took
   Mood heardMood{false, ""};         // the mood the music last took
@@ -89,6 +95,15 @@ struct GameApp::Impl {
 
   void show(const std::string& name) {
     if (name == screenName && screen) return;
+    // The old scene is caught as a picture before its screen leaves; a held
+    // clock (a still picture for the references) changes at once.
+    if (screen && changer) {
+      if (clock.held) changer->finish();
+      else {
+        const rules::SettingsPtr settings = session->game().getState()->settings;
+        changer->change(screenName, name, settings && settings->calm);
+      }
+    }
     screen.reset();  // the old screen leaves the stage before the new one builds
     screenName = name;
     screen = screenMakers().at(name)(*context);
@@ -236,6 +251,18 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   client.setKeyHandler([&m](const platform::KeyEvent& e) {
     if (m.screen) m.screen->key(e);
   });
+  // The scene changes run on the frame clock.
+  m.changer = std::make_unique<SceneChanger>(
+      client, kScenesSheet,
+      SceneChangerHooks{[&client](const std::string& mark) { return decl::markRect(mark, client.stage()); },
+                        [&m](const std::string& name) { return screenPicture(*m.context, name); }});
+  m.removers.push_back(client.clock().add([&m](double dt) {
+    if (m.clock.held) {
+      m.changer->finish();
+      return false;
+    }
+    return m.changer->frame(dt);
+  }));
   // The screens' animations (the fight keeps its own clock).
   m.removers.push_back(client.clock().add([&m](double dt) {
     if (!m.screen || m.screenName == "fight") return false;
@@ -261,6 +288,7 @@ GameApp::~GameApp() {
   m.client.screens().setScreens({});
   for (auto it = m.removers.rbegin(); it != m.removers.rend(); ++it) (*it)();
   m.screen.reset();
+  m.changer.reset();
 }
 
 const std::string& GameApp::screen() const { return impl_->screenName; }
@@ -272,7 +300,10 @@ FightApp* GameApp::fight() {
 
 std::string GameApp::state() const {
   const Impl& m = *impl_;
-  std::string out = "{\"screen\":" + platform::jsonString(m.screenName);
+  // While a change plays the screen being left is still the one on show.
+  const bool changing = m.changer && m.changer->active();
+  std::string out = "{\"screen\":" + platform::jsonString(changing ? m.changer->leaving() : m.screenName);
+  out += ",\"changing\":" + std::string(changing ? "true" : "false");
   out += ",\"phase\":" + platform::jsonString(m.run().phase);
   out += ",\"coins\":" + std::to_string(m.run().coins);
   out += ",\"beaten\":" + std::to_string(m.run().beaten);
