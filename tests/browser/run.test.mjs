@@ -45,9 +45,9 @@ async function openGame(viewport, { still = false, meta = {}, soundAsleep = fals
   return b;
 }
 
-// Waits for a screen, and for its entrance to play out before it is touched.
+// Waits for a screen, its scene change and its entrance to play out before it is touched.
 async function screenIs(page, screen) {
-  await page.waitForFunction((want) => window.game().screen === want, screen, { timeout: 20000 });
+  await page.waitForFunction((want) => window.game().screen === want && !window.game().changing, screen, { timeout: 20000 });
   await page.waitForTimeout(600);
   return game(page);
 }
@@ -123,9 +123,14 @@ test('from the title to the first fight and back to the map, by pointer', async 
     await page.waitForTimeout(300);
     assert.equal((await game(page)).screen, 'title');
     await tapTarget(page, 'new-game');
+    // The town gate zooms away under the cover before the gunslingers come in.
+    await page.waitForFunction(() => window.game().changing, null, { timeout: 5000 });
     s = await screenIs(page, 'gunslinger');
     assert.equal(s.phase, 'gunslinger');
     assert.equal(s.view.choice, 'cowboy');
+    assert.equal(s.changing, false);
+    const scene = (part) => b.logs.some((l) => l.includes(`SCENE - TITLE - ${part}`));
+    assert.ok(scene('TO GUNSLINGER - START') && scene('ZOOM CLOSE') && scene('TO GUNSLINGER - END'), b.logs.filter((l) => l.includes('SCENE')).join('\n'));
 
     // Turn the fan both ways, then read the attack axis.
     await tapUntil(page, 'next', choiceIs, 'scout');
@@ -183,6 +188,30 @@ test('the same road by keys alone', async () => {
     await page.keyboard.press('Enter');
     await screenIs(page, 'fight');
     await winsAndRidesOn(b, 'keys');
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('with reduced motion every scene change is a plain short fade', async () => {
+  const b = await launch(PHONE);
+  const { page } = b;
+  try {
+    await b.page.addInitScript(() => {
+      localStorage.setItem('gallowmere.meta', JSON.stringify({ runs: 0, wins: 0, furthest: 0, bestHit: 0, tutored: true, downed: [], seen: [], won: [], heat: 0 }));
+      localStorage.setItem('gallowmere.settings', JSON.stringify({ music: true, sounds: true, musicLevel: 0.2, soundLevel: 0.5, calm: true, saver: false, speed: 'normal' }));
+    });
+    await page.goto(`${server.url}/pages/run.html?seed=${SEED}&start=title`);
+    await page.waitForFunction(() => window.game && window.game() && window.game().screen === 'title', null, { timeout: 30000 });
+    await page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(600);
+    await tapTarget(page, 'new-game');
+    await screenIs(page, 'gunslinger');
+    const lines = b.logs.filter((l) => l.includes('SCENE - TITLE') || l.includes('SCENE - GUNSLINGER'));
+    assert.ok(lines.some((l) => l.includes('SCENE - TITLE - FADE CLOSE')), lines.join('\n'));
+    assert.ok(!lines.some((l) => l.includes('ZOOM')), 'no zoom with reduced motion');
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();

@@ -300,9 +300,9 @@ FightApp* GameApp::fight() {
 
 std::string GameApp::state() const {
   const Impl& m = *impl_;
-  // While a change plays the screen being left is still the one on show.
+  // `changing`: a scene change still covers the screen (taps do not reach it).
   const bool changing = m.changer && m.changer->active();
-  std::string out = "{\"screen\":" + platform::jsonString(changing ? m.changer->leaving() : m.screenName);
+  std::string out = "{\"screen\":" + platform::jsonString(m.screenName);
   out += ",\"changing\":" + std::string(changing ? "true" : "false");
   out += ",\"phase\":" + platform::jsonString(m.run().phase);
   out += ",\"coins\":" + std::to_string(m.run().coins);

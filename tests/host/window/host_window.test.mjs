@@ -183,3 +183,24 @@ test('a host whose window cannot open says so and ends with status 101', async (
     box.cleanup();
   }
 });
+
+test('a player plays the game in the window by pointer: the title, a rider, the map and a whole fight', async () => {
+  const box = sandbox();
+  try {
+    const args = ['--start', join(here, 'player_meta.js'), join(here, 'play_run.js'), join(here, 'quit.js')];
+    const result = await run(probe, args, box.env, 300000);
+    const line = result.stdout.split('\n').find((l) => l.startsWith('PROBE 0 '));
+    assert.ok(line, `no probe result; stderr:\n${result.stderr}\nstdout:\n${result.stdout}`);
+    const text = line.slice('PROBE 0 '.length);
+    assert.ok(!text.startsWith('ERROR'), text);
+    const played = JSON.parse(text);
+    assert.deepEqual(played.passed.slice(0, 4), ['title', 'gunslinger', 'map', 'fight']);
+    assert.equal(played.beaten, 1, `Sloth falls (${JSON.stringify(played)})`);
+    assert.equal(played.phase, 'map');
+    assert.equal(played.passed[played.passed.length - 1], 'map', 'and the rider is back on the map');
+    assert.equal(result.status, 0, result.stderr);
+    console.log(`played in the desktop window: ${played.passed.join(' → ')}, ${played.turns} turns`);
+  } finally {
+    box.cleanup();
+  }
+});
