@@ -155,6 +155,7 @@ Wipe calmWipe(Wipe w) {
     side->pauseS = 0;
   }
   w.holdS = 0;
+  w.snapshotRes = 1;
   return w;
 }
 

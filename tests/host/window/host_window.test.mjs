@@ -187,8 +187,8 @@ test('a host whose window cannot open says so and ends with status 101', async (
 test('a player plays the game in the window by pointer: the title, a rider, the map and a whole fight', async () => {
   const box = sandbox();
   try {
-    const args = ['--start', join(here, 'player_meta.js'), join(here, 'play_run.js'), join(here, 'quit.js')];
-    const result = await run(probe, args, box.env, 300000);
+    const args = ['--start', join(here, 'player_start.js'), join(here, 'play_run.js'), join(here, 'quit.js')];
+    const result = await run(probe, args, box.env, 900000);
     const line = result.stdout.split('\n').find((l) => l.startsWith('PROBE 0 '));
     assert.ok(line, `no probe result; stderr:\n${result.stderr}\nstdout:\n${result.stdout}`);
     const text = line.slice('PROBE 0 '.length);

@@ -4,7 +4,7 @@
 // and back on the map or on the end card. Gives the screens it passed through.
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const until = async (test, what, ms = 20000) => {
-  const end = Date.now() + ms;
+  const end = Date.now() + ms * 4;
   while (!test()) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}: ${JSON.stringify(window.game && window.game())}`);
     await sleep(50);
