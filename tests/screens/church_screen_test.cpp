@@ -105,7 +105,7 @@ TEST(ChurchScreen, TheTypedTextNeverSplitsACharacter) {
 TEST(ChurchScreen, BehindTheGiftsTheChurchStandsWithoutItsCard) {
   Calls calls;
   const decl::Use church = churchTree({std::nullopt, std::nullopt, false, false, false, 390, 844}, calls.actions());
-  EXPECT_FALSE(church.slots.contains("card"));
+  EXPECT_TRUE(church.slots.at("card").empty());
   EXPECT_EQ(text(church, "state"), "quiet");
   EXPECT_EQ(tapOf(church, "skip"), nullptr);
 }

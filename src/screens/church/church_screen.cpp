@@ -44,7 +44,7 @@ Use churchTree(const ChurchInput& in, const ChurchActions& act) {
   // a tap has something to do), so on the choice page the choices alone answer.
   const bool typed = !typing(in);
   const bool nextPage = in.line && typed && !in.declining && !in.lastPage;
-  Use root = use("church", {{"state", state}});
+  Use root = use("church", {{"state", state}, {"skip", decl::none}}, {{"card", {}}});
   if (!typed)
     root.bindings["skip"] = decl::handler([skip = act.skip] {
       if (skip) skip();
@@ -75,7 +75,8 @@ Use churchTree(const ChurchInput& in, const ChurchActions& act) {
                                    {"portrait", "townsfolk-preacher"},
                                    {"text", line.text},
                                    {"shown", typedText(line.text, chars)},
-                                   {"hint", churchHint(in)}},
+                                   {"hint", churchHint(in)},
+                                   {"tap", decl::none}},
                  {{"choices", std::move(choices)}});
   if (!typed || nextPage)
     card.bindings["tap"] = decl::handler([tap = act.tapSpeech] {

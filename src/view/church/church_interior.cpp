@@ -65,7 +65,7 @@ void paintWindow(render::Graphics& g, float cx, float top, float w, float h, boo
   for (float f : {0.45f, 0.62f, 0.8f}) g.moveTo(cx - r, top + h * f).lineTo(cx + r, top + h * f).stroke(lead);
   if (grand) {
     // A cross of light where the middle mullion would be.
-    const float cw = std::max(6.0f, w * 0.07f), cy = top + h * 0.5f;
+    const float cw = std::max(6.0f, w * 0.07f), cy = top + r + rose + (h - r - rose) * 0.3f;
     g.rect(cx - cw / 2, top + r + rose + 6, cw, top + h - (top + r + rose + 6)).fill(colour("--bulb"), 0.9f);
     g.rect(cx - cw * 2.6f, cy - cw / 2, cw * 5.2f, cw).fill(colour("--bulb"), 0.9f);
   }
