@@ -143,10 +143,16 @@ test('from the title to the first fight and back to the map, by pointer', async 
     for (let k = 1; k <= 8; k++) await page.mouse.move(fan.x + 60 - k * 20, fan.y);
     await page.mouse.up();
     await page.waitForFunction(choiceIs, 'cowboy', { timeout: 5000 });
-    await tapUntil(page, 'previous', choiceIs, 'random');
     await tapTarget(page, 'ride');
 
-    // The mystery rider skips the church and the gifts: straight to the map.
+    // The church: the preacher's four pages, each finished by a tap and
+    // turned by the next, then his gifts accepted.
+    s = await screenIs(page, 'church');
+    for (const next of ['sins', 'street', 'gifts']) {
+      await tapUntil(page, 'panel|speech', (want) => window.game().view.speech === want, `church:${next}`);
+    }
+    await tapUntil(page, 'panel|speech', () => window.game().view.targets.some((t) => t.id.includes('button|accept')));
+    await tapUntil(page, 'button|accept', () => window.game().phase !== 'church');
     s = await screenIs(page, 'map');
     assert.equal(s.phase, 'map');
     assert.equal(s.view.ready, true);

@@ -23,6 +23,7 @@
 #include "view/fight/machine_view.hpp"
 #include "view/fight/reveal_playback.hpp"
 #include "view/look.hpp"
+#include "view/wheel/wheel_view.hpp"
 
 extern const char* const kHudSheet;
 
@@ -42,6 +43,7 @@ struct FightApp::Impl {
   std::unique_ptr<FightBackdrop> backdrop;
   std::unique_ptr<MachineView> machine;
   std::unique_ptr<RevealPlayback> playback;
+  std::unique_ptr<WheelView> wheel;
   screens::HudActions actions;
   screens::HudMemory memory;
   screens::MachineLayout layout;
@@ -76,6 +78,7 @@ struct FightApp::Impl {
     bool busy = playback->frame(dt) || leavingFrames > 0 || awaitingClose;
     busy = swingCharms(dt) || busy;
     busy = machine->frame(dt) || busy;
+    busy = wheel->frame(dt) || busy;
     auto t = screens.tick(dt);
     focus->frame(client.clock().time(), dt);
     if (t.looping || busy) client.clock().markLooped();
@@ -147,7 +150,10 @@ struct FightApp::Impl {
 
   // ---- Stores -> screen -----------------------------------------------------
 
-  void storesChanged() { machine->sync(session->game().getState()->run, ui()); }
+  void storesChanged() {
+    machine->sync(session->game().getState()->run, ui());
+    wheel->sync(run(), ui().revealing);
+  }
 
   void refreshHud() {
     screens::HudInput in{run(), ui(), *catalog, content::gameContent(), layout, client.design().height,
@@ -167,6 +173,11 @@ struct FightApp::Impl {
         return;
       }
       if (decl::isConfirmKey(e) || e.key == "Escape") actions.closeHistory();
+      return;
+    }
+    // The wheel takes every key while it is up; Space or Enter spins it.
+    if (wheel->showing()) {
+      if (decl::isConfirmKey(e) && !e.repeat) wheel->press();
       return;
     }
     if (auto dir = decl::keyDirection(e)) {
@@ -245,6 +256,15 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   ph.log = [&m](const std::vector<std::string>& parts) { m.client.logScene(parts); };
   ph.content = &content::gameContent();
   m.playback = std::make_unique<RevealPlayback>(*m.machine, ph);
+  WheelHooks wh;
+  wh.picture = [&m](const std::string& name) { return m.picture(name); };
+  wh.sound = [&m](const std::string& id, double pitch, double delay) { m.sound(id, pitch, delay); };
+  wh.spin = [&m] { m.fight().wheelSpinAction(); };
+  wh.collect = [&m] { m.fight().wheelDoneAction(); };
+  wh.calm = [&m] { return m.session->game().getState()->settings->calm; };
+  wh.visible = [&m] { return m.client.design().visible(); };
+  wh.mark = [&m](const std::string& name) { return decl::markRect(name, m.client.stage()); };
+  m.wheel = std::make_unique<WheelView>(client.layer(Layer::fx), wh);
 
   decl::ScreenUiOptions uo = screens::screenUiOptions(client);
   uo.ui.texture = [&m](const std::string& name) { return m.picture(name); };
@@ -405,6 +425,7 @@ std::string FightApp::state() const {
     out += (c ? "," : "") + std::string("{\"x\":") + std::to_string(w.x) + ",\"y\":" + std::to_string(w.y) + "}";
   }
   out += "],\"cell\":" + std::to_string(m.machine->scale() * 106 * m.client.design().scale);
+  out += ",\"wheel\":" + m.wheel->state();
   out += ",\"focus\":" + platform::jsonString(m.focus->focused());
   out += ",\"targets\":[";
   bool first = true;

@@ -12,6 +12,7 @@
 #include "rules/from_content/content_catalog.hpp"
 #include "rules/store/game_session.hpp"
 #include "view/fight/fight_app.hpp"
+#include "view/church/church_view.hpp"
 #include "view/game/game_screen.hpp"
 #include "view/game/screen_parts.hpp"
 #include "view/gunslinger/gunslinger_view.hpp"
@@ -50,12 +51,15 @@ const std::map<std::string, ScreenMaker>& screenMakers() {
   static const std::map<std::string, ScreenMaker> makers{{"title", make<TitleView>},
                                                          {"gunslinger", make<GunslingerView>},
                                                          {"map", make<MapView>},
+                                                         {"church", make<ChurchView>},
+                                                         // the church stays behind the gift boxes
+                                                         {"prizes", make<ChurchView>},
                                                          {"fight", make<FightScreen>}};
   return makers;
 }
 
 bool isOpening(const std::string& phase) {
-  return phase == "church" || phase == "booster" || phase == "draft" || phase == "vault" || phase == "potion";
+  return phase == "booster" || phase == "draft" || phase == "vault" || phase == "potion";
 }
 
 }  // namespace
@@ -107,18 +111,19 @@ struct GameApp::Impl {
     screen.reset();  // the old screen leaves the stage before the new one builds
     screenName = name;
     screen = screenMakers().at(name)(*context);
+    // A held clock holds the fight's own clocks too, from its first frame.
+    if (auto* f = dynamic_cast<FightScreen*>(screen.get()); f && clock.held) f->app.holdClock(true);
     client.logScene({"SCREEN", name}, "UI");
     client.screens().request();
   }
 
-  // The church and the gifts have no screens of their own yet: the opening
-  // goes on as the straight ride does (the gifts accepted, the first offers
-  // taken) and the rider arrives on the map.
+  // The gift boxes have no screens of their own yet: the opening goes on as
+  // the straight ride does (the first offers taken) and the rider arrives on
+  // the map.
   void passOpening() {
     const std::string phase = run().phase;
     if (!isOpening(phase) || ui().screen != "run" || ui().revealing) return;
     client.logScene({"SCREEN", phase, "NOT ON SCREEN YET", "GIFTS TAKEN"}, "UI");
-    if (phase == "church") flow->leaveChurch(true);
     for (int step = 0; step < 32 && isOpening(run().phase); ++step) {
       const rules::Run& r = run();
       if (r.phase == "booster") flow->openSaddlebag();

@@ -1,0 +1,57 @@
+// The church's document and sheet render every state of its update function:
+// the sermon typing and typed, the last page's choices, the decline question
+// and the church behind the gift boxes, on a phone and on a laptop.
+#include <gtest/gtest.h>
+
+#include "content/registry.hpp"
+#include "decl/css/tokens.hpp"
+#include "decl/engine/screen_ui.hpp"
+#include "platform/headless/headless.hpp"
+#include "screens/church/church_screen.hpp"
+#include "screens/shared/elements.hpp"
+
+extern const char* const kChurchSheet;
+
+namespace jamboree::screens {
+namespace {
+
+TEST(ChurchDocument, EveryStateRendersOnAPhoneAndALaptop) {
+  content::registerEmbeddedDocuments();
+  registerSharedElements({});
+  platform::headless::HeadlessPlatform platform;
+  const rules::SpeechLine welcome{"church:welcome", "So you're the new gun in town.", true};
+  const rules::SpeechLine gifts{"church:gifts", "Take these: a saddlebag, a strongbox and the old safe.", true};
+  const rules::SpeechLine decline{"church:decline", rules::kDeclineQuestion, true};
+  const std::vector<ChurchInput> states{
+      {std::nullopt, std::nullopt, false, false, false},
+      {welcome, rules::Speech{welcome.key, 4}, false, false, false},
+      {welcome, rules::Speech{welcome.key, 99}, false, false, false},
+      {gifts, rules::Speech{gifts.key, 99}, true, false, false},
+      {decline, rules::Speech{decline.key, 0}, true, true, false},
+      {decline, rules::Speech{decline.key, 999}, true, true, true},
+  };
+  for (auto [w, h] : std::vector<std::pair<float, float>>{{390, 844}, {1152, 720}}) {
+    decl::ScreenUis list;
+    auto layer = std::make_shared<render::Node>();
+    decl::ScreenUiOptions o;
+    o.sharedDocument = "kdl:src\\screens\\shared.kdl";
+    o.sharedSheet = std::string(css::sharedSheetText());
+    o.ui.raster = &platform.text();
+    o.ui.texture = [](const std::string&) { return std::make_shared<render::Texture>(96.0f, 96.0f); };
+    o.ui.viewport = [w, h] { return decl::Viewport{w, h, 44, {}}; };
+    decl::ScreenUi ui(list, "church", "kdl:src\\screens\\church.kdl", kChurchSheet, *layer, o);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+      ChurchInput in = states[i];
+      in.screenWidth = w;
+      in.screenHeight = h;
+      SCOPED_TRACE(testing::Message() << "state " << i << " at " << w << "x" << h);
+      EXPECT_NO_THROW({
+        ui.show(churchTree(in, {}));
+        list.tick(0.5);
+      });
+    }
+  }
+}
+
+}  // namespace
+}  // namespace jamboree::screens
