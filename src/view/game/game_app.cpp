@@ -19,6 +19,7 @@
 #include "decl/engine/marks.hpp"
 #include "view/map/map_view.hpp"
 #include "view/scenes/scene_changer.hpp"
+#include "view/place/place_view.hpp"
 #include "view/title/title_view.hpp"
 
 extern const char* const kScenesSheet;
@@ -54,12 +55,21 @@ const std::map<std::string, ScreenMaker>& screenMakers() {
                                                          {"church", make<ChurchView>},
                                                          // the church stays behind the gift boxes
                                                          {"prizes", make<ChurchView>},
+                                                         {"place", make<PlaceView>},
                                                          {"fight", make<FightScreen>}};
   return makers;
 }
 
 bool isOpening(const std::string& phase) {
   return phase == "booster" || phase == "draft" || phase == "vault" || phase == "potion";
+}
+
+// A place whose offer is a prize box (a saddlebag, a strongbox of charms, a
+// safe of trophies): the prize opener's to show.
+bool boxOffer(const rules::Run& r, const rules::Catalog& catalog) {
+  if (r.phase != "place" || !r.place || r.offer.empty() || r.swap) return false;
+  const rules::PlaceDef* place = catalog.place(*r.place);
+  return place && (place->does == "symbol" || place->does == "charm" || place->does == "trophy");
 }
 
 }  // namespace
@@ -136,19 +146,21 @@ struct GameApp::Impl {
     }
   }
 
-  // The places have no screens of their own yet either: the rider rides in
-  // (whatever the place does at once is done) and back out to the map.
+  // The prize boxes of the places have no screen of their own yet: the
+  // saddlebag goes into the bag and a box's first offer is taken (a charm
+  // that needs a slot freed goes on to the trade screen's swap).
   void passPlace() {
-    if (run().phase != "place" || ui().revealing) return;
-    client.logScene({"SCREEN", "PLACE", "NOT ON SCREEN YET", "RIDDEN THROUGH"}, "UI");
-    flow->leavePlace();
-    if (run().phase == "place") flow->cancelSwap();
+    if (!boxOffer(run(), *catalog) || ui().revealing || ui().screen != "run") return;
+    client.logScene({"SCREEN", "PLACE BOX", "NOT ON SCREEN YET", "FIRST OFFER TAKEN"}, "UI");
+    const rules::PlaceDef* place = catalog->place(*run().place);
+    if (place->does == "symbol") flow->openPlaceSaddlebag();
+    else flow->takeOffer(run().offer.front());
   }
 
   // A scene change swaps the screen once the current task is done.
   void route() {
     const std::string phase = run().phase;
-    const bool passing = (isOpening(phase) || phase == "place") && ui().screen == "run";
+    const bool passing = (isOpening(phase) || boxOffer(run(), *catalog)) && ui().screen == "run";
     if ((wanted() == screenName && !passing) || swapQueued) return;
     swapQueued = true;
     std::weak_ptr<bool> live = alive;
@@ -280,8 +292,8 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   // straight to its first outlaw; otherwise the title, behind its first tap.
   const rules::OpenedOn opened = rules::openGame(*m.flow, {m.options.seed, m.options.straightToFight, m.options.trophy});
   if (opened == rules::OpenedOn::title) m.pressGate();
-  // The church, the gifts and the places have no screens yet: the map stands
-  // behind them while they pass.
+  // The church and the gifts have no screens yet: the map stands behind
+  // them while they pass.
   const std::string scene = sceneOf(m.sceneState());
   m.show(screenMakers().contains(scene) ? scene : "map");
   m.storesChanged();
