@@ -15,6 +15,8 @@
 #include "view/game/game_screen.hpp"
 #include "view/gunslinger/gunslinger_view.hpp"
 #include "view/map/map_view.hpp"
+#include "view/opener/opener_overlay.hpp"
+#include "view/opener/prizes_backdrop.hpp"
 #include "view/title/title_view.hpp"
 
 namespace jamboree::view {
@@ -45,13 +47,12 @@ const std::map<std::string, ScreenMaker>& screenMakers() {
   static const std::map<std::string, ScreenMaker> makers{{"title", make<TitleView>},
                                                          {"gunslinger", make<GunslingerView>},
                                                          {"map", make<MapView>},
+                                                         {"prizes", make<PrizesBackdrop>},
                                                          {"fight", make<FightScreen>}};
   return makers;
 }
 
-bool isOpening(const std::string& phase) {
-  return phase == "church" || phase == "booster" || phase == "draft" || phase == "vault" || phase == "potion";
-}
+bool isOpening(const std::string& phase) { return phase == "church"; }
 
 }  // namespace
 
@@ -65,6 +66,7 @@ struct GameApp::Impl {
   std::unique_ptr<ScreenContext> context;
   std::string screenName;
   std::unique_ptr<GameScreen> screen;
+  std::unique_ptr<OpenerOverlay> opener;  // every prize box opens here, over whatever screen is up
   bool swapQueued = false;
   rules::SettingsPtr heardSettings;  // the settings the sound last took
   Mood heardMood{false, ""};         // the mood the music last took
@@ -96,30 +98,19 @@ struct GameApp::Impl {
     client.screens().request();
   }
 
-  // The church and the gifts have no screens of their own yet: the opening
-  // goes on as the straight ride does (the gifts accepted, the first offers
-  // taken) and the rider arrives on the map.
+  // The church has no screen of its own yet: its gifts are accepted at once
+  // and open one by one in the opener.
   void passOpening() {
     const std::string phase = run().phase;
     if (!isOpening(phase) || ui().screen != "run" || ui().revealing) return;
-    client.logScene({"SCREEN", phase, "NOT ON SCREEN YET", "GIFTS TAKEN"}, "UI");
-    if (phase == "church") flow->leaveChurch(true);
-    for (int step = 0; step < 32 && isOpening(run().phase); ++step) {
-      const rules::Run& r = run();
-      if (r.phase == "booster") flow->openSaddlebag();
-      else if (r.phase == "draft" && !r.offer.empty()) flow->draftPick(r.offer.front());
-      else if (r.phase == "vault" && !r.offer.empty()) {
-        const bool offered = std::find(r.offer.begin(), r.offer.end(), options.trophy) != r.offer.end();
-        flow->vaultPick(offered ? options.trophy : r.offer.front());
-      } else if (r.phase == "potion") flow->finishPotion();
-      else break;
-    }
+    client.logScene({"SCREEN", phase, "NOT ON SCREEN YET", "GIFTS ACCEPTED"}, "UI");
+    flow->leaveChurch(true);
   }
 
   // The places have no screens of their own yet either: the rider rides in
   // (whatever the place does at once is done) and back out to the map.
   void passPlace() {
-    if (run().phase != "place" || ui().revealing) return;
+    if (run().phase != "place" || ui().revealing || (opener && opener->active())) return;
     client.logScene({"SCREEN", "PLACE", "NOT ON SCREEN YET", "RIDDEN THROUGH"}, "UI");
     flow->leavePlace();
     if (run().phase == "place") flow->cancelSwap();
@@ -128,7 +119,7 @@ struct GameApp::Impl {
   // A scene change swaps the screen once the current task is done.
   void route() {
     const std::string phase = run().phase;
-    const bool passing = (isOpening(phase) || phase == "place") && ui().screen == "run";
+    const bool passing = (isOpening(phase) || (phase == "place" && !(opener && opener->active()))) && ui().screen == "run";
     if ((wanted() == screenName && !passing) || swapQueued) return;
     swapQueued = true;
     std::weak_ptr<bool> live = alive;
@@ -143,6 +134,7 @@ struct GameApp::Impl {
 
   void storesChanged() {
     if (screen) screen->sync();
+    if (opener) opener->sync();
     route();
     const rules::RunPtr r = session->game().getState()->run;
     Snapshot snap{{"phase", platform::jsonString(r->phase)},
@@ -227,6 +219,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   m.flow = std::make_unique<rules::GameFlow>(*m.session, m.catalog, fo);
   m.clock.held = m.options.still;
   m.context = std::make_unique<ScreenContext>(ScreenContext{client, *m.session, *m.flow, m.catalog, m.options.sound, m.clock});
+  m.opener = std::make_unique<OpenerOverlay>(*m.context);
 
   client.screens().setScreens({[&m] {
     if (m.screen) m.screen->refresh();
@@ -234,6 +227,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   m.removers.push_back(m.session->game().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
   m.removers.push_back(m.session->ui().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
   client.setKeyHandler([&m](const platform::KeyEvent& e) {
+    if (m.opener && m.opener->key(e)) return;
     if (m.screen) m.screen->key(e);
   });
   // The screens' animations (the fight keeps its own clock).
@@ -243,6 +237,8 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
     m.clock.time += step;
     return m.screen->frame(step);
   }));
+  // The opener's show, over any screen (held still with the screens' clock).
+  m.removers.push_back(client.clock().add([&m](double dt) { return m.opener->frame(m.clock.held ? 0 : dt); }));
 
   // A stored run in progress picks up where it stood; a shared seed may ride
   // straight to its first outlaw; otherwise the title, behind its first tap.
@@ -260,6 +256,7 @@ GameApp::~GameApp() {
   m.client.setKeyHandler({});
   m.client.screens().setScreens({});
   for (auto it = m.removers.rbegin(); it != m.removers.rend(); ++it) (*it)();
+  m.opener.reset();
   m.screen.reset();
 }
 
@@ -278,6 +275,7 @@ std::string GameApp::state() const {
   out += ",\"beaten\":" + std::to_string(m.run().beaten);
   out += ",\"gunslinger\":" + platform::jsonString(m.run().gunslinger);
   out += ",\"view\":" + (m.screen ? m.screen->state() : std::string("{}"));
+  out += ",\"opener\":" + m.opener->state();
   return out + "}";
 }
 
@@ -306,6 +304,7 @@ void GameApp::advance(double seconds) {
     const double step = std::min(1.0 / 60, seconds - t);
     m.clock.time += step;
     m.screen->frame(step);
+    m.opener->frame(step);
   }
   m.client.screens().flush();
   m.client.draw();
