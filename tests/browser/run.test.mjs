@@ -11,6 +11,7 @@ import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
 import { playFight } from './fight_driver.mjs';
+import { takeChurchGifts } from './opener_driver.mjs';
 
 const SEED = 7;
 const PHONE = { width: 390, height: 844 };
@@ -183,6 +184,29 @@ test('the same road by keys alone', async () => {
     await page.keyboard.press('Enter');
     await screenIs(page, 'fight');
     await winsAndRidesOn(b, 'keys');
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('a gunslinger of your own rides through the church and opens its gifts before the map', async () => {
+  const b = await openGame(PHONE);
+  const { page } = b;
+  try {
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(600);
+    await tapTarget(page, 'new-game');
+    await screenIs(page, 'gunslinger');
+    await tapTarget(page, 'ride');
+    // The saddlebag, the strongbox and the safe open in turn; then the map.
+    const taken = await takeChurchGifts(page, 'pointer');
+    const s = await screenIs(page, 'map');
+    assert.equal(s.gunslinger, 'cowboy');
+    const run = JSON.parse(await page.evaluate(() => localStorage.getItem('gallowmere.run'))).run;
+    assert.equal(run.trophy, taken.vault[0]);
+    await tapUntil(page, 'street-outlaw:sloth', pickIs, 'outlaw:0');
+    await tapUntil(page, 'street-outlaw:sloth', screenOn, 'fight');
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();

@@ -238,7 +238,11 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
     return m.screen->frame(step);
   }));
   // The opener's show, over any screen (held still with the screens' clock).
-  m.removers.push_back(client.clock().add([&m](double dt) { return m.opener->frame(m.clock.held ? 0 : dt); }));
+  m.removers.push_back(client.clock().add([&m, &client](double dt) {
+    const bool moving = m.opener->frame(m.clock.held ? 0 : dt);
+    if (moving) client.clock().markLooped();
+    return moving;
+  }));
 
   // A stored run in progress picks up where it stood; a shared seed may ride
   // straight to its first outlaw; otherwise the title, behind its first tap.
@@ -276,6 +280,7 @@ std::string GameApp::state() const {
   out += ",\"gunslinger\":" + platform::jsonString(m.run().gunslinger);
   out += ",\"view\":" + (m.screen ? m.screen->state() : std::string("{}"));
   out += ",\"opener\":" + m.opener->state();
+  out += ",\"loop\":" + platform::jsonString(loopModeName(m.client.loop().mode()));
   return out + "}";
 }
 

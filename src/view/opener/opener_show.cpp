@@ -864,7 +864,8 @@ struct OpenerShow::Impl {
 
   std::string state() const {
     std::string out = "{\"use\":" + platform::jsonString(o.use) + ",\"box\":" + platform::jsonString(o.box) +
-                      ",\"stage\":" + platform::jsonString(stageName(stage)) + ",\"taps\":" + std::to_string(taps);
+                      ",\"stage\":" + platform::jsonString(stageName(stage)) + ",\"taps\":" + std::to_string(taps) +
+                      ",\"time\":" + std::to_string(t);
     const float w = boxW();
     out += ",\"boxAt\":" + rectJson(*root, {boxX() - w / 2, boxCentreY() - w / 2, w, w});
     out += ",\"button\":";
