@@ -11,6 +11,7 @@ import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
 import { playFight } from './fight_driver.mjs';
+import { takeChurchGifts } from './opener_driver.mjs';
 
 const SEED = 7;
 const PHONE = { width: 390, height: 844 };
@@ -153,8 +154,13 @@ test('from the title to the first fight and back to the map, by pointer', async 
     }
     await tapUntil(page, 'panel|speech', () => window.game().view.targets.some((t) => t.id.includes('button|accept')));
     await tapUntil(page, 'button|accept', () => window.game().phase !== 'church');
+    // The saddlebag, the strongbox and the safe open in turn; then the map.
+    const taken = await takeChurchGifts(page, 'pointer');
     s = await screenIs(page, 'map');
     assert.equal(s.phase, 'map');
+    assert.equal(s.gunslinger, 'cowboy');
+    const stored = JSON.parse(await page.evaluate(() => localStorage.getItem('gallowmere.run'))).run;
+    assert.equal(stored.trophy, taken.vault[0]);
     assert.equal(s.view.ready, true);
     await page.waitForTimeout(400);
     // Sloth's plaza: a first tap reads, a second rides in.

@@ -20,6 +20,7 @@
 #include "view/map/map_view.hpp"
 #include "view/scenes/scene_changer.hpp"
 #include "view/place/place_view.hpp"
+#include "view/opener/opener_overlay.hpp"
 #include "view/title/title_view.hpp"
 
 extern const char* const kScenesSheet;
@@ -60,17 +61,6 @@ const std::map<std::string, ScreenMaker>& screenMakers() {
   return makers;
 }
 
-bool isOpening(const std::string& phase) {
-  return phase == "booster" || phase == "draft" || phase == "vault" || phase == "potion";
-}
-
-// A place whose offer is a prize box (a saddlebag, a strongbox of charms, a
-// safe of trophies): the prize opener's to show.
-bool boxOffer(const rules::Run& r, const rules::Catalog& catalog) {
-  if (r.phase != "place" || !r.place || r.offer.empty() || r.swap) return false;
-  const rules::PlaceDef* place = catalog.place(*r.place);
-  return place && (place->does == "symbol" || place->does == "charm" || place->does == "trophy");
-}
 
 }  // namespace
 
@@ -85,6 +75,7 @@ struct GameApp::Impl {
   std::string screenName;
   std::unique_ptr<GameScreen> screen;
   std::unique_ptr<SceneChanger> changer;  // plays the way from one scene to the next
+  std::unique_ptr<OpenerOverlay> opener;  // every prize box opens here, over whatever screen is up
   bool swapQueued = false;
   rules::SettingsPtr heardSettings;  // the settings the sound last took
   Mood heardMood{false, ""};         // the mood the music last took
@@ -127,54 +118,21 @@ struct GameApp::Impl {
     client.screens().request();
   }
 
-  // The gift boxes have no screens of their own yet: the opening goes on as
-  // the straight ride does (the first offers taken) and the rider arrives on
-  // the map.
-  void passOpening() {
-    const std::string phase = run().phase;
-    if (!isOpening(phase) || ui().screen != "run" || ui().revealing) return;
-    client.logScene({"SCREEN", phase, "NOT ON SCREEN YET", "GIFTS TAKEN"}, "UI");
-    for (int step = 0; step < 32 && isOpening(run().phase); ++step) {
-      const rules::Run& r = run();
-      if (r.phase == "booster") flow->openSaddlebag();
-      else if (r.phase == "draft" && !r.offer.empty()) flow->draftPick(r.offer.front());
-      else if (r.phase == "vault" && !r.offer.empty()) {
-        const bool offered = std::find(r.offer.begin(), r.offer.end(), options.trophy) != r.offer.end();
-        flow->vaultPick(offered ? options.trophy : r.offer.front());
-      } else if (r.phase == "potion") flow->finishPotion();
-      else break;
-    }
-  }
-
-  // The prize boxes of the places have no screen of their own yet: the
-  // saddlebag goes into the bag and a box's first offer is taken (a charm
-  // that needs a slot freed goes on to the trade screen's swap).
-  void passPlace() {
-    if (!boxOffer(run(), *catalog) || ui().revealing || ui().screen != "run") return;
-    client.logScene({"SCREEN", "PLACE BOX", "NOT ON SCREEN YET", "FIRST OFFER TAKEN"}, "UI");
-    const rules::PlaceDef* place = catalog->place(*run().place);
-    if (place->does == "symbol") flow->openPlaceSaddlebag();
-    else flow->takeOffer(run().offer.front());
-  }
-
   // A scene change swaps the screen once the current task is done.
   void route() {
-    const std::string phase = run().phase;
-    const bool passing = (isOpening(phase) || boxOffer(run(), *catalog)) && ui().screen == "run";
-    if ((wanted() == screenName && !passing) || swapQueued) return;
+    if (wanted() == screenName || swapQueued) return;
     swapQueued = true;
     std::weak_ptr<bool> live = alive;
     client.platform().scheduler().microtask([this, live] {
       if (live.expired()) return;
       swapQueued = false;
-      passOpening();
-      passPlace();
       show(wanted());
     });
   }
 
   void storesChanged() {
     if (screen) screen->sync();
+    if (opener) opener->sync();
     route();
     const rules::RunPtr r = session->game().getState()->run;
     Snapshot snap{{"phase", platform::jsonString(r->phase)},
@@ -259,6 +217,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   m.flow = std::make_unique<rules::GameFlow>(*m.session, m.catalog, fo);
   m.clock.held = m.options.still;
   m.context = std::make_unique<ScreenContext>(ScreenContext{client, *m.session, *m.flow, m.catalog, m.options.sound, m.clock});
+  m.opener = std::make_unique<OpenerOverlay>(*m.context);
 
   client.screens().setScreens({[&m] {
     if (m.screen) m.screen->refresh();
@@ -266,6 +225,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   m.removers.push_back(m.session->game().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
   m.removers.push_back(m.session->ui().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
   client.setKeyHandler([&m](const platform::KeyEvent& e) {
+    if (m.opener && m.opener->key(e)) return;
     if (m.screen) m.screen->key(e);
   });
   // The scene changes run on the frame clock.
@@ -287,6 +247,12 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
     m.clock.time += step;
     return m.screen->frame(step);
   }));
+  // The opener's show, over any screen (held still with the screens' clock).
+  m.removers.push_back(client.clock().add([&m, &client](double dt) {
+    const bool moving = m.opener->frame(m.clock.held ? 0 : dt);
+    if (moving) client.clock().markLooped();
+    return moving;
+  }));
 
   // A stored run in progress picks up where it stood; a shared seed may ride
   // straight to its first outlaw; otherwise the title, behind its first tap.
@@ -304,6 +270,7 @@ GameApp::~GameApp() {
   m.client.setKeyHandler({});
   m.client.screens().setScreens({});
   for (auto it = m.removers.rbegin(); it != m.removers.rend(); ++it) (*it)();
+  m.opener.reset();
   m.screen.reset();
   m.changer.reset();
 }
@@ -326,6 +293,8 @@ std::string GameApp::state() const {
   out += ",\"beaten\":" + std::to_string(m.run().beaten);
   out += ",\"gunslinger\":" + platform::jsonString(m.run().gunslinger);
   out += ",\"view\":" + (m.screen ? m.screen->state() : std::string("{}"));
+  out += ",\"opener\":" + m.opener->state();
+  out += ",\"loop\":" + platform::jsonString(loopModeName(m.client.loop().mode()));
   return out + "}";
 }
 
@@ -354,6 +323,7 @@ void GameApp::advance(double seconds) {
     const double step = std::min(1.0 / 60, seconds - t);
     m.clock.time += step;
     m.screen->frame(step);
+    m.opener->frame(step);
   }
   m.client.screens().flush();
   m.client.draw();

@@ -1,0 +1,188 @@
+#include "view/opener/opener_overlay.hpp"
+
+#include <set>
+
+#include "content/content.hpp"
+#include "content/catalog.hpp"
+#include "view/game/screen_parts.hpp"
+#include "view/opener/opener_show.hpp"
+
+extern const char* const kOpenerSheet;
+
+namespace jamboree::view {
+
+using rules::UiState;
+
+struct OpenerOverlay::Impl {
+  ScreenContext c;
+  opener::OpenerSheet sheet{kOpenerSheet};
+  std::unique_ptr<opener::OpenerShow> show;
+  rules::RunPtr finishedOn;  // the run a show ended on: no second show of it
+  std::string finishedUse;
+  std::set<std::string> shownCurses;  // a place's curses already shown, by visit and kind
+  bool dropQueued = false;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+  explicit Impl(const ScreenContext& context) : c(context) {}
+
+  rules::RunPtr runPtr() const { return c.session.game().getState()->run; }
+
+  std::string curseKey(const rules::Run& r, const std::string& kind) const {
+    return r.place.value_or("") + "@" + std::to_string(r.route.size()) + ":" + kind;
+  }
+
+  std::vector<rules::AddedSymbols> unshownCurses(const rules::Run& r) const {
+    std::vector<rules::AddedSymbols> out;
+    if (r.phase != "place" || !r.arrival) return out;
+    for (const auto& a : r.arrival->added) {
+      const rules::SymbolDef* def = c.catalog->symbol(a.kind);
+      if (def && def->rarity == "cursed" && a.count > 0 && !shownCurses.contains(curseKey(r, a.kind))) out.push_back(a);
+    }
+    return out;
+  }
+
+  opener::OpenerInput input() const {
+    const rules::Run& r = c.run();
+    return {r, c.ui(), *c.catalog, content::gameContent(), unshownCurses(r)};
+  }
+
+  void setUi(UiState::Patch patch) {
+    std::weak_ptr<bool> live = alive;
+    c.client.platform().scheduler().microtask([this, live, patch] {
+      if (live.expired()) return;
+      c.session.ui().setState(patch);
+    });
+  }
+
+  void sync() {
+    const auto use = opener::openingUse(input());
+    if (show && (!use || *use != show->opening().use)) {
+      // The box no longer applies (the run moved on): its show goes, once
+      // the task that changed the stores is over (it may be the show's own).
+      if (dropQueued) return;
+      dropQueued = true;
+      std::weak_ptr<bool> live = alive;
+      c.client.platform().scheduler().microtask([this, live] {
+        if (live.expired()) return;
+        dropQueued = false;
+        const auto now = opener::openingUse(input());
+        if (!show || (now && *now == show->opening().use)) return;
+        show.reset();
+        if (!now) c.session.ui().setState(UiState::Patch{.unboxing = std::optional<std::string>{}});
+        sync();
+      });
+      return;
+    }
+    if (show || !use) return;
+    if (finishedOn == runPtr() && finishedUse == *use) return;
+    start(*use);
+  }
+
+  void start(const std::string& use) {
+    const auto in = input();
+    opener::Opening o = opener::openingFor(use, in);
+    const bool calm = c.session.game().getState()->settings && c.session.game().getState()->settings->calm;
+    opener::ShowHooks h;
+    h.take = [this](int i) { take(i); };
+    h.pick = [this](std::optional<int> i) {
+      std::optional<std::string> key;
+      if (i && show) key = "prize:" + show->opening().prizes[static_cast<std::size_t>(*i)].key;
+      setUi(UiState::Patch{.pick = key});
+    };
+    h.play = [this](const std::string& id, double pitch, double delay) { c.play(id, pitch, delay); };
+    h.picture = [this](const std::string& name) { return screenPicture(c, name); };
+    h.held = [this](const std::string& key) {
+      const std::string kind = key.substr(0, key.find(':'));
+      int n = 0;
+      for (const auto& s : c.run().bag) n += s.kind == kind ? 1 : 0;
+      return n;
+    };
+    const DesignSpace& d = c.client.design();
+    show = std::make_unique<opener::OpenerShow>(c.client.layer(Layer::fx), std::move(o), sheet, std::move(h),
+                                                opener::ShowScreen{d.width, d.height, d.visible()}, calm);
+    setUi(UiState::Patch{.unboxing = std::optional<std::string>(use)});
+    c.client.logScene({"OPENER", use, "OPEN"}, "UI");
+  }
+
+  // Every take but the last applies at once.
+  void take(int i) {
+    if (!show) return;
+    const opener::Opening& o = show->opening();
+    const std::string key = o.prizes[static_cast<std::size_t>(i)].key;
+    if (o.use == "draft") c.flow.draftPick(key);
+    else if (o.use == "vault") c.flow.vaultPick(key);
+    else if (o.use == "loot" || o.use == "grave") c.flow.takeOffer(key);
+  }
+
+  // The show has ended: the last take, then what the box does at its end.
+  void done(std::optional<int> last) {
+    if (!show) return;
+    const opener::Opening o = show->opening();
+    finishedOn = runPtr();
+    finishedUse = o.use;
+    // The show goes first, so the store changes below may start the next box.
+    std::unique_ptr<opener::OpenerShow> ending = std::move(show);
+    c.session.ui().setState(UiState::Patch{.pick = std::optional<std::string>{}, .unboxing = std::optional<std::string>{}});
+    if (last) {
+      const std::string key = o.prizes[static_cast<std::size_t>(*last)].key;
+      if (o.use == "draft") c.flow.draftPick(key);
+      else if (o.use == "vault") c.flow.vaultPick(key);
+      else if (o.use == "loot" || o.use == "grave") c.flow.takeOffer(key);
+    }
+    if (o.use == "booster") c.flow.openSaddlebag();
+    else if (o.use == "bag") c.flow.openPlaceSaddlebag();
+    else if (o.use == "potion" && o.placePotion) {
+      const rules::Run& r = c.run();
+      if (r.arrival)
+        for (const auto& a : r.arrival->added)
+          if (a.kind == o.prizes.front().key) shownCurses.insert(curseKey(r, a.kind));
+    } else if (o.use == "potion") {
+      c.flow.finishPotion();
+    }
+    c.client.logScene({"OPENER", o.use, "DONE"}, "UI");
+    ending.reset();
+    sync();
+  }
+
+  void leave() {
+    if (!show) return;
+    finishedOn = runPtr();
+    finishedUse = show->opening().use;
+    std::unique_ptr<opener::OpenerShow> ending = std::move(show);
+    c.session.ui().setState(UiState::Patch{.pick = std::optional<std::string>{}, .unboxing = std::optional<std::string>{}});
+    c.flow.leavePlace();
+    ending.reset();
+    sync();
+  }
+};
+
+OpenerOverlay::OpenerOverlay(const ScreenContext& context) : impl_(std::make_unique<Impl>(context)) {}
+OpenerOverlay::~OpenerOverlay() = default;
+
+void OpenerOverlay::sync() { impl_->sync(); }
+
+bool OpenerOverlay::frame(double dt) {
+  Impl& m = *impl_;
+  if (!m.show) return false;
+  m.show->frame(dt);
+  if (m.show->ended()) {
+    const auto out = m.show->outcome();
+    if (out.left) m.leave();
+    else m.done(out.last);
+  }
+  return m.show != nullptr;
+}
+
+bool OpenerOverlay::key(const platform::KeyEvent& e) {
+  if (!impl_->show) return false;
+  impl_->show->key(e);
+  return true;
+}
+
+bool OpenerOverlay::active() const {
+  return impl_->show != nullptr || opener::openingUse(impl_->input()).has_value();
+}
+
+std::string OpenerOverlay::state() const { return impl_->show ? impl_->show->state() : "null"; }
+
+}  // namespace jamboree::view

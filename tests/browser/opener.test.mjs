@@ -1,0 +1,210 @@
+// The prize opener in headless Chromium, played as a player would: the
+// church's gifts opened by taps (the saddlebag taken whole, the strongbox's
+// charms taken together, the safe's three trophies turning together and one
+// chosen), the same by keys, a tap during the turn showing every card at
+// once, a General Store's strongbox chosen from or skipped; and reference
+// screenshots of the cards face up waiting to be taken, with the clock held.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer } from './server.mjs';
+import { launch } from './browser.mjs';
+import { matchesReference } from './lab.mjs';
+import { openerAt, openerOf, tapOpen, buttonWords, pressButton, pickCard, takeChurchGifts } from './opener_driver.mjs';
+
+const SEED = 7;
+const PHONE = { width: 390, height: 844 };
+const LAPTOP = { width: 1280, height: 800 };
+
+let server;
+before(async () => { server = await startServer(); });
+after(async () => { await server.close(); });
+
+const game = (page) => page.evaluate(() => window.game());
+
+// A player past the practice run rides the cowboy into the church; its gifts
+// are accepted, and the first box falls.
+async function toTheGifts(viewport, { still = false, run = null } = {}) {
+  const b = await launch(viewport);
+  const meta = { runs: 0, wins: 0, furthest: 0, bestHit: 0, tutored: true, downed: [], seen: [], won: [], heat: 0 };
+  await b.page.addInitScript(([m, r]) => {
+    if (!localStorage.getItem('gallowmere.meta')) localStorage.setItem('gallowmere.meta', m);
+    if (r && !sessionStorage.getItem('placed')) {
+      localStorage.setItem('gallowmere.run', r);
+      sessionStorage.setItem('placed', '1');
+    }
+  }, [JSON.stringify(meta), run]);
+  await b.page.goto(`${server.url}/pages/run.html?seed=${SEED}&start=title${still ? '&still=1' : ''}`);
+  await b.page.waitForFunction(() => window.game && window.game() && window.game().screen !== undefined, null, { timeout: 30000 });
+  await b.page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
+  if (run) return b;
+  await b.page.keyboard.press('Enter');
+  await b.page.waitForTimeout(600);
+  await tapTarget(b.page, 'new-game');
+  await b.page.waitForFunction(() => window.game().screen === 'gunslinger', null, { timeout: 20000 });
+  await b.page.waitForTimeout(600);
+  await tapTarget(b.page, 'ride');
+  return b;
+}
+
+async function tapTarget(page, part) {
+  await page.waitForFunction((p) => window.game().view.targets.some((x) => x.id.includes(p)), part, { timeout: 10000 });
+  const t = (await game(page)).view.targets.find((x) => x.id.includes(part));
+  await page.mouse.click(t.x + t.w / 2, t.y + t.h / 2);
+}
+
+function errorsOf(b) {
+  return b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
+}
+
+const storedRun = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('gallowmere.run')).run);
+
+test('the church gifts open by taps: the saddlebag, the strongbox, the safe', async () => {
+  const b = await toTheGifts(PHONE);
+  const { page } = b;
+  try {
+    const bagBefore = (await storedRun(page)).bag.length;
+    // The saddlebag: three taps burst it; its cards fly out and turn; all are taken.
+    await tapOpen(page, 'pointer', 'booster');
+    let words = await buttonWords(page, 'booster');
+    const saddlebag = await openerOf(page);
+    assert.equal(words, `TAKE ALL ${saddlebag.cards.length}`);
+    assert.ok(saddlebag.cards.every((c) => c.faceUp), 'every card face up');
+    await pressButton(page, 'pointer');
+
+    // The strongbox: its charms turn together and are taken together.
+    await tapOpen(page, 'pointer', 'draft');
+    await page.waitForFunction(() => window.game().opener.cards.some((c) => c.faceUp), null, { timeout: 10000 });
+    const turning = await openerOf(page);
+    assert.ok(turning.cards.every((c) => c.faceUp), 'the strongbox turns its cards together');
+    words = await buttonWords(page, 'draft');
+    assert.equal(words, 'TAKE ALL 3');
+    const charms = (await openerOf(page)).cards.map((c) => c.key);
+    await pressButton(page, 'pointer');
+
+    // The safe: three trophies turn together; one is chosen and taken.
+    await tapOpen(page, 'pointer', 'vault');
+    await page.waitForFunction(() => window.game().opener.cards.some((c) => c.faceUp), null, { timeout: 10000 });
+    const safe = await openerOf(page);
+    assert.equal(safe.cards.length, 3);
+    assert.ok(safe.cards.every((c) => c.faceUp), 'the safe turns its trophies together');
+    assert.equal(await buttonWords(page, 'vault'), 'CHOOSE 1 OF 3');
+    await pickCard(page, 'pointer', 1);
+    const picked = await openerOf(page);
+    assert.equal(picked.button.words, 'TAKE TROPHY');
+    assert.equal(picked.help, safe.cards[1].key, 'the picked trophy shows its help');
+    await pressButton(page, 'pointer');
+
+    // The map comes with everything in the run.
+    await page.waitForFunction(() => window.game().phase === 'map' && !window.game().opener, null, { timeout: 20000 });
+    await page.waitForFunction(() => window.game().screen === 'map', null, { timeout: 20000 });
+    const run = await storedRun(page);
+    assert.equal(run.trophy, safe.cards[1].key);
+    assert.deepEqual([...run.charms].sort(), [...charms].sort());
+    assert.equal(run.bag.length, bagBefore + saddlebag.cards.length);
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('the church gifts open by keys alone', async () => {
+  const b = await toTheGifts(PHONE);
+  const { page } = b;
+  try {
+    const taken = await takeChurchGifts(page, 'keys');
+    const run = await storedRun(page);
+    assert.equal(run.trophy, taken.vault[0]);
+    assert.equal(run.charms.length, taken.draft.length);
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('a tap while the cards turn shows them all at once', async () => {
+  const b = await toTheGifts(PHONE);
+  const { page } = b;
+  try {
+    await tapOpen(page, 'pointer', 'booster');
+    const o = await openerAt(page, 'booster', 'prizes');
+    assert.ok(o.cards.some((c) => !c.faceUp), 'the cards are still turning');
+    await page.mouse.click(195, 200);
+    // They turn one by one, a third of a second apart: all face up at once only after the tap.
+    await page.waitForFunction(() => window.game().opener.cards.every((c) => c.faceUp), null, { timeout: 600 });
+    assert.equal(await buttonWords(page, 'booster'), `TAKE ALL ${o.cards.length}`);
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+// A run at the General Store, its strongbox of three charms on offer.
+async function atTheStore(viewport) {
+  const b = await toTheGifts(viewport);
+  await takeChurchGifts(b.page, 'pointer');
+  const stored = JSON.parse(await b.page.evaluate(() => localStorage.getItem('gallowmere.run')));
+  await b.close();
+  // Two charms carried, so the one taken fits without a swap.
+  const held = stored.run.charms.slice(0, 2);
+  const charms = ['gang-colors', 'prospectors-pan', 'spyglass', 'lantern', 'bowie-knife', 'lucky-horseshoe']
+    .filter((id) => !stored.run.charms.includes(id)).slice(0, 3);
+  Object.assign(stored.run, { phase: 'place', place: 'general-store', offer: charms, picks: 1, charms: held });
+  return { b: await toTheGifts(viewport, { run: JSON.stringify(stored) }), charms };
+}
+
+test('a General Store strongbox: choose one of three, or skip it', async () => {
+  let { b, charms } = await atTheStore(PHONE);
+  try {
+    const { page } = b;
+    await tapOpen(page, 'pointer', 'loot');
+    assert.equal(await buttonWords(page, 'loot'), 'CHOOSE 1 OF 3');
+    assert.equal((await openerOf(page)).leave.words, 'SKIP');
+    await pickCard(page, 'pointer', 2);
+    assert.equal((await openerOf(page)).button.words, 'TAKE CHARM');
+    await pressButton(page, 'pointer');
+    await page.waitForFunction(() => window.game().phase === 'map' && !window.game().opener, null, { timeout: 20000 });
+    assert.ok((await storedRun(page)).charms.includes(charms[2]));
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+  ({ b, charms } = await atTheStore(PHONE));
+  try {
+    const { page } = b;
+    const before = (await storedRun(page)).charms;
+    await tapOpen(page, 'pointer', 'loot');
+    await buttonWords(page, 'loot');
+    const skip = (await openerOf(page)).leave.at;
+    await page.mouse.click(skip.x + skip.w / 2, skip.y + skip.h / 2);
+    await page.waitForFunction(() => window.game().phase === 'map' && !window.game().opener, null, { timeout: 20000 });
+    assert.deepEqual((await storedRun(page)).charms, before, 'SKIP takes nothing');
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
+  test(`the opener's cards face up, waiting to be taken, look as they should (${size})`, async () => {
+    const b = await toTheGifts(viewport, { still: true });
+    const { page } = b;
+    try {
+      await page.waitForFunction(() => window.game().opener, null, { timeout: 20000 });
+      await page.evaluate(() => window.gameClock(2, 1));
+      // Three taps, the held clock moved on between them.
+      for (let i = 0; i < 3; i++) {
+        await page.evaluate(() => window.gameClock(2, 0.2));
+        await page.keyboard.press('Enter');
+      }
+      await page.evaluate(() => window.gameClock(2, 6));
+      const o = await openerOf(page);
+      assert.equal(o.stage, 'collect');
+      assert.ok(o.cards.every((c) => c.faceUp));
+      await page.waitForTimeout(300);
+      await matchesReference(page, `opener-${size}`, `opener-${size}`);
+      assert.deepEqual(errorsOf(b), []);
+    } finally {
+      await b.close();
+    }
+  });
+}
