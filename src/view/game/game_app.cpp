@@ -11,6 +11,8 @@
 #include "rules/flow/open_game.hpp"
 #include "rules/from_content/content_catalog.hpp"
 #include "rules/store/game_session.hpp"
+#include "rules/store/object_archive.hpp"
+#include "view/end/end_view.hpp"
 #include "view/fight/fight_app.hpp"
 #include "view/game/game_screen.hpp"
 #include "view/gunslinger/gunslinger_view.hpp"
@@ -45,7 +47,8 @@ const std::map<std::string, ScreenMaker>& screenMakers() {
   static const std::map<std::string, ScreenMaker> makers{{"title", make<TitleView>},
                                                          {"gunslinger", make<GunslingerView>},
                                                          {"map", make<MapView>},
-                                                         {"fight", make<FightScreen>}};
+                                                         {"fight", make<FightScreen>},
+                                                         {"end", make<EndView>}};
   return makers;
 }
 
@@ -59,6 +62,7 @@ struct GameApp::Impl {
   Client& client;
   GameAppOptions options;
   rules::CatalogPtr catalog;
+  std::unique_ptr<rules::ObjectArchive> archive;
   std::unique_ptr<rules::GameSession> session;
   std::unique_ptr<rules::GameFlow> flow;
   ScreenClock clock;
@@ -207,7 +211,16 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   Impl& m = *impl_;
   // The content is built once at start; the rules read it through a catalog.
   m.catalog = rules::catalogFromContent(std::shared_ptr<const content::Content>(&content::gameContent(), [](const content::Content*) {}));
+  // Finished runs are kept in the platform's object database (in memory when it cannot open).
+  platform::Platform& platform = client.platform();
+  m.archive = std::make_unique<rules::ObjectArchive>(rules::ArchiveOptions{
+      .connect = [&platform] { return platform.objectDatabase(); },
+      .gzip = &platform.compression(),
+      .catalog = m.catalog,
+      .warn = [&platform](std::string_view line) { platform.warn(line); },
+      .now = m.options.now});
   rules::SessionOptions so;
+  so.archive = m.archive.get();
   so.newRun = [&m](std::int32_t seed) { return rules::newRun(seed, 0, *m.catalog); };
   so.now = m.options.now;
   m.session = std::make_unique<rules::GameSession>(m.catalog, client.platform().storage(), so);
@@ -223,6 +236,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   fo.fight = rules::gameFightRules();
   fo.rules = rules::gameRunRules();
   fo.onReveal = [&m] { m.revealStarted(); };
+  fo.archive = m.archive.get();
   if (m.options.seed) fo.seed = [seed = *m.options.seed] { return seed; };
   m.flow = std::make_unique<rules::GameFlow>(*m.session, m.catalog, fo);
   m.clock.held = m.options.still;
@@ -248,6 +262,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   // straight to its first outlaw; otherwise the title, behind its first tap.
   const rules::OpenedOn opened = rules::openGame(*m.flow, {m.options.seed, m.options.straightToFight, m.options.trophy});
   if (opened == rules::OpenedOn::title) m.pressGate();
+  if (opened == rules::OpenedOn::endCard) m.client.logScene({"SCREEN", "END CARD", "NOT SEEN YET"}, "UI");
   // The church, the gifts and the places have no screens yet: the map stands
   // behind them while they pass.
   const std::string scene = sceneOf(m.sceneState());
