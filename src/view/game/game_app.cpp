@@ -17,6 +17,8 @@
 #include "view/game/game_screen.hpp"
 #include "view/gunslinger/gunslinger_view.hpp"
 #include "view/map/map_view.hpp"
+#include "view/records/runs_view.hpp"
+#include "view/records/wall_view.hpp"
 #include "view/title/title_view.hpp"
 
 namespace jamboree::view {
@@ -52,6 +54,18 @@ const std::map<std::string, ScreenMaker>& screenMakers() {
   return makers;
 }
 
+// The panels drawn over the screen below by the UI store's `panel`; one that
+// `freezes` holds the screen below still (neither redrawn nor animated).
+struct PanelMaker {
+  ScreenMaker make;
+  bool freezes;
+};
+
+const std::map<std::string, PanelMaker>& panelMakers() {
+  static const std::map<std::string, PanelMaker> makers{{"wall", {make<WallView>, true}}, {"runs", {make<RunsView>, true}}};
+  return makers;
+}
+
 bool isOpening(const std::string& phase) {
   return phase == "church" || phase == "booster" || phase == "draft" || phase == "vault" || phase == "potion";
 }
@@ -69,6 +83,8 @@ struct GameApp::Impl {
   std::unique_ptr<ScreenContext> context;
   std::string screenName;
   std::unique_ptr<GameScreen> screen;
+  std::string panelName;  // empty: no panel over the screen
+  std::unique_ptr<GameScreen> panel;
   bool swapQueued = false;
   rules::SettingsPtr heardSettings;  // the settings the sound last took
   Mood heardMood{false, ""};         // the mood the music last took
@@ -93,10 +109,27 @@ struct GameApp::Impl {
 
   void show(const std::string& name) {
     if (name == screenName && screen) return;
-    screen.reset();  // the old screen leaves the stage before the new one builds
+    // The old screen leaves the stage before the new one builds; an open
+    // panel is built again over the new one.
+    const bool panelled = panel != nullptr;
+    panel.reset();
+    screen.reset();
     screenName = name;
     screen = screenMakers().at(name)(*context);
+    if (panelled) panel = panelMakers().at(panelName).make(*context);
     client.logScene({"SCREEN", name}, "UI");
+    client.screens().request();
+  }
+
+  std::string wantedPanel() const { return panelMakers().contains(ui().panel) ? ui().panel : ""; }
+  bool frozen() const { return panel && panelMakers().at(panelName).freezes; }
+
+  void showPanel(const std::string& name) {
+    if (name == panelName) return;
+    panel.reset();
+    panelName = name;
+    if (!name.empty()) panel = panelMakers().at(name).make(*context);
+    client.logScene({"PANEL", name.empty() ? "none" : name}, "UI");
     client.screens().request();
   }
 
@@ -133,7 +166,7 @@ struct GameApp::Impl {
   void route() {
     const std::string phase = run().phase;
     const bool passing = (isOpening(phase) || phase == "place") && ui().screen == "run";
-    if ((wanted() == screenName && !passing) || swapQueued) return;
+    if ((wanted() == screenName && wantedPanel() == panelName && !passing) || swapQueued) return;
     swapQueued = true;
     std::weak_ptr<bool> live = alive;
     client.platform().scheduler().microtask([this, live] {
@@ -142,11 +175,13 @@ struct GameApp::Impl {
       passOpening();
       passPlace();
       show(wanted());
+      showPanel(wantedPanel());
     });
   }
 
   void storesChanged() {
     if (screen) screen->sync();
+    if (panel) panel->sync();
     route();
     const rules::RunPtr r = session->game().getState()->run;
     Snapshot snap{{"phase", platform::jsonString(r->phase)},
@@ -155,7 +190,8 @@ struct GameApp::Impl {
                   {"spinning", ui().spinning ? "true" : "false"},
                   {"panel", platform::jsonString(ui().panel)}};
     const bool calmScene = (r->phase == "spin" || r->phase == "line") && !ui().revealing;
-    client.stateChanged(snap, sceneState(), false, calmScene, session->game().getState()->settings->saver);
+    const bool overlay = ui().panel != "none";
+    client.stateChanged(snap, sceneState(), overlay, calmScene, session->game().getState()->settings->saver);
     soundFollows(*r);
   }
 
@@ -243,19 +279,24 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   m.context = std::make_unique<ScreenContext>(ScreenContext{client, *m.session, *m.flow, m.catalog, m.options.sound, m.clock});
 
   client.screens().setScreens({[&m] {
-    if (m.screen) m.screen->refresh();
+    if (m.screen && !m.frozen()) m.screen->refresh();
+    if (m.panel) m.panel->refresh();
   }});
   m.removers.push_back(m.session->game().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
   m.removers.push_back(m.session->ui().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
   client.setKeyHandler([&m](const platform::KeyEvent& e) {
-    if (m.screen) m.screen->key(e);
+    if (m.panel) m.panel->key(e);
+    else if (m.screen) m.screen->key(e);
   });
   // The screens' animations (the fight keeps its own clock).
   m.removers.push_back(client.clock().add([&m](double dt) {
-    if (!m.screen || m.screenName == "fight") return false;
+    const bool below = m.screen && m.screenName != "fight" && !m.frozen();
+    if (!below && !m.panel) return false;
     const double step = m.clock.held ? 0 : dt;
     m.clock.time += step;
-    return m.screen->frame(step);
+    bool busy = below && m.screen->frame(step);
+    if (m.panel) busy = m.panel->frame(step) || busy;
+    return busy;
   }));
 
   // A stored run in progress picks up where it stood; a shared seed may ride
@@ -267,6 +308,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   // behind them while they pass.
   const std::string scene = sceneOf(m.sceneState());
   m.show(screenMakers().contains(scene) ? scene : "map");
+  m.showPanel(m.wantedPanel());
   m.storesChanged();
 }
 
@@ -275,6 +317,7 @@ GameApp::~GameApp() {
   m.client.setKeyHandler({});
   m.client.screens().setScreens({});
   for (auto it = m.removers.rbegin(); it != m.removers.rend(); ++it) (*it)();
+  m.panel.reset();
   m.screen.reset();
 }
 
@@ -293,6 +336,8 @@ std::string GameApp::state() const {
   out += ",\"beaten\":" + std::to_string(m.run().beaten);
   out += ",\"gunslinger\":" + platform::jsonString(m.run().gunslinger);
   out += ",\"view\":" + (m.screen ? m.screen->state() : std::string("{}"));
+  out += ",\"panel\":" + platform::jsonString(m.panelName);
+  out += ",\"panelView\":" + (m.panel ? m.panel->state() : std::string("{}"));
   return out + "}";
 }
 
@@ -320,7 +365,8 @@ void GameApp::advance(double seconds) {
   for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) {
     const double step = std::min(1.0 / 60, seconds - t);
     m.clock.time += step;
-    m.screen->frame(step);
+    if (!m.frozen()) m.screen->frame(step);
+    if (m.panel) m.panel->frame(step);
   }
   m.client.screens().flush();
   m.client.draw();
