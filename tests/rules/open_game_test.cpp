@@ -116,6 +116,36 @@ TEST_F(OpenGame, AFinishedRunLeavesTheTitleToOfferANewGame) {
   EXPECT_EQ(ui().screen, "title");
 }
 
+// A page closed during a finished run's end show brings the card back; once
+// its show was seen through, the title offers a new game instead.
+TEST_F(OpenGame, AFinishedRunShowsItsEndCardUntilTheCardWasSeen) {
+  struct Case {
+    const char* phase;
+    bool seen;
+    OpenedOn on;
+    const char* screen;
+  } cases[] = {{"won", false, OpenedOn::endCard, "run"},
+               {"lost", false, OpenedOn::endCard, "run"},
+               {"won", true, OpenedOn::title, "title"},
+               {"lost", true, OpenedOn::title, "title"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.phase) + (c.seen ? " seen" : " unseen"));
+    storage.values.clear();
+    reload();
+    tutored();
+    flow->newGame();
+    flow->rideAtRandom();
+    auto finished = std::make_shared<rules::Run>(run());
+    finished->phase = c.phase;
+    if (c.seen) finished->cardSeen = true;
+    session->game().setState(GameState::Patch{.run = RunPtr(finished)});
+    reload();
+    EXPECT_EQ(openGame(*flow, {}), c.on);
+    EXPECT_EQ(ui().screen, c.screen);
+    EXPECT_EQ(run().phase, c.phase);
+  }
+}
+
 TEST_F(OpenGame, ASharedSeedRidesStraightToItsFirstOutlawOnlyWhenAsked) {
   EXPECT_EQ(openGame(*flow, {.seed = 7, .straightToFight = true, .trophy = ""}), OpenedOn::straightToFight);
   EXPECT_EQ(run().phase, "spin");

@@ -1,7 +1,8 @@
 // How the game opens on a page load: a stored run in progress continues
 // exactly where it stood, whatever its phase (a reload on the map stays on
-// the map); a shared seed may ride straight to its first outlaw; otherwise
-// the title shows.
+// the map); a finished run whose end card was never seen through (the page
+// closed during its show) shows that card again; a shared seed may ride
+// straight to its first outlaw; otherwise the title shows.
 //
 //   switch (openGame(flow, {.seed = 7, .straightToFight = true})) { ... }
 #pragma once
@@ -21,7 +22,7 @@ struct OpenGameOptions {
   std::string trophy;                // the vault's pick on that ride, when offered
 };
 
-enum class OpenedOn { title, continued, straightToFight };
+enum class OpenedOn { title, continued, straightToFight, endCard };
 
 inline OpenedOn openGame(GameFlow& flow, const OpenGameOptions& options) {
   if (options.seed && options.straightToFight) {
@@ -31,6 +32,12 @@ inline OpenedOn openGame(GameFlow& flow, const OpenGameOptions& options) {
   if (flow.runInProgress()) {
     flow.continueRun();
     return OpenedOn::continued;
+  }
+  const GameState& state = *flow.session().game().getState();
+  const Run& run = *state.run;
+  if (state.active && (run.phase == "won" || run.phase == "lost") && !run.practice && !run.cardSeen.value_or(false)) {
+    flow.session().ui().setState(UiState::Patch{.screen = "run"});
+    return OpenedOn::endCard;
   }
   return OpenedOn::title;
 }

@@ -11,6 +11,7 @@ std::string sceneOf(const SceneState& s) {
   if (s.phase == "booster" || s.phase == "draft" || s.phase == "vault" || s.phase == "potion") return "prizes";
   if (s.phase == "map") return "map";
   if (s.phase == "place") return "place";
+  if (s.phase == "won" || s.phase == "lost") return "end";
   return "fight";
 }
 

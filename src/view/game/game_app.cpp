@@ -11,6 +11,8 @@
 #include "rules/flow/open_game.hpp"
 #include "rules/from_content/content_catalog.hpp"
 #include "rules/store/game_session.hpp"
+#include "rules/store/object_archive.hpp"
+#include "view/end/end_view.hpp"
 #include "view/fight/fight_app.hpp"
 #include "view/church/church_view.hpp"
 #include "view/game/game_screen.hpp"
@@ -21,6 +23,8 @@
 #include "view/scenes/scene_changer.hpp"
 #include "view/place/place_view.hpp"
 #include "view/opener/opener_overlay.hpp"
+#include "view/records/runs_view.hpp"
+#include "view/records/wall_view.hpp"
 #include "view/title/title_view.hpp"
 
 extern const char* const kScenesSheet;
@@ -57,7 +61,20 @@ const std::map<std::string, ScreenMaker>& screenMakers() {
                                                          // the church stays behind the gift boxes
                                                          {"prizes", make<ChurchView>},
                                                          {"place", make<PlaceView>},
-                                                         {"fight", make<FightScreen>}};
+                                                         {"fight", make<FightScreen>},
+                                                         {"end", make<EndView>}};
+  return makers;
+}
+
+// The panels drawn over the screen below by the UI store's `panel`; one that
+// `freezes` holds the screen below still (neither redrawn nor animated).
+struct PanelMaker {
+  ScreenMaker make;
+  bool freezes;
+};
+
+const std::map<std::string, PanelMaker>& panelMakers() {
+  static const std::map<std::string, PanelMaker> makers{{"wall", {make<WallView>, true}}, {"runs", {make<RunsView>, true}}};
   return makers;
 }
 
@@ -68,6 +85,7 @@ struct GameApp::Impl {
   Client& client;
   GameAppOptions options;
   rules::CatalogPtr catalog;
+  std::unique_ptr<rules::ObjectArchive> archive;
   std::unique_ptr<rules::GameSession> session;
   std::unique_ptr<rules::GameFlow> flow;
   ScreenClock clock;
@@ -76,6 +94,8 @@ struct GameApp::Impl {
   std::unique_ptr<GameScreen> screen;
   std::unique_ptr<SceneChanger> changer;  // plays the way from one scene to the next
   std::unique_ptr<OpenerOverlay> opener;  // every prize box opens here, over whatever screen is up
+  std::string panelName;  // empty: no panel over the screen
+  std::unique_ptr<GameScreen> panel;
   bool swapQueued = false;
   rules::SettingsPtr heardSettings;  // the settings the sound last took
   Mood heardMood{false, ""};         // the mood the music last took
@@ -109,30 +129,49 @@ struct GameApp::Impl {
         changer->change(screenName, name, settings && settings->calm);
       }
     }
-    screen.reset();  // the old screen leaves the stage before the new one builds
+    // The old screen leaves the stage before the new one builds; an open
+    // panel is built again over the new one.
+    const bool panelled = panel != nullptr;
+    panel.reset();
+    screen.reset();
     screenName = name;
     screen = screenMakers().at(name)(*context);
     // A held clock holds the fight's own clocks too, from its first frame.
     if (auto* f = dynamic_cast<FightScreen*>(screen.get()); f && clock.held) f->app.holdClock(true);
+    if (panelled) panel = panelMakers().at(panelName).make(*context);
     client.logScene({"SCREEN", name}, "UI");
+    client.screens().request();
+  }
+
+  std::string wantedPanel() const { return panelMakers().contains(ui().panel) ? ui().panel : ""; }
+  bool frozen() const { return panel && panelMakers().at(panelName).freezes; }
+
+  void showPanel(const std::string& name) {
+    if (name == panelName) return;
+    panel.reset();
+    panelName = name;
+    if (!name.empty()) panel = panelMakers().at(name).make(*context);
+    client.logScene({"PANEL", name.empty() ? "none" : name}, "UI");
     client.screens().request();
   }
 
   // A scene change swaps the screen once the current task is done.
   void route() {
-    if (wanted() == screenName || swapQueued) return;
+    if ((wanted() == screenName && wantedPanel() == panelName) || swapQueued) return;
     swapQueued = true;
     std::weak_ptr<bool> live = alive;
     client.platform().scheduler().microtask([this, live] {
       if (live.expired()) return;
       swapQueued = false;
       show(wanted());
+      showPanel(wantedPanel());
     });
   }
 
   void storesChanged() {
     if (screen) screen->sync();
     if (opener) opener->sync();
+    if (panel) panel->sync();
     route();
     const rules::RunPtr r = session->game().getState()->run;
     Snapshot snap{{"phase", platform::jsonString(r->phase)},
@@ -141,7 +180,8 @@ struct GameApp::Impl {
                   {"spinning", ui().spinning ? "true" : "false"},
                   {"panel", platform::jsonString(ui().panel)}};
     const bool calmScene = (r->phase == "spin" || r->phase == "line") && !ui().revealing;
-    client.stateChanged(snap, sceneState(), false, calmScene, session->game().getState()->settings->saver);
+    const bool overlay = ui().panel != "none";
+    client.stateChanged(snap, sceneState(), overlay, calmScene, session->game().getState()->settings->saver);
     soundFollows(*r);
   }
 
@@ -197,7 +237,16 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   Impl& m = *impl_;
   // The content is built once at start; the rules read it through a catalog.
   m.catalog = rules::catalogFromContent(std::shared_ptr<const content::Content>(&content::gameContent(), [](const content::Content*) {}));
+  // Finished runs are kept in the platform's object database (in memory when it cannot open).
+  platform::Platform& platform = client.platform();
+  m.archive = std::make_unique<rules::ObjectArchive>(rules::ArchiveOptions{
+      .connect = [&platform] { return platform.objectDatabase(); },
+      .gzip = &platform.compression(),
+      .catalog = m.catalog,
+      .warn = [&platform](std::string_view line) { platform.warn(line); },
+      .now = m.options.now});
   rules::SessionOptions so;
+  so.archive = m.archive.get();
   so.newRun = [&m](std::int32_t seed) { return rules::newRun(seed, 0, *m.catalog); };
   so.now = m.options.now;
   m.session = std::make_unique<rules::GameSession>(m.catalog, client.platform().storage(), so);
@@ -213,6 +262,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   fo.fight = rules::gameFightRules();
   fo.rules = rules::gameRunRules();
   fo.onReveal = [&m] { m.revealStarted(); };
+  fo.archive = m.archive.get();
   if (m.options.seed) fo.seed = [seed = *m.options.seed] { return seed; };
   m.flow = std::make_unique<rules::GameFlow>(*m.session, m.catalog, fo);
   m.clock.held = m.options.still;
@@ -220,13 +270,15 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   m.opener = std::make_unique<OpenerOverlay>(*m.context);
 
   client.screens().setScreens({[&m] {
-    if (m.screen) m.screen->refresh();
+    if (m.screen && !m.frozen()) m.screen->refresh();
+    if (m.panel) m.panel->refresh();
   }});
   m.removers.push_back(m.session->game().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
   m.removers.push_back(m.session->ui().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
   client.setKeyHandler([&m](const platform::KeyEvent& e) {
     if (m.opener && m.opener->key(e)) return;
-    if (m.screen) m.screen->key(e);
+    if (m.panel) m.panel->key(e);
+    else if (m.screen) m.screen->key(e);
   });
   // The scene changes run on the frame clock.
   m.changer = std::make_unique<SceneChanger>(
@@ -242,10 +294,13 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   }));
   // The screens' animations (the fight keeps its own clock).
   m.removers.push_back(client.clock().add([&m](double dt) {
-    if (!m.screen || m.screenName == "fight") return false;
+    const bool below = m.screen && m.screenName != "fight" && !m.frozen();
+    if (!below && !m.panel) return false;
     const double step = m.clock.held ? 0 : dt;
     m.clock.time += step;
-    return m.screen->frame(step);
+    bool busy = below && m.screen->frame(step);
+    if (m.panel) busy = m.panel->frame(step) || busy;
+    return busy;
   }));
   // The opener's show, over any screen (held still with the screens' clock).
   m.removers.push_back(client.clock().add([&m, &client](double dt) {
@@ -258,10 +313,10 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   // straight to its first outlaw; otherwise the title, behind its first tap.
   const rules::OpenedOn opened = rules::openGame(*m.flow, {m.options.seed, m.options.straightToFight, m.options.trophy});
   if (opened == rules::OpenedOn::title) m.pressGate();
-  // The church and the gifts have no screens yet: the map stands behind
-  // them while they pass.
+  if (opened == rules::OpenedOn::endCard) m.client.logScene({"SCREEN", "END CARD", "NOT SEEN YET"}, "UI");
   const std::string scene = sceneOf(m.sceneState());
   m.show(screenMakers().contains(scene) ? scene : "map");
+  m.showPanel(m.wantedPanel());
   m.storesChanged();
 }
 
@@ -271,6 +326,7 @@ GameApp::~GameApp() {
   m.client.screens().setScreens({});
   for (auto it = m.removers.rbegin(); it != m.removers.rend(); ++it) (*it)();
   m.opener.reset();
+  m.panel.reset();
   m.screen.reset();
   m.changer.reset();
 }
@@ -295,6 +351,8 @@ std::string GameApp::state() const {
   out += ",\"view\":" + (m.screen ? m.screen->state() : std::string("{}"));
   out += ",\"opener\":" + m.opener->state();
   out += ",\"loop\":" + platform::jsonString(loopModeName(m.client.loop().mode()));
+  out += ",\"panel\":" + platform::jsonString(m.panelName);
+  out += ",\"panelView\":" + (m.panel ? m.panel->state() : std::string("{}"));
   return out + "}";
 }
 
@@ -322,7 +380,8 @@ void GameApp::advance(double seconds) {
   for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) {
     const double step = std::min(1.0 / 60, seconds - t);
     m.clock.time += step;
-    m.screen->frame(step);
+    if (!m.frozen()) m.screen->frame(step);
+    if (m.panel) m.panel->frame(step);
     m.opener->frame(step);
   }
   m.client.screens().flush();

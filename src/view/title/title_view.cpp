@@ -2,6 +2,7 @@
 
 #include "decl/engine/focus.hpp"
 #include "decl/engine/keys.hpp"
+#include "rules/flow/records_actions.hpp"
 #include "screens/shared/host.hpp"
 #include "screens/title/title_screen.hpp"
 #include "view/game/screen_parts.hpp"
@@ -33,6 +34,7 @@ TitleView::TitleView(const ScreenContext& context) : impl_(std::make_unique<Impl
   m.actions.newGame = [&flow] { flow.newGame(); };
   m.actions.continueRun = [&flow] { flow.continueRun(); };
   m.actions.pressTap = [&m] { m.endPress(); };
+  m.actions.wall = [&flow] { flow.records().openWall(false); };
 
 }
 
