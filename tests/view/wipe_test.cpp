@@ -54,6 +54,7 @@ TEST(Wipe, CalmMakesEveryChangeAShortPlainFade) {
   EXPECT_DOUBLE_EQ(w.in.seconds, 0.15);
   EXPECT_DOUBLE_EQ(w.holdS, 0);
   EXPECT_DOUBLE_EQ(sideLength(w.out) + w.holdS + sideLength(w.in), 0.3);
+  EXPECT_DOUBLE_EQ(calmWipe(readWipe(kScenesSheet, "title", "map")).snapshotRes, 1) << "a plain fade needs no sharper picture";
 }
 
 TEST(Wipe, ABadValueSaysWhichSettingOfWhichChange) {
