@@ -89,10 +89,10 @@ std::vector<PickerCard> pickerCards(const rules::Run& run, const content::Conten
   } else if (d == "transmute") {
     // One card per kind, at its highest offered tier, counting the whole stack.
     for (const auto& k : view.keys) {
-      const auto [kind, tier] = splitKey(k);
-      auto same = std::find_if(out.begin(), out.end(), [&](const PickerCard& p) { return splitKey(p.key).first == kind; });
-      if (same == out.end()) out.push_back({k, kindCount(run, kind), true});
-      else if (splitKey(same->key).second < tier) same->key = k;
+      const std::pair<std::string, int> group = splitKey(k);
+      auto same = std::find_if(out.begin(), out.end(), [&](const PickerCard& p) { return splitKey(p.key).first == group.first; });
+      if (same == out.end()) out.push_back({k, kindCount(run, group.first), true});
+      else if (splitKey(same->key).second < group.second) same->key = k;
     }
   } else {
     for (const auto& k : view.keys) {

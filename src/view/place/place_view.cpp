@@ -88,6 +88,7 @@ struct PlaceView::Impl {
     if (v.empty()) return;
     const auto& stored = c.ui().arrivalShow;
     const bool seen = stored && stored->value("visit", "") == v && stored->value("done", false);
+    if (seen) progressStored = true;
     if (seen || calm() || trading()) return;
     const rules::Run& r = c.run();
     const content::Content& content = content::gameContent();

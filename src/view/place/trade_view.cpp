@@ -175,6 +175,19 @@ struct TradeView::Impl {
     stages.clear();
     cutUid.reset();
     slide = 0;
+    follow();
+  }
+
+  // The picker follows the run's trade: a new kind, or none, starts it afresh.
+  void follow() {
+    if (act) return;  // the picker stays while an act plays
+    const auto now = c.run().phase == "place" ? rules::tradeView(c.run(), *c.catalog) : std::nullopt;
+    if (!now || !view || now->does != view->does) {
+      dialog = false;
+      page = 0;
+      slide = 0;
+    }
+    view = now;
   }
 
   // RETURN TO MAP after the last act: its rule, then away.
@@ -238,23 +251,15 @@ struct TradeView::Impl {
   }
 };
 
-TradeView::TradeView(const ScreenContext& c, decl::ScreenUis& screens) : impl_(std::make_unique<Impl>(c, screens)) {}
+TradeView::TradeView(const ScreenContext& c, decl::ScreenUis& screens) : impl_(std::make_unique<Impl>(c, screens)) {
+  impl_->follow();
+}
 
 TradeView::~TradeView() = default;
 
 bool TradeView::holding() const { return impl_->act.has_value(); }
 
-void TradeView::sync() {
-  Impl& m = *impl_;
-  const auto now = m.c.run().phase == "place" ? rules::tradeView(m.c.run(), *m.c.catalog) : std::nullopt;
-  if (m.act) return;  // the picker stays while an act plays
-  if (!now || !m.view || now->does != m.view->does) {
-    m.dialog = false;
-    m.page = 0;
-    m.slide = 0;
-  }
-  m.view = now;
-}
+void TradeView::sync() { impl_->follow(); }
 
 void TradeView::hide() { impl_->ui->show(std::nullopt); }
 

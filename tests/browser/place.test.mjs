@@ -1,0 +1,282 @@
+// The places on screen in headless Chromium, ridden into from the map as a
+// player would: the Bank's coins row rising, the Blacksmith forging a pair
+// by pointer and again by keys, the Blacksmith with no pair sending the rider
+// back, and a fourth charm asking which to give up (and KEEP MINE keeping
+// them all). The runs are the game's own: a seeded run ridden to its first
+// outlaw, then stood at the first fork with the place among the choices.
+// Reference screenshots of a place and of a trade, with the screens' clock held.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startServer } from './server.mjs';
+import { launch } from './browser.mjs';
+import { matchesReference } from './lab.mjs';
+
+const SEED = 7;
+const PHONE = { width: 390, height: 844 };
+const LAPTOP = { width: 1280, height: 800 };
+const META = { runs: 1, wins: 0, furthest: 0, bestHit: 0, tutored: true, downed: [], seen: [], won: [], heat: 0 };
+
+let server;
+let seeded;  // the stored run of the seed, ridden to its first outlaw
+before(async () => {
+  server = await startServer();
+  const b = await launch(PHONE);
+  try {
+    await b.page.addInitScript((m) => localStorage.setItem('gallowmere.meta', m), JSON.stringify(META));
+    await b.page.goto(`${server.url}/pages/run.html?seed=${SEED}`);
+    await b.page.waitForFunction(() => window.game && window.game() && window.game().phase === 'spin', null, { timeout: 30000 });
+    seeded = JSON.parse(await b.page.evaluate(() => localStorage.getItem('gallowmere.run')));
+  } finally {
+    await b.close();
+  }
+});
+after(async () => { await server.close(); });
+
+const game = (page) => page.evaluate(() => window.game());
+
+// The seeded run one outlaw down, at its first fork with `place` on the left.
+function atFork(place, change = () => {}) {
+  const slot = structuredClone(seeded);
+  const run = slot.run;
+  run.phase = 'map';
+  run.beaten = 1;
+  run.route = [];
+  run.trail[0] = [place, place === 'bank' ? 'undertaker' : 'bank'];
+  change(run);
+  return slot;
+}
+
+// Symbols of the given kinds, one copy each, after the run's own bag.
+function withBag(run, kinds) {
+  run.bag = kinds.map((kind) => ({ bonus: 0, kind, uid: run.nextUid++, used: 0 }));
+}
+
+async function openAt(slot, viewport = PHONE, { still = false } = {}) {
+  const b = await launch(viewport);
+  await b.page.addInitScript(([m, r]) => {
+    if (!localStorage.getItem('gallowmere.meta')) localStorage.setItem('gallowmere.meta', m);
+    if (!sessionStorage.getItem('placed')) {
+      localStorage.setItem('gallowmere.run', r);
+      sessionStorage.setItem('placed', '1');
+    }
+  }, [JSON.stringify(META), JSON.stringify(slot)]);
+  await b.page.goto(`${server.url}/pages/run.html?seed=${SEED}&start=title${still ? '&still=1' : ''}`);
+  await b.page.waitForFunction(() => window.game && window.game() && window.game().screen === 'map', null, { timeout: 30000 });
+  await b.page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
+  return b;
+}
+
+const targetOf = (s, part) => {
+  const t = s.view.targets.find((x) => x.id.includes(part));
+  assert.ok(t, `no target ${part} in ${s.view.targets.map((x) => x.id).join(' ')}`);
+  return { x: t.x + t.w / 2, y: t.y + t.h / 2 };
+};
+
+async function tapTarget(page, part) {
+  await page.waitForFunction((p) => window.game().view.targets.some((x) => x.id.includes(p)), part, { timeout: 10000 });
+  await page.mouse.click(...Object.values(targetOf(await game(page), part)));
+}
+
+async function tapUntil(page, part, taken, arg = null) {
+  for (let i = 0; i < 4; i++) {
+    await tapTarget(page, part);
+    try {
+      await page.waitForFunction(taken, arg, { timeout: 2000 });
+      return;
+    } catch {}
+  }
+  await page.waitForFunction(taken, arg, { timeout: 1000 });
+}
+
+// Rides in from the map: the place is picked, then ridden into.
+async function rideIn(page, place) {
+  await tapUntil(page, `0-${place}`, () => window.game().screen === 'place');
+  await page.waitForTimeout(400);
+  return game(page);
+}
+
+const buttonOf = (s, key) => (s.view.trading ? s.view.trade.buttons : s.view.buttons).find((b) => b.key === key);
+const storedRun = async (page) => JSON.parse(await page.evaluate(() => localStorage.getItem('gallowmere.run'))).run;
+const errorsOf = (b) => b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
+
+async function backOnMap(page) {
+  await page.waitForFunction(() => window.game().screen === 'map' && window.game().phase === 'map', null, { timeout: 15000 });
+}
+
+test('the Bank stamps its coins row on and sends the rider back richer', async () => {
+  const b = await openAt(atFork('bank', (r) => { r.coins = 80; }));
+  const { page } = b;
+  try {
+    const s = await rideIn(page, 'bank');
+    assert.equal(s.view.place, 'bank');
+    assert.equal(s.view.sub, 'Next: GLUTTONY, 125 health.');
+    assert.equal(buttonOf(s, 'leave').label, 'RETURN TO MAP');
+    assert.equal(buttonOf(s, 'leave').state, 'off', 'held while the show plays');
+    await page.waitForFunction(() => window.game().view.show && window.game().view.show.done, null, { timeout: 40000 });
+    const done = await game(page);
+    assert.equal(done.view.show.rows, 1);
+    assert.equal(done.view.show.coins, 5, 'one coin flies per 5 coins gained');
+    assert.equal(buttonOf(done, 'leave').state, 'primary');
+    await tapTarget(page, ':leave');
+    await backOnMap(page);
+    assert.equal((await storedRun(page)).coins, 105);
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('a tap hurries the arrival show to its end', async () => {
+  const b = await openAt(atFork('bounty-board'));
+  const { page } = b;
+  try {
+    await rideIn(page, 'bounty-board');
+    await page.mouse.click(195, 300);
+    await page.waitForFunction(() => window.game().view.show && window.game().view.show.done, null, { timeout: 1500 });
+    const s = await game(page);
+    assert.equal(s.view.show.rows, 2);
+    assert.match(s.view.sub, /^GLUTTONY is worth 2 times the bounty\. Next: GLUTTONY, 150 health\.$/);
+  } finally {
+    await b.close();
+  }
+});
+
+test('the Blacksmith with no pair says so and sends the rider back', async () => {
+  const b = await openAt(atFork('blacksmith', (r) => withBag(r, ['prickly-pear', 'six-shooter', 'gold-nugget', 'dust'])));
+  const { page } = b;
+  try {
+    const s = await rideIn(page, 'blacksmith');
+    assert.equal(s.view.trading, false);
+    assert.match(s.view.sub, /^You hold no pair to merge\. Next: GLUTTONY, 125 health\.$/);
+    assert.equal(buttonOf(s, 'leave').label, 'RETURN TO MAP');
+    assert.equal(buttonOf(s, 'leave').state, 'primary', 'nothing to show: the button is lit at once');
+    await tapTarget(page, ':leave');
+    await backOnMap(page);
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+const smith = () => atFork('blacksmith', (r) => withBag(r, ['prickly-pear', 'prickly-pear', 'six-shooter', 'six-shooter', 'six-shooter', 'gold-nugget']));
+const upgraded = (run, kind) => run.bag.filter((s) => s.kind === kind && s.tier === 1).length;
+
+test('the Blacksmith forges a pair, by pointer', async () => {
+  const b = await openAt(smith());
+  const { page } = b;
+  try {
+    const s = await rideIn(page, 'blacksmith');
+    assert.equal(s.view.trading, true);
+    assert.equal(s.view.trade.does, 'upgrade');
+    assert.equal(s.view.trade.sub, '1 FORGE LEFT');
+    assert.equal(buttonOf(s, 'act').label, 'FORGE PAIR');
+    assert.equal(buttonOf(s, 'act').state, 'off');
+    assert.equal(buttonOf(s, 'second').label, 'SKIP');
+    await tapUntil(page, '|slot', () => window.game().view.trade.dialog);
+    await tapUntil(page, 'choice-six-shooter:0', () => window.game().view.trade.slot === 'six-shooter:0');
+    const seated = await game(page);
+    assert.equal(seated.view.trade.dialog, false);
+    assert.equal(buttonOf(seated, 'act').state, 'primary');
+    await tapTarget(page, ':act');
+    await page.waitForFunction(() => window.game().view.trade.act === 'held', null, { timeout: 60000 });
+    const held = await game(page);
+    assert.equal(held.view.trade.gained, 'six-shooter:1');
+    assert.equal(held.view.trade.sub, 'NO FORGES LEFT');
+    await page.waitForFunction(() => window.game().view.trade.ready, null, { timeout: 20000 });
+    await tapTarget(page, ':second');
+    await backOnMap(page);
+    const run = await storedRun(page);
+    assert.equal(upgraded(run, 'six-shooter'), 1);
+    assert.equal(run.bag.length, 5);
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+// Tab moves the focus ring until it stands on the target, then Enter takes it.
+async function focusAndPress(page, part) {
+  for (let i = 0; i < 24; i++) {
+    const s = await game(page);
+    if (s.view.focus && s.view.focus.includes(part)) {
+      await page.keyboard.press('Enter');
+      return;
+    }
+    await page.keyboard.press('Tab');
+    await page.waitForTimeout(60);
+  }
+  assert.fail(`the focus never reached ${part}`);
+}
+
+test('the Blacksmith forges a pair, by keys', async () => {
+  const b = await openAt(smith());
+  const { page } = b;
+  try {
+    await rideIn(page, 'blacksmith');
+    await focusAndPress(page, '|slot');
+    await page.waitForFunction(() => window.game().view.trade.dialog, null, { timeout: 3000 });
+    await focusAndPress(page, 'choice-prickly-pear:0');
+    await page.waitForFunction(() => window.game().view.trade.slot === 'prickly-pear:0', null, { timeout: 3000 });
+    await focusAndPress(page, ':act');
+    await page.waitForFunction(() => window.game().view.trade.ready, null, { timeout: 60000 });
+    await focusAndPress(page, ':second');
+    await backOnMap(page);
+    assert.equal(upgraded(await storedRun(page), 'prickly-pear'), 1);
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('a fourth charm asks which to give up, and KEEP MINE keeps them all', async () => {
+  const mine = ['gang-colors', 'prospectors-pan', 'spyglass'];
+  const b = await openAt(atFork('general-store', (r) => { r.charms = [...mine]; r.trophy = null; }));
+  const { page } = b;
+  try {
+    await tapUntil(page, '0-general-store', () => window.game().screen === 'place' && window.game().view.trading);
+    await page.waitForTimeout(400);
+    const s = await game(page);
+    assert.equal(s.view.trade.does, 'swap');
+    assert.equal(s.view.trade.sub, 'YOUR MACHINE HOLDS 3 \u00b7 GIVE 1 UP');
+    assert.equal(buttonOf(s, 'act').label, 'SWAP');
+    assert.equal(buttonOf(s, 'second').label, 'KEEP MINE');
+    await tapTarget(page, ':second');
+    await backOnMap(page);
+    assert.deepEqual((await storedRun(page)).charms, mine);
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+async function shoot(page, name, seconds = 1.5) {
+  await page.evaluate((s) => window.gameClock(2, s), seconds);
+  await page.waitForTimeout(300);
+  await matchesReference(page, name, name);
+}
+
+for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
+  test(`a place and a trade look as they should (${size})`, async () => {
+    const board = await openAt(atFork('bounty-board'), viewport, { still: true });
+    try {
+      await rideIn(board.page, 'bounty-board');
+      await board.page.evaluate(() => window.gameClock(2, 4));
+      await shoot(board.page, `place-${size}`);
+      assert.deepEqual(errorsOf(board), []);
+    } finally {
+      await board.close();
+    }
+    const forge = await openAt(smith(), viewport, { still: true });
+    try {
+      await rideIn(forge.page, 'blacksmith');
+      await forge.page.evaluate(() => window.gameClock(2, 1));
+      await tapUntil(forge.page, '|slot', () => window.game().view.trade.dialog);
+      await forge.page.evaluate(() => window.gameClock(2, 1));
+      await tapUntil(forge.page, 'choice-six-shooter:0', () => window.game().view.trade.slot === 'six-shooter:0');
+      await shoot(forge.page, `trade-${size}`);
+      assert.deepEqual(errorsOf(forge), []);
+    } finally {
+      await forge.close();
+    }
+  });
+}
