@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
-import { openerAt, openerOf, tapOpen, buttonWords, pressButton, pickCard, takeChurchGifts } from './opener_driver.mjs';
+import { until, openerAt, openerOf, tapOpen, buttonWords, pressButton, pickCard, takeChurchGifts, backOnTheMap } from './opener_driver.mjs';
 
 const SEED = 7;
 const PHONE = { width: 390, height: 844 };
@@ -23,7 +23,7 @@ const game = (page) => page.evaluate(() => window.game());
 
 // A player past the practice run rides the cowboy into the church; its gifts
 // are accepted, and the first box falls.
-async function toTheGifts(viewport, { still = false, run = null } = {}) {
+async function toTheGifts(viewport, { run = null } = {}) {
   const b = await launch(viewport);
   const meta = { runs: 0, wins: 0, furthest: 0, bestHit: 0, tutored: true, downed: [], seen: [], won: [], heat: 0 };
   await b.page.addInitScript(([m, r]) => {
@@ -33,16 +33,19 @@ async function toTheGifts(viewport, { still = false, run = null } = {}) {
       sessionStorage.setItem('placed', '1');
     }
   }, [JSON.stringify(meta), run]);
-  await b.page.goto(`${server.url}/pages/run.html?seed=${SEED}&start=title${still ? '&still=1' : ''}`);
+  await b.page.goto(`${server.url}/pages/run.html?seed=${SEED}&start=title&still=1`);
   await b.page.waitForFunction(() => window.game && window.game() && window.game().screen !== undefined, null, { timeout: 30000 });
   await b.page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
   if (run) return b;
   await b.page.keyboard.press('Enter');
-  await b.page.waitForTimeout(600);
+  await b.page.evaluate(() => window.gameClock(2, 1.5));
   await tapTarget(b.page, 'new-game');
-  await b.page.waitForFunction(() => window.game().screen === 'gunslinger', null, { timeout: 20000 });
-  await b.page.waitForTimeout(600);
-  await tapTarget(b.page, 'ride');
+  await until(b.page, (g) => g.screen === 'gunslinger', null, 'the gunslingers');
+  await b.page.evaluate(() => window.gameClock(2, 1.5));
+  for (let i = 0; i < 4 && (await game(b.page)).phase === 'gunslinger'; i++) {
+    await tapTarget(b.page, 'ride');
+    await b.page.waitForTimeout(500);
+  }
   return b;
 }
 
@@ -73,8 +76,7 @@ test('the church gifts open by taps: the saddlebag, the strongbox, the safe', as
 
     // The strongbox: its charms turn together and are taken together.
     await tapOpen(page, 'pointer', 'draft');
-    await page.waitForFunction(() => window.game().opener.cards.some((c) => c.faceUp), null, { timeout: 10000 });
-    const turning = await openerOf(page);
+    const turning = (await until(page, (g) => g.opener.cards.some((c) => c.faceUp))).opener;
     assert.ok(turning.cards.every((c) => c.faceUp), 'the strongbox turns its cards together');
     words = await buttonWords(page, 'draft');
     assert.equal(words, 'TAKE ALL 3');
@@ -83,8 +85,7 @@ test('the church gifts open by taps: the saddlebag, the strongbox, the safe', as
 
     // The safe: three trophies turn together; one is chosen and taken.
     await tapOpen(page, 'pointer', 'vault');
-    await page.waitForFunction(() => window.game().opener.cards.some((c) => c.faceUp), null, { timeout: 10000 });
-    const safe = await openerOf(page);
+    const safe = (await until(page, (g) => g.opener.cards.some((c) => c.faceUp))).opener;
     assert.equal(safe.cards.length, 3);
     assert.ok(safe.cards.every((c) => c.faceUp), 'the safe turns its trophies together');
     assert.equal(await buttonWords(page, 'vault'), 'CHOOSE 1 OF 3');
@@ -95,8 +96,7 @@ test('the church gifts open by taps: the saddlebag, the strongbox, the safe', as
     await pressButton(page, 'pointer');
 
     // The map comes with everything in the run.
-    await page.waitForFunction(() => window.game().phase === 'map' && !window.game().opener, null, { timeout: 20000 });
-    await page.waitForFunction(() => window.game().screen === 'map', null, { timeout: 20000 });
+    await backOnTheMap(page);
     const run = await storedRun(page);
     assert.equal(run.trophy, safe.cards[1].key);
     assert.deepEqual([...run.charms].sort(), [...charms].sort());
@@ -129,8 +129,9 @@ test('a tap while the cards turn shows them all at once', async () => {
     const o = await openerAt(page, 'booster', 'prizes');
     assert.ok(o.cards.some((c) => !c.faceUp), 'the cards are still turning');
     await page.mouse.click(195, 200);
-    // They turn one by one, a third of a second apart: all face up at once only after the tap.
-    await page.waitForFunction(() => window.game().opener.cards.every((c) => c.faceUp), null, { timeout: 600 });
+    // They turn one by one, a third of a second apart: all face up within one turn only after the tap.
+    await page.evaluate(() => window.gameClock(2, 0.25));
+    assert.ok((await openerOf(page)).cards.every((c) => c.faceUp), 'every card face up');
     assert.equal(await buttonWords(page, 'booster'), `TAKE ALL ${o.cards.length}`);
     assert.deepEqual(errorsOf(b), []);
   } finally {
@@ -162,7 +163,7 @@ test('a General Store strongbox: choose one of three, or skip it', async () => {
     await pickCard(page, 'pointer', 2);
     assert.equal((await openerOf(page)).button.words, 'TAKE CHARM');
     await pressButton(page, 'pointer');
-    await page.waitForFunction(() => window.game().phase === 'map' && !window.game().opener, null, { timeout: 20000 });
+    await backOnTheMap(page);
     assert.ok((await storedRun(page)).charms.includes(charms[2]));
     assert.deepEqual(errorsOf(b), []);
   } finally {
@@ -176,7 +177,7 @@ test('a General Store strongbox: choose one of three, or skip it', async () => {
     await buttonWords(page, 'loot');
     const skip = (await openerOf(page)).leave.at;
     await page.mouse.click(skip.x + skip.w / 2, skip.y + skip.h / 2);
-    await page.waitForFunction(() => window.game().phase === 'map' && !window.game().opener, null, { timeout: 20000 });
+    await backOnTheMap(page);
     assert.deepEqual((await storedRun(page)).charms, before, 'SKIP takes nothing');
     assert.deepEqual(errorsOf(b), []);
   } finally {
@@ -186,17 +187,12 @@ test('a General Store strongbox: choose one of three, or skip it', async () => {
 
 for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
   test(`the opener's cards face up, waiting to be taken, look as they should (${size})`, async () => {
-    const b = await toTheGifts(viewport, { still: true });
+    const b = await toTheGifts(viewport);
     const { page } = b;
     try {
-      await page.waitForFunction(() => window.game().opener, null, { timeout: 20000 });
+      await tapOpen(page, 'keys', 'booster');
+      await openerAt(page, 'booster', 'collect');
       await page.evaluate(() => window.gameClock(2, 1));
-      // Three taps, the held clock moved on between them.
-      for (let i = 0; i < 3; i++) {
-        await page.evaluate(() => window.gameClock(2, 0.2));
-        await page.keyboard.press('Enter');
-      }
-      await page.evaluate(() => window.gameClock(2, 6));
       const o = await openerOf(page);
       assert.equal(o.stage, 'collect');
       assert.ok(o.cards.every((c) => c.faceUp));

@@ -1,17 +1,29 @@
 // Plays the prize opener as a player would, by pointer or by keys: taps the
 // box open, lets the cards turn (or taps them all face up), picks a card when
-// the box lets only some be taken, and takes them.
+// the box lets only some be taken, and takes them. The show's time is moved
+// on by the screens' clock while the driver waits, so a slow machine only
+// makes the test slower, never different.
 import assert from 'node:assert/strict';
 
 export const openerOf = (page) => page.evaluate(() => window.game().opener);
 
+// Moves the game on (a quarter of a second at a time) until `want(state)` holds.
+export async function until(page, want, arg = null, label = 'the opener', steps = 240) {
+  for (let i = 0; i < steps; i++) {
+    const s = await page.evaluate(() => window.game());
+    if (want(s, arg)) return s;
+    await page.evaluate(() => window.gameClock(2, 0.25));
+  }
+  const s = await page.evaluate(() => window.game());
+  assert.ok(want(s, arg), `${label}: ${JSON.stringify(s.opener)} (phase ${s.phase})`);
+  return s;
+}
+
 // Waits until the opener shows the given box (use) at the given stage.
-export async function openerAt(page, use, stage, timeout = 20000) {
-  await page.waitForFunction(([u, s]) => {
-    const o = window.game().opener;
-    return o && (!u || o.use === u) && o.stage === s;
-  }, [use, stage], { timeout });
-  return openerOf(page);
+export async function openerAt(page, use, stage) {
+  const s = await until(page, (g, [u, st]) => g.opener && (!u || g.opener.use === u) && g.opener.stage === st,
+    [use, stage], `${use} at ${stage}`);
+  return s.opener;
 }
 
 const centre = (r) => ({ x: r.x + r.w / 2, y: r.y + r.h / 2 });
@@ -20,32 +32,32 @@ const centre = (r) => ({ x: r.x + r.w / 2, y: r.y + r.h / 2 });
 export async function tapOpen(page, by, use) {
   const o = await openerAt(page, use, 'wait');
   for (let i = 0; i < 3; i++) {
-    if (by === 'keys') await page.keyboard.press('Enter');
-    else {
-      const p = centre(o.boxAt);
-      await page.mouse.click(p.x, p.y);
+    // A tap lost while the scene's art still loads is tapped again, as a player would.
+    for (let tries = 0; tries < 8; tries++) {
+      if (by === 'keys') await page.keyboard.press('Enter');
+      else {
+        const p = centre(o.boxAt);
+        await page.mouse.click(p.x, p.y);
+      }
+      await page.evaluate(() => window.gameClock(2, 0.1));
+      const now = await openerOf(page);
+      if (now.taps > i || now.stage !== 'wait') break;
+      await page.waitForTimeout(250);
     }
-    await page.waitForFunction((n) => window.game().opener.taps >= n, i + 1, { timeout: 5000 });
-    await page.waitForTimeout(120);
+    await until(page, (g, n) => g.opener.taps >= n || g.opener.stage !== 'wait', i + 1, `tap ${i + 1}`);
   }
 }
 
 // The button's words once the cards wait to be taken.
 export async function buttonWords(page, use) {
-  await openerAt(page, use, 'collect');
-  await page.waitForFunction(() => window.game().opener.button, null, { timeout: 5000 });
-  return (await openerOf(page)).button.words;
+  const o = await openerAt(page, use, 'collect');
+  assert.ok(o.button, 'the button is up');
+  return o.button.words;
 }
 
 export async function pressButton(page, by) {
   const o = await openerOf(page);
   if (by === 'keys') {
-    // The button is the last stop of the keys after the cards.
-    for (let i = 0; i <= o.cards.length && (await openerOf(page)).button; i++) {
-      const now = await openerOf(page);
-      if (now.picked !== null || !now.button.words.startsWith('CHOOSE')) break;
-      await page.keyboard.press('ArrowRight');
-    }
     await page.keyboard.press('Enter');
   } else {
     const p = centre(o.button.at);
@@ -62,7 +74,12 @@ export async function pickCard(page, by, i) {
     const p = centre(o.cards[i].at);
     await page.mouse.click(p.x, p.y);
   }
-  await page.waitForFunction((n) => window.game().opener.picked === n, i, { timeout: 5000 });
+  await until(page, (g, n) => g.opener.picked === n, i, `card ${i} picked`, 20);
+}
+
+// The opener gone and the map up.
+export async function backOnTheMap(page) {
+  return until(page, (g) => g.phase === 'map' && !g.opener && g.screen === 'map', null, 'back on the map');
 }
 
 // Opens every one of the church's gifts in turn until the map comes: the
@@ -70,9 +87,7 @@ export async function pickCard(page, by, i) {
 export async function takeChurchGifts(page, by) {
   const taken = {};
   for (let step = 0; step < 6; step++) {
-    await page.waitForFunction(() => window.game().phase === 'map' || (window.game().opener && window.game().opener.stage === 'wait'),
-      null, { timeout: 30000 });
-    const s = await page.evaluate(() => window.game());
+    const s = await until(page, (g) => g.phase === 'map' || (g.opener && g.opener.stage === 'wait'), null, 'the next box');
     if (s.phase === 'map') break;
     const use = s.opener.use;
     await tapOpen(page, by, use);
@@ -85,10 +100,9 @@ export async function takeChurchGifts(page, by) {
       taken[use] = o.cards.map((c) => c.key);
     }
     await pressButton(page, by);
-    await page.waitForFunction((u) => !window.game().opener || window.game().opener.use !== u || window.game().opener.stage === 'out',
-      use, { timeout: 10000 });
+    await until(page, (g, u) => !g.opener || g.opener.use !== u || g.opener.stage === 'out', use, `${use} taken`);
   }
-  await page.waitForFunction(() => window.game().phase === 'map' && !window.game().opener, null, { timeout: 20000 });
+  await backOnTheMap(page);
   assert.ok(taken.booster && taken.draft && taken.vault, `every gift opened: ${Object.keys(taken)}`);
   return taken;
 }

@@ -80,6 +80,13 @@ TEST(OpenerShow, ASaddlebagIsTakenWhole) {
   s.openBox();
   s.until("collect");
   EXPECT_EQ(s.faceUp(), 3);
+  // Waiting to be taken, every card lies flat and face up, however long the wait.
+  for (double wait : {0.1, 1.0, 3.0}) {
+    s.run(wait);
+    const std::string state = s.show->state();
+    for (std::size_t at = state.find("\"width\":"); at != std::string::npos; at = state.find("\"width\":", at + 1))
+      EXPECT_NEAR(std::stod(state.substr(at + 8)), 1.0, 1e-3) << state;
+  }
   EXPECT_NE(s.show->state().find("\"words\":\"TAKE ALL 3\""), std::string::npos);
   s.press();
   s.until("ended");

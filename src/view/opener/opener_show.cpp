@@ -117,6 +117,7 @@ struct OpenerShow::Impl {
 
   Stage stage = Stage::in;
   double t = 0;        // seconds in the stage
+  double ct = 0;       // seconds since the burst: the cards' own clock
   double freeze = 0;   // hit-stop left
   double lastTap = -1;
   int taps = 0;
@@ -412,24 +413,25 @@ struct OpenerShow::Impl {
     }
     if (!order.climax.empty()) end = cards[static_cast<std::size_t>(order.climax.back())].climaxAt + each;
     collectAt = end + num("--button-after");
+    ct = 0;
     to(Stage::prizes);
   }
 
   // A tap while the cards turn shows them all at once.
   void showAll() {
     for (auto& c : cards) {
-      c.flyAt = std::min(c.flyAt, t - num("--fly"));
+      c.flyAt = std::min(c.flyAt, ct - num("--fly"));
       c.climaxAt = -1;
-      if (c.turnAt < 0 || c.turnAt > t) c.turnAt = t;
+      if (c.turnAt < 0 || c.turnAt > ct) c.turnAt = ct;
     }
-    collectAt = t + num("--turn") + num("--button-after");
+    collectAt = ct + num("--turn") + num("--button-after");
   }
 
   void placeCard(Card& c, int index) {
     const double fly = num("--fly");
     const float mouthY = boxCentreY() - boxW() * 0.2f;
     float x = c.spot.x, y = c.spot.y, s = c.spot.scale, rot = c.spot.rotation;
-    const double since = t - c.flyAt;
+    const double since = ct - c.flyAt;
     c.node->visible = since >= 0;
     if (since >= 0 && since < fly) {
       const float p = easeOut(clamp01(since / fly));
@@ -440,9 +442,9 @@ struct OpenerShow::Impl {
     }
     // Climax cards come forward, turn, are shown and go back.
     c.node->zIndex = index;
-    if (c.climaxAt >= 0 && t >= c.climaxAt) {
+    if (c.climaxAt >= 0 && ct >= c.climaxAt) {
       const double in = num("--climax-in"), show = num("--climax-show") + num("--turn"), out = num("--climax-out");
-      const double u = t - c.climaxAt;
+      const double u = ct - c.climaxAt;
       float p = 0;
       if (u < in) p = easeInOut(clamp01(u / in));
       else if (u < in + show) p = 1;
@@ -456,8 +458,8 @@ struct OpenerShow::Impl {
     }
     // Taken cards drop into the bag (the box), untaken ones fade.
     float alpha = 1;
-    if (c.dropAt >= 0 && t >= c.dropAt) {
-      const float p = clamp01((t - c.dropAt) / num("--drop"));
+    if (c.dropAt >= 0 && ct >= c.dropAt) {
+      const float p = clamp01((ct - c.dropAt) / num("--drop"));
       const float q = p * p;
       x = lerp(x, boxX(), q);
       y = lerp(y, boxCentreY() + boxW() * 0.3f, q);
@@ -467,8 +469,8 @@ struct OpenerShow::Impl {
     if (stage == Stage::out && !c.taken) alpha = 1 - clamp01(t / num("--drop"));
     // The turn: the card narrows to an edge and opens on its face.
     float turn = 1;
-    if (c.turnAt >= 0 && t >= c.turnAt) {
-      const float f = clamp01((t - c.turnAt) / num("--turn"));
+    if (c.turnAt >= 0 && ct >= c.turnAt) {
+      const float f = clamp01((ct - c.turnAt) / num("--turn"));
       turn = std::fabs(std::cos(kPi * f));
       if (f >= 0.5f && !c.faceUp) {
         c.faceUp = true;
@@ -599,7 +601,7 @@ struct OpenerShow::Impl {
       goOut();
       return;
     }
-    c.dropAt = t;
+    c.dropAt = ct;
     if (hooks.take) hooks.take(i);
     cursor = -1;
     layoutButtons();
@@ -627,10 +629,8 @@ struct OpenerShow::Impl {
     double k = 0;
     for (auto& c : cards)
       if (c.taken && c.dropAt < 0) {
-        c.dropAt = k * num("--drop-gap");
+        c.dropAt = ct + k * num("--drop-gap");
         k++;
-      } else if (c.dropAt >= 0) {
-        c.dropAt = -1e9;  // already in the bag
       }
     outEnd = std::max(0.0, (k - 1) * num("--drop-gap")) + num("--drop");
     play("bag", 1, 0.3);
@@ -726,6 +726,7 @@ struct OpenerShow::Impl {
       return true;
     }
     t += dt;
+    if (stage == Stage::prizes || stage == Stage::collect || stage == Stage::out) ct += dt;
     const float W = screen.width;
     (void)W;
     const double darkTo = num("--dark");
@@ -772,7 +773,7 @@ struct OpenerShow::Impl {
       case Stage::prizes:
         box->alpha = lerp(box->alpha, static_cast<float>(num("--box-dim")), clamp01(dt * 10));
         dark->alpha = lerp(dark->alpha, static_cast<float>(darkTo), clamp01(dt * 8));
-        if (t >= collectAt) {
+        if (ct >= collectAt) {
           to(Stage::collect);
           buttons->visible = true;
           layoutButtons();
@@ -884,6 +885,7 @@ struct OpenerShow::Impl {
       const float cw = cardW() * c.spot.scale, ch = cardH() * c.spot.scale;
       out += (i ? "," : "") + std::string("{\"key\":") + platform::jsonString(o.prizes[i].key) +
              ",\"faceUp\":" + (c.faceUp ? "true" : "false") + ",\"taken\":" + (c.taken ? "true" : "false") +
+             ",\"width\":" + std::to_string(c.node->scaleX / std::max(1e-6f, c.spot.scale)) +
              ",\"at\":" + rectJson(*root, {c.spot.x - cw / 2, c.spot.y - ch / 2, cw, ch}) + "}";
     }
     return out + "]}";
