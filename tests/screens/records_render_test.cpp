@@ -61,13 +61,16 @@ TEST_F(RecordsRender, EachRecordsScreenRendersItsTree) {
   won.fight.outlaw = 7;
   won.coins = 60;
   won.spins = 30;
-  won.starred = std::vector<std::string>{won.charms.empty() ? std::string() : won.charms[0]};
+  won.charms = {shippedContent().charms.at(0).id, shippedContent().charms.at(1).id};
+  won.trophy = shippedContent().trophies.at(0).id;
+  won.starred = std::vector<std::string>{won.charms[0], *won.trophy};
   rules::Run lost = rules::newRun(5, 0, *shippedCatalog());
   lost.phase = "lost";
   lost.beaten = 2;
   lost.fight.outlaw = 2;
   lost.charms.clear();
   rules::UiState ui;
+  ui.pick = "end:" + won.charms[0];
   for (const rules::Run* run : {&won, &lost}) {
     const auto moments = endMoments(endShowInput(*run, std::nullopt), EndTiming{});
     for (bool done : {false, true}) {
