@@ -2,6 +2,9 @@
 // states and cards, its empty texts and buttons; Past Runs' chips with their
 // counts, its rows (result, score, detail, kit, badges), its empty texts and
 // its buttons.
+#include "decl/css/sheet.hpp"
+#include "decl/css/tokens.hpp"
+#include "screens/shared/elements.hpp"
 #include "rules/records/score.hpp"
 #include "screen_fixture.hpp"
 #include "screens/runs/runs_screen.hpp"
@@ -335,6 +338,29 @@ TEST(PastRuns, MoreShowsWhenRowsRemain) {
   const decl::Use all = runsOf(ui, calls);
   EXPECT_EQ(all.slots.at("lists")[0].slots.at("rows").size(), 45u);
   EXPECT_EQ(labels(all, "buttons", "label"), (std::vector<std::string>{"BACK"}));
+}
+
+}  // namespace
+}  // namespace jamboree::screens
+
+extern const char* const kEndSheet;
+extern const char* const kWallSheet;
+extern const char* const kRunsSheet;
+
+namespace jamboree::screens {
+namespace {
+
+// Every records sheet reads with the shared one: no unknown property or value.
+TEST(RecordsSheets, EachSheetCompiles) {
+  registerSharedElements({});
+  for (const char* sheet : {kEndSheet, kWallSheet, kRunsSheet}) {
+    const std::string text = std::string(css::sharedSheetText()) + sheet;
+    try {
+      css::compileSheet(text, {{"--touch-size", "44px"}});
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+  }
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ Use endTree(const EndInput& in, const EndActions& act) {
     }
     std::string state = trophy ? "trophy" : "";
     if (help == id) state += " picked";
-    Use chip = use("charm-chip", {{"key", id}, {"state", state}, {"pic", pic},
+    Use chip = use("charm-chip", {{"key", id}, {"state", state}, {"pic", pic}, {"hover", decl::none}, {"hold", decl::none},
                                   {"tap", handler([act, id] { if (act.toggleHelp) act.toggleHelp(id); })}});
     kit.push_back(use("end-kit-item", {{"key", id}, {"trophy", trophy}, {"star", starred}}, {{"chip", {std::move(chip)}}}));
   };

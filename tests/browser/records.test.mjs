@@ -1,0 +1,222 @@
+// The end of a run and the records, in headless Chromium as a player meets
+// them: a stored won run and a stored lost run open on their end cards (the
+// show finished by a tap, NEW GAME by pointer, MAIN MENU by keys); a run that
+// busts on the trail ends on its card, is kept in the archive, and then the
+// Wanted Wall shows what was met and Past Runs lists it, opening its card
+// again. Reference screenshots at a phone's and a laptop's size with the
+// screens' clock held.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startServer } from './server.mjs';
+import { launch } from './browser.mjs';
+import { matchesReference } from './lab.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const fixture = (name) => fs.readFileSync(path.join(here, 'fixtures', `${name}.json`), 'utf8');
+const PHONE = { width: 390, height: 844 };
+const LAPTOP = { width: 1280, height: 800 };
+// A fixed calendar (the runs' dates and times on screen), moving on with the page's own clock.
+const NOW = Date.UTC(2026, 11, 14, 20, 30, 0);
+
+let server;
+before(async () => { server = await startServer(); });
+after(async () => { await server.close(); });
+
+const game = (page) => page.evaluate(() => window.game());
+
+// Opens the game with a stored run (put once: a reload keeps what the game wrote).
+async function openWith(viewport, run, { still = false } = {}) {
+  const b = await launch(viewport);
+  await b.page.addInitScript(({ run, now }) => {
+    const start = performance.now();
+    Date.now = () => now + Math.floor(performance.now() - start);
+    if (sessionStorage.getItem('records-fixture')) return;
+    sessionStorage.setItem('records-fixture', '1');
+    localStorage.setItem('gallowmere.meta', JSON.stringify({ runs: 0, wins: 0, furthest: 0, bestHit: 0, tutored: true,
+      downed: [], seen: [], won: [], heat: 0 }));
+    if (run) localStorage.setItem('gallowmere.run', run);
+  }, { run, now: NOW });
+  await b.page.goto(`${server.url}/pages/run.html?seed=7&start=title${still ? '&still=1' : ''}`);
+  await b.page.waitForFunction(() => window.game && window.game() && window.game().screen, null, { timeout: 30000 });
+  await b.page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
+  return b;
+}
+
+async function screenIs(page, screen) {
+  await page.waitForFunction((want) => window.game().screen === want, screen, { timeout: 30000 });
+  await page.waitForTimeout(600);
+  return game(page);
+}
+
+async function panelIs(page, panel) {
+  await page.waitForFunction((want) => window.game().panel === want, panel, { timeout: 20000 });
+  await page.waitForTimeout(500);
+  return game(page);
+}
+
+// The targets of the panel when one is open, else of the screen.
+const targetsOf = (s) => (s.panel ? s.panelView.targets : s.view.targets);
+
+async function tapTarget(page, part) {
+  await page.waitForFunction((p) => {
+    const s = window.game();
+    return (s.panel ? s.panelView.targets : s.view.targets).some((x) => x.id.includes(p));
+  }, part, { timeout: 10000 });
+  const s = await game(page);
+  const t = targetsOf(s).find((x) => x.id.includes(part));
+  await page.mouse.click(t.x + t.w / 2, t.y + t.h / 2);
+}
+
+async function tapUntil(page, part, taken, arg = null) {
+  for (let i = 0; i < 4; i++) {
+    await tapTarget(page, part);
+    try {
+      await page.waitForFunction(taken, arg, { timeout: 2500 });
+      return;
+    } catch {}
+  }
+  await page.waitForFunction(taken, arg, { timeout: 1000 });
+}
+
+async function focusOn(page, part) {
+  for (let i = 0; i < 8; i++) {
+    const s = await game(page);
+    const focus = s.panel ? s.panelView.focus : s.view.focus;
+    if (focus.includes(part)) return;
+    await page.keyboard.press('Tab');
+    await page.waitForTimeout(150);
+  }
+  const s = await game(page);
+  assert.fail(`no focus on ${part}: ${s.panel ? s.panelView.focus : s.view.focus}`);
+}
+
+async function shoot(page, name, seconds) {
+  await page.evaluate((s) => window.gameClock(2, s), seconds);
+  await page.waitForTimeout(300);
+  await matchesReference(page, name, name);
+}
+
+function errorsOf(b) {
+  return b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
+}
+
+test('a stored win opens on its card; a tap finishes the show and NEW GAME rides again', async () => {
+  const b = await openWith(PHONE, fixture('end-won'));
+  const { page } = b;
+  try {
+    let s = await screenIs(page, 'end');
+    assert.equal(s.view.title, 'WINNER');
+    // A tap on the card finishes the show at once.
+    await page.mouse.click(195, 120);
+    await page.waitForFunction(() => window.game().view.progress.done, null, { timeout: 5000 });
+    s = await game(page);
+    assert.equal(s.view.progress.badges, 1);
+    // The card was seen: the stored run says so.
+    const stored = JSON.parse(await page.evaluate(() => localStorage.getItem('gallowmere.run')));
+    assert.equal(stored.run.cardSeen, true);
+    await tapUntil(page, 'new-game', (want) => window.game().screen === want, 'gunslinger');
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('a stored loss opens on its card; MAIN MENU by keys goes to the title', async () => {
+  const b = await openWith(PHONE, fixture('end-lost'));
+  const { page } = b;
+  try {
+    const s = await screenIs(page, 'end');
+    assert.equal(s.view.title, 'BUSTED');
+    await page.keyboard.press('Enter');  // the show finishes
+    await page.waitForFunction(() => window.game().view.progress.done, null, { timeout: 5000 });
+    assert.equal((await game(page)).view.progress.mugs, 2);
+    await focusOn(page, 'main-menu');
+    await page.keyboard.press('Enter');
+    await screenIs(page, 'title');
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('a run busted on the trail is kept: the wall shows what was met and Past Runs opens its card again', async () => {
+  const b = await openWith(PHONE, fixture('broke-at-sloth'));
+  const { page } = b;
+  try {
+    await screenIs(page, 'map');
+    // Riding out with an empty purse busts at once: the run ends on its card.
+    await tapUntil(page, 'fight', (want) => window.game().screen !== want, 'map');
+    let s = await screenIs(page, 'end');
+    assert.equal(s.phase, 'lost');
+    await page.mouse.click(195, 120);
+    await page.waitForFunction(() => window.game().view.progress.done, null, { timeout: 5000 });
+    await tapUntil(page, 'main-menu', (want) => window.game().screen === want, 'title');
+    await page.waitForTimeout(600);
+    // The title's first tap, then the wanted board.
+    if ((await game(page)).view.press) await page.mouse.click(195, 500);
+    await tapUntil(page, 'wanted-board', (want) => window.game().panel === want, 'wall');
+    s = await panelIs(page, 'wall');
+    // The trophy carried was met; Sloth still rides.
+    assert.ok(targetsOf(s).some((t) => t.id.includes('croupiers-thumb')));
+    await tapUntil(page, 'wall-item:croupiers-thumb', (want) => window.game().panelView.card === want, 'croupiers-thumb');
+    await tapUntil(page, 'close', (want) => window.game().panelView.card === want, '');
+    await tapUntil(page, 'past-runs', (want) => window.game().panel === want, 'runs');
+    await page.waitForFunction(() => window.game().panelView.loaded, null, { timeout: 10000 });
+    s = await game(page);
+    assert.equal(s.panelView.runs, 1);
+    // The row opens the run's card, archived: VIEW MAP and PAST RUNS.
+    await tapUntil(page, 'runs-row', (want) => window.game().screen === want, 'end');
+    s = await screenIs(page, 'end');
+    assert.equal(s.view.archived, true);
+    assert.ok(!s.view.targets.some((t) => t.id.includes('new-game')));
+    await tapUntil(page, 'past-runs', (want) => window.game().panel === want, 'runs');
+    await tapUntil(page, 'back', (want) => window.game().panel === want, 'wall');
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.game().panel === '', null, { timeout: 5000 });
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
+  test(`the end cards look as they should (${size})`, async () => {
+    for (const result of ['won', 'lost']) {
+      const b = await openWith(viewport, fixture(`end-${result}`), { still: true });
+      try {
+        await screenIs(b.page, 'end');
+        await shoot(b.page, `end-${result}-${size}`, 6);
+        assert.deepEqual(errorsOf(b), []);
+      } finally {
+        await b.close();
+      }
+    }
+  });
+
+  test(`the Wanted Wall and Past Runs look as they should (${size})`, async () => {
+    const b = await openWith(viewport, fixture('broke-at-sloth'), { still: true });
+    const { page } = b;
+    try {
+      await screenIs(page, 'map');
+      await tapUntil(page, 'fight', (want) => window.game().screen !== want, 'map');
+      await page.evaluate(() => window.gameClock(2, 10));
+      await screenIs(page, 'end');
+      await page.keyboard.press('Enter');
+      await tapUntil(page, 'main-menu', (want) => window.game().screen === want, 'title');
+      await page.waitForTimeout(600);
+      if ((await game(page)).view.press) await page.mouse.click(195, 500);
+      await tapUntil(page, 'wanted-board', (want) => window.game().panel === want, 'wall');
+      await panelIs(page, 'wall');
+      await shoot(page, `wall-${size}`, 2);
+      await tapUntil(page, 'past-runs', (want) => window.game().panel === want, 'runs');
+      await page.waitForFunction(() => window.game().panelView.loaded, null, { timeout: 10000 });
+      await shoot(page, `runs-${size}`, 2);
+      assert.deepEqual(errorsOf(b), []);
+    } finally {
+      await b.close();
+    }
+  });
+}
