@@ -47,8 +47,6 @@ const std::map<std::string, ScreenMaker>& screenMakers() {
                                                          {"gunslinger", make<GunslingerView>},
                                                          {"map", make<MapView>},
                                                          {"church", make<ChurchView>},
-                                                         // the church stays behind the gift boxes
-                                                         {"prizes", make<ChurchView>},
                                                          {"fight", make<FightScreen>}};
   return makers;
 }
