@@ -152,8 +152,8 @@ test('from the title to the first fight and back to the map, by pointer', async 
     for (const next of ['sins', 'street', 'gifts']) {
       await tapUntil(page, 'panel|speech', (want) => window.game().view.speech === want, `church:${next}`);
     }
-    await tapUntil(page, 'panel|speech', () => window.game().view.targets.some((t) => t.id.includes('button|accept')));
-    await tapUntil(page, 'button|accept', () => window.game().phase !== 'church');
+    await tapUntil(page, 'panel|speech', () => window.game().view.targets.some((t) => t.id.includes('church-choice:accept')));
+    await tapUntil(page, 'church-choice:accept', () => window.game().phase !== 'church');
     // The saddlebag, the strongbox and the safe open in turn; then the map.
     const taken = await takeChurchGifts(page, 'pointer');
     s = await screenIs(page, 'map');
