@@ -14,7 +14,7 @@ namespace jamboree::view {
 using namespace render;
 
 const std::vector<std::string> kSheetFamilies{"symbol", "streak", "charm", "trophy", "medal", "tile", "card",
-                                              "outlaw", "townsfolk", "place", "building", "scenery", "folk", "ui"};
+                                              "outlaw", "townsfolk", "place", "building", "scenery", "folk", "box", "ui"};
 
 std::string familyOf(const std::string& frame) {
   if (frame.rfind("streak:", 0) == 0) return "streak";
