@@ -110,7 +110,7 @@ test('a stored win opens on its card; a tap finishes the show and NEW GAME rides
     let s = await screenIs(page, 'end');
     assert.equal(s.view.title, 'WINNER');
     // A tap on the card finishes the show at once.
-    await page.mouse.click(195, 120);
+    await page.mouse.click(195, 24);
     await page.waitForFunction(() => window.game().view.progress.done, null, { timeout: 5000 });
     s = await game(page);
     assert.equal(s.view.progress.badges, 1);
@@ -151,7 +151,7 @@ test('a run busted on the trail is kept: the wall shows what was met and Past Ru
     await tapUntil(page, 'fight', (want) => window.game().screen !== want, 'map');
     let s = await screenIs(page, 'end');
     assert.equal(s.phase, 'lost');
-    await page.mouse.click(195, 120);
+    await page.mouse.click(195, 24);
     await page.waitForFunction(() => window.game().view.progress.done, null, { timeout: 5000 });
     await tapUntil(page, 'main-menu', (want) => window.game().screen === want, 'title');
     await page.waitForTimeout(600);
