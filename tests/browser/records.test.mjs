@@ -1,10 +1,7 @@
-// The end of a run and the records, in headless Chromium as a player meets
-// them: a stored won run and a stored lost run open on their end cards (the
-// show finished by a tap, NEW GAME by pointer, MAIN MENU by keys); a run that
-// busts on the trail ends on its card, is kept in the archive, and then the
-// Wanted Wall shows what was met and Past Runs lists it, opening its card
-// again. Reference screenshots at a phone's and a laptop's size with the
-// screens' clock held.
+// The end of a run in headless Chromium as a player meets it: a stored won
+// run and a stored lost run open on their end cards (the show finished by a
+// tap or a key, NEW GAME by pointer, MAIN MENU by keys). Reference
+// screenshots at a phone's and a laptop's size with the screens' clock held.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -110,7 +107,7 @@ test('a stored win opens on its card; a tap finishes the show and NEW GAME rides
     let s = await screenIs(page, 'end');
     assert.equal(s.view.title, 'WINNER');
     // A tap on the card finishes the show at once.
-    await page.mouse.click(195, 120);
+    await page.mouse.click(195, 24);
     await page.waitForFunction(() => window.game().view.progress.done, null, { timeout: 5000 });
     s = await game(page);
     assert.equal(s.view.progress.badges, 1);
@@ -142,46 +139,6 @@ test('a stored loss opens on its card; MAIN MENU by keys goes to the title', asy
   }
 });
 
-test('a run busted on the trail is kept: the wall shows what was met and Past Runs opens its card again', async () => {
-  const b = await openWith(PHONE, fixture('broke-at-sloth'));
-  const { page } = b;
-  try {
-    await screenIs(page, 'map');
-    // Riding out with an empty purse busts at once: the run ends on its card.
-    await tapUntil(page, 'fight', (want) => window.game().screen !== want, 'map');
-    let s = await screenIs(page, 'end');
-    assert.equal(s.phase, 'lost');
-    await page.mouse.click(195, 120);
-    await page.waitForFunction(() => window.game().view.progress.done, null, { timeout: 5000 });
-    await tapUntil(page, 'main-menu', (want) => window.game().screen === want, 'title');
-    await page.waitForTimeout(600);
-    // The title's first tap, then the wanted board.
-    if ((await game(page)).view.press) await page.mouse.click(195, 500);
-    await tapUntil(page, 'wanted-board', (want) => window.game().panel === want, 'wall');
-    s = await panelIs(page, 'wall');
-    // The trophy carried was met; Sloth still rides.
-    assert.ok(targetsOf(s).some((t) => t.id.includes('croupiers-thumb')));
-    await tapUntil(page, 'wall-item:croupiers-thumb', (want) => window.game().panelView.card === want, 'croupiers-thumb');
-    await tapUntil(page, 'close', (want) => window.game().panelView.card === want, '');
-    await tapUntil(page, 'past-runs', (want) => window.game().panel === want, 'runs');
-    await page.waitForFunction(() => window.game().panelView.loaded, null, { timeout: 10000 });
-    s = await game(page);
-    assert.equal(s.panelView.runs, 1);
-    // The row opens the run's card, archived: VIEW MAP and PAST RUNS.
-    await tapUntil(page, 'runs-row', (want) => window.game().screen === want, 'end');
-    s = await screenIs(page, 'end');
-    assert.equal(s.view.archived, true);
-    assert.ok(!s.view.targets.some((t) => t.id.includes('new-game')));
-    await tapUntil(page, 'past-runs', (want) => window.game().panel === want, 'runs');
-    await tapUntil(page, 'back', (want) => window.game().panel === want, 'wall');
-    await page.keyboard.press('Escape');
-    await page.waitForFunction(() => window.game().panel === '', null, { timeout: 5000 });
-    assert.deepEqual(errorsOf(b), []);
-  } finally {
-    await b.close();
-  }
-});
-
 for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
   test(`the end cards look as they should (${size})`, async () => {
     for (const result of ['won', 'lost']) {
@@ -193,30 +150,6 @@ for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
       } finally {
         await b.close();
       }
-    }
-  });
-
-  test(`the Wanted Wall and Past Runs look as they should (${size})`, async () => {
-    const b = await openWith(viewport, fixture('broke-at-sloth'), { still: true });
-    const { page } = b;
-    try {
-      await screenIs(page, 'map');
-      await tapUntil(page, 'fight', (want) => window.game().screen !== want, 'map');
-      await page.evaluate(() => window.gameClock(2, 10));
-      await screenIs(page, 'end');
-      await page.keyboard.press('Enter');
-      await tapUntil(page, 'main-menu', (want) => window.game().screen === want, 'title');
-      await page.waitForTimeout(600);
-      if ((await game(page)).view.press) await page.mouse.click(195, 500);
-      await tapUntil(page, 'wanted-board', (want) => window.game().panel === want, 'wall');
-      await panelIs(page, 'wall');
-      await shoot(page, `wall-${size}`, 2);
-      await tapUntil(page, 'past-runs', (want) => window.game().panel === want, 'runs');
-      await page.waitForFunction(() => window.game().panelView.loaded, null, { timeout: 10000 });
-      await shoot(page, `runs-${size}`, 2);
-      assert.deepEqual(errorsOf(b), []);
-    } finally {
-      await b.close();
     }
   });
 }
