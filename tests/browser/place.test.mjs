@@ -91,6 +91,7 @@ async function tapUntil(page, part, taken, arg = null) {
 // Rides in from the map: the place is picked, then ridden into.
 async function rideIn(page, place) {
   await tapUntil(page, `0-${place}`, () => window.game().screen === 'place');
+  await page.waitForFunction(() => !window.game().changing, null, { timeout: 20000 });
   await page.waitForTimeout(400);
   return game(page);
 }
@@ -100,7 +101,7 @@ const storedRun = async (page) => JSON.parse(await page.evaluate(() => localStor
 const errorsOf = (b) => b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
 
 async function backOnMap(page) {
-  await page.waitForFunction(() => window.game().screen === 'map' && window.game().phase === 'map', null, { timeout: 15000 });
+  await page.waitForFunction(() => window.game().screen === 'map' && window.game().phase === 'map' && !window.game().changing, null, { timeout: 15000 });
 }
 
 test('the Bank stamps its coins row on and sends the rider back richer', async () => {
