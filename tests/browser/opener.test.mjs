@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
-import { until, openerAt, openerOf, tapOpen, buttonWords, pressButton, pickCard, takeChurchGifts, backOnTheMap } from './opener_driver.mjs';
+import { until, openerAt, openerOf, tapOpen, buttonWords, pressButton, pickCard, takeChurchGifts, backOnTheMap, acceptChurchGifts } from './opener_driver.mjs';
 
 const SEED = 7;
 const PHONE = { width: 390, height: 844 };
@@ -46,6 +46,8 @@ async function toTheGifts(viewport, { run = null } = {}) {
     await tapTarget(b.page, 'ride');
     await b.page.waitForTimeout(500);
   }
+  // The preacher's gifts are accepted; their boxes follow.
+  await acceptChurchGifts(b.page);
   return b;
 }
 

@@ -82,9 +82,24 @@ export async function backOnTheMap(page) {
   return until(page, (g) => g.phase === 'map' && !g.opener && g.screen === 'map', null, 'back on the map');
 }
 
+// Hears the preacher out (a tap finishes a page, the next turns it, the
+// screens' clock moved on between) and accepts his gifts.
+export async function acceptChurchGifts(page) {
+  for (let i = 0; i < 40; i++) {
+    const g = await page.evaluate(() => window.game());
+    if (g.phase !== 'church') return;
+    const targets = g.view.targets || [];
+    const t = targets.find((x) => x.id.includes('church-choice:accept')) || targets.find((x) => x.id.includes('panel|speech'));
+    if (t && !g.changing) await page.mouse.click(t.x + t.w / 2, t.y + t.h / 2);
+    await page.evaluate(() => window.gameClock(2, 0.5));
+  }
+  assert.fail('the church was never left');
+}
+
 // Opens every one of the church's gifts in turn until the map comes: the
 // saddlebag and the strongbox taken whole, the safe's first trophy picked.
 export async function takeChurchGifts(page, by) {
+  await acceptChurchGifts(page);
   const taken = {};
   for (let step = 0; step < 6; step++) {
     const s = await until(page, (g) => g.phase === 'map' || (g.opener && g.opener.stage === 'wait'), null, 'the next box');
