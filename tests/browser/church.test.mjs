@@ -5,6 +5,7 @@
 // screenshots of the first page and of the choice at a phone's and a laptop's
 // size, with the screens' clock held.
 import { test, before, after } from 'node:test';
+import { takeChurchGifts } from './opener_driver.mjs';
 import assert from 'node:assert/strict';
 import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
@@ -125,6 +126,7 @@ test('a new rider hears the whole sermon by taps and accepts the gifts', async (
     assert.equal((await game(page)).view.speech, 'church:gifts');
     await tapUntil(page, 'church-choice:accept', () => window.game().phase !== 'church');
     // The gifts are opened and the rider comes out on the map.
+    await takeChurchGifts(page, 'pointer');
     const map = await screenIs(page, 'map');
     assert.equal(map.phase, 'map');
     const run = JSON.parse(await page.evaluate(() => localStorage.getItem('gallowmere.run'))).run;
