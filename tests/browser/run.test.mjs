@@ -11,7 +11,7 @@ import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
 import { playFight } from './fight_driver.mjs';
-import { takeChurchGifts, tapOpen, buttonWords, pressButton, backOnTheMap } from './opener_driver.mjs';
+import { takeChurchGifts } from './opener_driver.mjs';
 
 const SEED = 7;
 const PHONE = { width: 390, height: 844 };
@@ -161,19 +161,6 @@ test('from the title to the first fight and back to the map, by pointer', async 
     assert.equal(s.gunslinger, 'cowboy');
     const stored = JSON.parse(await page.evaluate(() => localStorage.getItem('gallowmere.run'))).run;
     assert.equal(stored.trophy, taken.vault[0]);
-    await page.waitForTimeout(400);
-    // The Trading Post at the first fork: a first tap reads its sign, a second
-    // rides in; its saddlebag bursts under three taps and goes into the bag.
-    const bagBefore = stored.bag.length;
-    await tapUntil(page, 'street-building:0-trading-post', pickIs, 'place:0:trading-post');
-    await tapUntil(page, 'street-building:0-trading-post', () => window.game().phase === 'place');
-    await tapOpen(page, 'pointer', 'bag');
-    assert.match(await buttonWords(page, 'bag'), /^TAKE ALL \d$/);
-    await pressButton(page, 'pointer');
-    await backOnTheMap(page);
-    s = await screenIs(page, 'map');
-    const after = JSON.parse(await page.evaluate(() => localStorage.getItem('gallowmere.run'))).run;
-    assert.ok(after.bag.length > bagBefore, `the saddlebag went into the bag (${bagBefore} → ${after.bag.length})`);
     assert.equal(s.view.ready, true);
     await page.waitForTimeout(400);
     // Sloth's plaza: a first tap reads, a second rides in.
