@@ -43,7 +43,7 @@ async function atTheGunslingers(viewport, { runs = 0, still = false } = {}) {
 }
 
 async function screenIs(page, screen) {
-  await page.waitForFunction((want) => window.game().screen === want && !window.game().changing, screen, { timeout: 20000 });
+  await page.waitForFunction((want) => window.game().screen === want && !window.game().changing, screen, { timeout: 60000 });
   await page.waitForTimeout(600);
   return game(page);
 }

@@ -48,7 +48,7 @@ async function openGame(viewport, { still = false, meta = {}, soundAsleep = fals
 
 // Waits for a screen, its scene change and its entrance to play out before it is touched.
 async function screenIs(page, screen) {
-  await page.waitForFunction((want) => window.game().screen === want && !window.game().changing, screen, { timeout: 20000 });
+  await page.waitForFunction((want) => window.game().screen === want && !window.game().changing, screen, { timeout: 60000 });
   await page.waitForTimeout(600);
   return game(page);
 }

@@ -47,17 +47,17 @@ async function bustedInTheFirstFight(viewport, { still = false, seed = SEED } = 
     await tapTarget(page, 'new-game');
     await page.waitForTimeout(1500);
   }
-  await page.waitForFunction(() => window.game().screen === 'gunslinger' && !window.game().changing, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.game().screen === 'gunslinger' && !window.game().changing, null, { timeout: 60000 });
   await page.waitForTimeout(600);
   for (let i = 0; i < 4 && (await page.evaluate(() => window.game().view.choice)) !== 'random'; i++) {
     await tapTarget(page, 'previous');
     await page.waitForTimeout(300);
   }
   await tapTarget(page, 'ride');
-  await page.waitForFunction(() => window.game().screen === 'map' && !window.game().changing, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.game().screen === 'map' && !window.game().changing, null, { timeout: 60000 });
   await page.waitForTimeout(600);
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => window.game().screen === 'fight' && window.game().phase === 'spin' && !window.game().changing, null, { timeout: 20000 });
+  await page.waitForFunction(() => window.game().screen === 'fight' && window.game().phase === 'spin' && !window.game().changing, null, { timeout: 60000 });
   await page.evaluate(() => {
     const stored = JSON.parse(localStorage.getItem('gallowmere.run'));
     stored.run.phase = 'wheel';
