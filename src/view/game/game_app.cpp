@@ -4,6 +4,7 @@
 #include <map>
 
 #include "content/catalog.hpp"
+#include "decl/engine/marks.hpp"
 #include "platform/json_text.hpp"
 #include "rules/flow/fight_rules.hpp"
 #include "rules/flow/game_flow.hpp"
@@ -13,18 +14,17 @@
 #include "rules/store/game_session.hpp"
 #include "rules/store/object_archive.hpp"
 #include "view/end/end_view.hpp"
-#include "view/fight/fight_app.hpp"
 #include "view/church/church_view.hpp"
+#include "view/fight/fight_app.hpp"
 #include "view/game/game_screen.hpp"
 #include "view/game/screen_parts.hpp"
 #include "view/gunslinger/gunslinger_view.hpp"
-#include "decl/engine/marks.hpp"
 #include "view/map/map_view.hpp"
-#include "view/scenes/scene_changer.hpp"
-#include "view/place/place_view.hpp"
 #include "view/opener/opener_overlay.hpp"
+#include "view/place/place_view.hpp"
 #include "view/records/runs_view.hpp"
 #include "view/records/wall_view.hpp"
+#include "view/scenes/scene_changer.hpp"
 #include "view/title/title_view.hpp"
 
 extern const char* const kScenesSheet;
@@ -78,7 +78,6 @@ const std::map<std::string, PanelMaker>& panelMakers() {
   return makers;
 }
 
-
 }  // namespace
 
 struct GameApp::Impl {
@@ -112,11 +111,8 @@ struct GameApp::Impl {
     return {u.screen, u.revealing, u.bonusResult, u.history.has_value(), u.review, run().phase};
   }
 
-  // The screen the stores ask for: the scene's own, else the one on show.
-  std::string wanted() const {
-    const std::string scene = sceneOf(sceneState());
-    return screenMakers().contains(scene) ? scene : screenName;
-  }
+  // The screen the stores ask for: every scene has one.
+  std::string wanted() const { return sceneOf(sceneState()); }
 
   void show(const std::string& name) {
     if (name == screenName && screen) return;
@@ -314,8 +310,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   const rules::OpenedOn opened = rules::openGame(*m.flow, {m.options.seed, m.options.straightToFight, m.options.trophy});
   if (opened == rules::OpenedOn::title) m.pressGate();
   if (opened == rules::OpenedOn::endCard) m.client.logScene({"SCREEN", "END CARD", "NOT SEEN YET"}, "UI");
-  const std::string scene = sceneOf(m.sceneState());
-  m.show(screenMakers().contains(scene) ? scene : "map");
+  m.show(m.wanted());
   m.showPanel(m.wantedPanel());
   m.storesChanged();
 }

@@ -33,7 +33,9 @@ struct SceneChanger::Impl {
   SceneChangerHooks hooks;
   std::shared_ptr<render::Sprite> picture;  // the old scene
   std::shared_ptr<render::Graphics> cover;
-  std::shared_ptr<render::Node> hole;       // the iris, an inverse mask of the cover
+  // The iris: an inverse mask of the cover, a circle or a picture, kept for the change.
+  std::shared_ptr<render::Graphics> holeCircle = std::make_shared<render::Graphics>();
+  std::shared_ptr<render::Sprite> holePicture = std::make_shared<render::Sprite>();
   render::RenderTexture caught;
   Wipe wipe;
   Phase phase = Phase::none;
@@ -146,26 +148,25 @@ struct SceneChanger::Impl {
     const render::Point p = pointAt(side.at);
     const float radius = static_cast<float>(z) * cornerDistance(p);
     if (auto tex = shapePicture(side.shape)) {
-      auto s = std::make_shared<render::Sprite>(tex);
-      s->anchorX = s->anchorY = 0.5f;
-      s->x = p.x;
-      s->y = p.y;
+      render::Sprite& s = *holePicture;
+      s.texture = tex;
+      s.anchorX = s.anchorY = 0.5f;
+      s.x = p.x;
+      s.y = p.y;
       const double k = wipe.shapeCorePx > 0 ? radius / wipe.shapeCorePx : radius * 2.2 / std::min(tex->width, tex->height);
-      s->scaleX = s->scaleY = static_cast<float>(k);
-      hole = s;
+      s.scaleX = s.scaleY = static_cast<float>(k);
+      cover->mask = holePicture;
     } else {
-      auto g = std::make_shared<render::Graphics>();
-      if (radius > 0.5f) g->circle(p.x, p.y, radius).fill(0xffffff, 1);
-      hole = g;
+      holeCircle->clear();
+      if (radius > 0.5f) holeCircle->circle(p.x, p.y, radius).fill(0xffffff, 1);
+      cover->mask = holeCircle;
     }
-    cover->mask = hole;
     cover->maskInverse = true;
   }
 
   void plainCover() {
     cover->mask = nullptr;
     cover->maskInverse = false;
-    hole.reset();
   }
 
   void log(const std::vector<std::string>& parts) { client.logScene(parts); }
@@ -310,12 +311,5 @@ void SceneChanger::finish() {
 }
 
 bool SceneChanger::active() const { return impl_->phase != Phase::none; }
-
-bool SceneChanger::covered() const {
-  const Impl& m = *impl_;
-  return m.phase == Phase::hold || (m.phase == Phase::out && m.wipe.out.style != "dissolve" && m.wipe.out.style != "slide");
-}
-
-const std::string& SceneChanger::leaving() const { return impl_->from; }
 
 }  // namespace jamboree::view

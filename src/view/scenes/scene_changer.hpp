@@ -41,10 +41,6 @@ class SceneChanger {
   // Ends any change at once (the screens' clock is held for a still picture).
   void finish();
   bool active() const;
-  // The whole screen is covered (the hold, or an out phase other than a dissolve or a slide).
-  bool covered() const;
-  // The scene being left while a change plays ("" otherwise).
-  const std::string& leaving() const;
 
  private:
   struct Impl;
