@@ -7,6 +7,7 @@
 import { test, before, after } from 'node:test';
 import { takeChurchGifts } from './opener_driver.mjs';
 import assert from 'node:assert/strict';
+import { game, screenIs, targetOf, tapTarget, tapUntil, errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
@@ -18,8 +19,6 @@ const LAPTOP = { width: 1280, height: 800 };
 let server;
 before(async () => { server = await startServer(); });
 after(async () => { await server.close(); });
-
-const game = (page) => page.evaluate(() => window.game());
 
 // Straight to the gunslingers: `runs` finished runs before (none: the whole sermon).
 async function atTheGunslingers(viewport, { runs = 0, still = false } = {}) {
@@ -42,36 +41,6 @@ async function atTheGunslingers(viewport, { runs = 0, still = false } = {}) {
   return b;
 }
 
-async function screenIs(page, screen) {
-  await page.waitForFunction((want) => window.game().screen === want && !window.game().changing, screen, { timeout: 60000 });
-  await page.waitForTimeout(600);
-  return game(page);
-}
-
-const targetOf = (s, part) => {
-  const t = s.view.targets.find((x) => x.id.includes(part));
-  assert.ok(t, `no target ${part} in ${s.view.targets.map((x) => x.id).join(' ')}`);
-  return { x: t.x + t.w / 2, y: t.y + t.h / 2 };
-};
-
-async function tapTarget(page, part) {
-  await page.waitForFunction((p) => window.game().view.targets.some((x) => x.id.includes(p)), part, { timeout: 10000 });
-  const p = targetOf(await game(page), part);
-  await page.mouse.click(p.x, p.y);
-}
-
-// Taps until the screen shows the tap was taken (one landing while the card still eases in may miss).
-async function tapUntil(page, part, taken, arg = null) {
-  for (let i = 0; i < 4; i++) {
-    await tapTarget(page, part);
-    try {
-      await page.waitForFunction(taken, arg, { timeout: 2000 });
-      return;
-    } catch {}
-  }
-  await page.waitForFunction(taken, arg, { timeout: 1000 });
-}
-
 const speechIs = (want) => window.game().view.speech === want;
 const typed = (want) => window.game().view.speech === want && !window.game().view.typing;
 const screenOn = (want) => window.game().screen === want;
@@ -88,10 +57,6 @@ async function shoot(page, name, seconds) {
   await page.evaluate((s) => window.gameClock(2, s), seconds);
   await page.waitForTimeout(300);
   await matchesReference(page, name, name);
-}
-
-function errorsOf(b) {
-  return b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
 }
 
 test('a new rider hears the whole sermon by taps and accepts the gifts', async () => {

@@ -6,6 +6,7 @@
 // screenshots of the cards face up waiting to be taken, with the clock held.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { game, tapTarget, errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
@@ -18,8 +19,6 @@ const LAPTOP = { width: 1280, height: 800 };
 let server;
 before(async () => { server = await startServer(); });
 after(async () => { await server.close(); });
-
-const game = (page) => page.evaluate(() => window.game());
 
 // A player past the practice run rides the cowboy into the church; its gifts
 // are accepted, and the first box falls.
@@ -49,16 +48,6 @@ async function toTheGifts(viewport, { run = null } = {}) {
   // The preacher's gifts are accepted; their boxes follow.
   await acceptChurchGifts(b.page);
   return b;
-}
-
-async function tapTarget(page, part) {
-  await page.waitForFunction((p) => window.game().view.targets.some((x) => x.id.includes(p)), part, { timeout: 10000 });
-  const t = (await game(page)).view.targets.find((x) => x.id.includes(part));
-  await page.mouse.click(t.x + t.w / 2, t.y + t.h / 2);
-}
-
-function errorsOf(b) {
-  return b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
 }
 
 const storedRun = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('gallowmere.run')).run);

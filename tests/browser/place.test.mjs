@@ -8,6 +8,7 @@
 import { test, before, after } from 'node:test';
 import { tapOpen, pickCard, pressButton } from './opener_driver.mjs';
 import assert from 'node:assert/strict';
+import { game, targetOf, tapTarget, tapUntil, errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
@@ -32,8 +33,6 @@ before(async () => {
   }
 });
 after(async () => { await server.close(); });
-
-const game = (page) => page.evaluate(() => window.game());
 
 // The seeded run one outlaw down, at its first fork with `place` on the left.
 function atFork(place, change = () => {}) {
@@ -67,28 +66,6 @@ async function openAt(slot, viewport = PHONE, { still = false } = {}) {
   return b;
 }
 
-const targetOf = (s, part) => {
-  const t = s.view.targets.find((x) => x.id.includes(part));
-  assert.ok(t, `no target ${part} in ${s.view.targets.map((x) => x.id).join(' ')}`);
-  return { x: t.x + t.w / 2, y: t.y + t.h / 2 };
-};
-
-async function tapTarget(page, part) {
-  await page.waitForFunction((p) => window.game().view.targets.some((x) => x.id.includes(p)), part, { timeout: 10000 });
-  await page.mouse.click(...Object.values(targetOf(await game(page), part)));
-}
-
-async function tapUntil(page, part, taken, arg = null) {
-  for (let i = 0; i < 4; i++) {
-    await tapTarget(page, part);
-    try {
-      await page.waitForFunction(taken, arg, { timeout: 2000 });
-      return;
-    } catch {}
-  }
-  await page.waitForFunction(taken, arg, { timeout: 1000 });
-}
-
 // Rides in from the map: the place is picked, then ridden into.
 async function rideIn(page, place) {
   await tapUntil(page, `0-${place}`, () => window.game().screen === 'place');
@@ -99,8 +76,6 @@ async function rideIn(page, place) {
 
 const buttonOf = (s, key) => (s.view.trading ? s.view.trade.buttons : s.view.buttons).find((b) => b.key === key);
 const storedRun = async (page) => JSON.parse(await page.evaluate(() => localStorage.getItem('gallowmere.run'))).run;
-const errorsOf = (b) => b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
-
 async function backOnMap(page) {
   await page.waitForFunction(() => window.game().screen === 'map' && window.game().phase === 'map' && !window.game().changing, null, { timeout: 15000 });
 }

@@ -7,6 +7,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { game, screenIs, tapTarget, tapUntil, errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
@@ -21,8 +22,6 @@ const NOW = Date.UTC(2026, 11, 14, 20, 30, 0);
 let server;
 before(async () => { server = await startServer(); });
 after(async () => { await server.close(); });
-
-const game = (page) => page.evaluate(() => window.game());
 
 // Opens the game with a stored run (put once: a reload keeps what the game wrote).
 async function openWith(viewport, run, { still = false } = {}) {
@@ -42,40 +41,10 @@ async function openWith(viewport, run, { still = false } = {}) {
   return b;
 }
 
-async function screenIs(page, screen) {
-  await page.waitForFunction((want) => window.game().screen === want && !window.game().changing, screen, { timeout: 60000 });
-  await page.waitForTimeout(600);
-  return game(page);
-}
-
 async function panelIs(page, panel) {
   await page.waitForFunction((want) => window.game().panel === want, panel, { timeout: 20000 });
   await page.waitForTimeout(500);
   return game(page);
-}
-
-// The targets of the panel when one is open, else of the screen.
-const targetsOf = (s) => (s.panel ? s.panelView.targets : s.view.targets);
-
-async function tapTarget(page, part) {
-  await page.waitForFunction((p) => {
-    const s = window.game();
-    return (s.panel ? s.panelView.targets : s.view.targets).some((x) => x.id.includes(p));
-  }, part, { timeout: 10000 });
-  const s = await game(page);
-  const t = targetsOf(s).find((x) => x.id.includes(part));
-  await page.mouse.click(t.x + t.w / 2, t.y + t.h / 2);
-}
-
-async function tapUntil(page, part, taken, arg = null) {
-  for (let i = 0; i < 4; i++) {
-    await tapTarget(page, part);
-    try {
-      await page.waitForFunction(taken, arg, { timeout: 2500 });
-      return;
-    } catch {}
-  }
-  await page.waitForFunction(taken, arg, { timeout: 1000 });
 }
 
 async function focusOn(page, part) {
@@ -94,10 +63,6 @@ async function shoot(page, name, seconds) {
   await page.evaluate((s) => window.gameClock(2, s), seconds);
   await page.waitForTimeout(300);
   await matchesReference(page, name, name);
-}
-
-function errorsOf(b) {
-  return b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
 }
 
 test('a stored win opens on its card; a tap finishes the show and NEW GAME rides again', async () => {
@@ -150,6 +115,33 @@ for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
       } finally {
         await b.close();
       }
+    }
+  });
+}
+
+// From a busted run's card to the title: the wall shows the outlaws that run
+// brought down, and Past Runs opens over it. The stored run ended before this
+// page opened, so the archive (which keeps a run as it ends) is still empty.
+for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
+  test(`the Wanted Wall shows what a run met, and Past Runs opens from it (${size})`, async () => {
+    const b = await openWith(viewport, fixture('end-lost'), { still: true });
+    const { page } = b;
+    try {
+      await screenIs(page, 'end');
+      await page.evaluate(() => window.gameClock(2, 6));
+      await tapUntil(page, 'main-menu', () => window.game().screen === 'title');
+      await screenIs(page, 'title');
+      await tapUntil(page, 'wanted-board', () => window.game().panel === 'wall');
+      await panelIs(page, 'wall');
+      await shoot(page, `wall-${size}`, 2);
+      await tapUntil(page, 'past-runs', () => window.game().panel === 'runs');
+      await page.waitForFunction(() => window.game().panelView.loaded, null, { timeout: 10000 });
+      const s = await panelIs(page, 'runs');
+      assert.equal(s.panelView.runs, 0);
+      await shoot(page, `runs-empty-${size}`, 2);
+      assert.deepEqual(errorsOf(b), []);
+    } finally {
+      await b.close();
     }
   });
 }

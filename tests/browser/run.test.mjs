@@ -7,6 +7,7 @@
 // laptop's size, with the screens' clock held.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { game, screenIs, targetOf, tapTarget, tapUntil, errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
@@ -20,8 +21,6 @@ const LAPTOP = { width: 1280, height: 800 };
 let server;
 before(async () => { server = await startServer(); });
 after(async () => { await server.close(); });
-
-const game = (page) => page.evaluate(() => window.game());
 
 // A player who has finished the practice run: New Game goes to the gunslingers.
 async function openGame(viewport, { still = false, meta = {}, soundAsleep = false } = {}) {
@@ -46,39 +45,6 @@ async function openGame(viewport, { still = false, meta = {}, soundAsleep = fals
   return b;
 }
 
-// Waits for a screen, its scene change and its entrance to play out before it is touched.
-async function screenIs(page, screen) {
-  await page.waitForFunction((want) => window.game().screen === want && !window.game().changing, screen, { timeout: 60000 });
-  await page.waitForTimeout(600);
-  return game(page);
-}
-
-const targetOf = (s, part) => {
-  const t = s.view.targets.find((x) => x.id.includes(part));
-  assert.ok(t, `no target ${part} in ${s.view.targets.map((x) => x.id).join(' ')}`);
-  return { x: t.x + t.w / 2, y: t.y + t.h / 2 };
-};
-
-async function tapTarget(page, part) {
-  // The layout may still be easing in: read the target afresh.
-  await page.waitForFunction((p) => window.game().view.targets.some((x) => x.id.includes(p)), part, { timeout: 10000 });
-  const p = targetOf(await game(page), part);
-  await page.mouse.click(p.x, p.y);
-}
-
-// Taps a target until the screen shows the tap was taken (a tap that lands
-// while the screen still eases in may miss; the target is read afresh each time).
-async function tapUntil(page, part, taken, arg = null) {
-  for (let i = 0; i < 4; i++) {
-    await tapTarget(page, part);
-    try {
-      await page.waitForFunction(taken, arg, { timeout: 2000 });
-      return;
-    } catch {}
-  }
-  await page.waitForFunction(taken, arg, { timeout: 1000 });
-}
-
 const choiceIs = (want) => window.game().view.choice === want;
 const pickIs = (want) => window.game().view.pick === want;
 const screenOn = (want) => window.game().screen === want;
@@ -98,10 +64,6 @@ async function winsAndRidesOn(b, by) {
   const s = await screenIs(b.page, 'map');
   assert.equal(s.phase, 'map');
   assert.equal(s.beaten, 1);
-}
-
-function errorsOf(b) {
-  return b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
 }
 
 test('from the title to the first fight and back to the map, by pointer', async () => {

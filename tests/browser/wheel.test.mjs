@@ -6,6 +6,7 @@
 // with the clock held.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { tapTarget, errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
@@ -19,13 +20,6 @@ before(async () => { server = await startServer(); });
 after(async () => { await server.close(); });
 
 const fight = (page) => page.evaluate(() => window.fight());
-
-async function tapTarget(page, part) {
-  await page.waitForFunction((p) => window.game().view.targets.some((x) => x.id.includes(p)), part, { timeout: 10000 });
-  const s = await page.evaluate(() => window.game());
-  const t = s.view.targets.find((x) => x.id.includes(part));
-  await page.mouse.click(t.x + t.w / 2, t.y + t.h / 2);
-}
 
 // Rides at random into the first fight, then busts there: the stored run is
 // put in phase `wheel` with 6 coins against a spin of 10, and the page reloads.
@@ -106,10 +100,6 @@ async function spinsAndGoesOn(page, spin) {
     assert.equal(f.phase, 'lost');
   }
   return saved;
-}
-
-function errorsOf(b) {
-  return b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
 }
 
 // Open: a click on the waiting wheel does not reach the show's input node yet
