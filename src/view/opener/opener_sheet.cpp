@@ -46,37 +46,36 @@ bool parseNumbers(std::string_view raw, std::vector<double>& out) {
 }
 
 OpenerSheet::OpenerSheet(std::string_view text) {
-  for (auto& [name, value] : css::rootVariables(text)) root_[name] = value;
+  std::map<std::string, std::string, std::less<>> root;
+  std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> boxes;
+  for (auto& [name, value] : css::rootVariables(text)) root[name] = value;
   for (const char* box : kBoxes) {
     const std::string block = std::string(".") + box;
     if (text.find(block) == std::string_view::npos) continue;
     try {
       const auto b = css::TuningBlock::read("opener.css", text, block);
-      for (auto& [name, value] : b.variables()) boxes_[box][name] = value;
+      for (auto& [name, value] : b.variables()) boxes[box][name] = value;
     } catch (const std::exception&) {
       // No such block: the box keeps the :root numbers.
     }
   }
   // Every value is checked at once, so a bad number stops the start, not the show.
-  for (auto& [name, value] : root_) parse(name, value);
-  for (auto& [box, vars] : boxes_)
-    for (auto& [name, value] : vars) parse(name, value);
-}
-
-const std::vector<double>& OpenerSheet::parse(const std::string& name, const std::string& raw) const {
-  auto it = parsed_.find(raw);
-  if (it != parsed_.end()) return it->second;
-  std::vector<double> numbers;
-  if (!parseNumbers(raw, numbers)) throw std::runtime_error("opener.css: " + name + " is not a number");
-  return parsed_.emplace(raw, std::move(numbers)).first->second;
+  auto parse = [](const std::string& name, const std::string& raw) {
+    std::vector<double> numbers;
+    if (!parseNumbers(raw, numbers)) throw std::runtime_error("opener.css: " + name + " is not a number");
+    return numbers;
+  };
+  for (auto& [name, value] : root) root_[name] = parse(name, value);
+  for (auto& [box, vars] : boxes)
+    for (auto& [name, value] : vars) boxes_[box][name] = parse(name, value);
 }
 
 const std::vector<double>& OpenerSheet::list(std::string_view name, std::string_view box) const {
   if (auto b = boxes_.find(box); b != boxes_.end())
-    if (auto v = b->second.find(name); v != b->second.end()) return parse(v->first, v->second);
+    if (auto v = b->second.find(name); v != b->second.end()) return v->second;
   auto v = root_.find(name);
   if (v == root_.end()) throw std::runtime_error("opener.css: no " + std::string(name) + " in :root; add it there");
-  return parse(v->first, v->second);
+  return v->second;
 }
 
 double OpenerSheet::number(std::string_view name, std::string_view box) const { return list(name, box).front(); }

@@ -1,8 +1,8 @@
 // The opener's numbers, from its sheet (src/screens/opener.css): the :root
 // variables, and per box (.saddlebag, .strongbox, .safe, .potion) the ones
 // that box changes. A value may be a list ("0.12 0.17 0.24": one per tap);
-// px and s are allowed, ms is read as seconds. Each distinct value is parsed
-// once.
+// px and s are allowed, ms is read as seconds. Every value is parsed when the
+// sheet is read.
 //
 //   OpenerSheet sheet(kOpenerSheet);
 //   double w = sheet.number("--box-w", "safe");   // 236
@@ -28,10 +28,9 @@ class OpenerSheet {
   const std::vector<double>& list(std::string_view name, std::string_view box = "") const;
 
  private:
-  std::map<std::string, std::string, std::less<>> root_;
-  std::map<std::string, std::map<std::string, std::string, std::less<>>, std::less<>> boxes_;
-  mutable std::map<std::string, std::vector<double>, std::less<>> parsed_;  // by raw value
-  const std::vector<double>& parse(const std::string& name, const std::string& raw) const;
+  using Numbers = std::map<std::string, std::vector<double>, std::less<>>;
+  Numbers root_;
+  std::map<std::string, Numbers, std::less<>> boxes_;
 };
 
 // The numbers of a value: "0.3s 40ms 12px" gives 0.3, 0.04, 12; none when a

@@ -93,14 +93,92 @@ struct Card {
   CardSpot spot;
   double flyAt = 0, turnAt = -1, dropAt = -1;
   double climaxAt = -1;  // when it comes forward
-  bool faceUp = false, taken = false, turned = false;
+  bool faceUp = false, taken = false;
 };
+
+// The box's numbers from its sheet, read once when its show is built (the
+// show reads them every frame).
+struct BoxNumbers {
+  // In: the dark, the fall and the landing.
+  double dark, darkIn, fallAfter, boxW, fallFrom, fall, boxY, landSquash, landJolt, landZoom, landDust, landStars,
+      hitStop, settle;
+  // Wait: the taps, one value per tap in each list (the last one past its end).
+  double taps, tapGap;
+  std::vector<double> tapSquash, tapRock, tapJolt, tapSparks, tapLight, tapPitch, rattle;
+  // Hold and burst.
+  double rumble, rumbleStill, flash, flashS, burstSparks, boxDim;
+  // The cards.
+  double cardW, cardGap, cardEdge, flyAfter, fly, flyGap, flyArc, fanY, fanTurn, fanDrop, turnGap, turn, climaxY,
+      climaxScale, climaxIn, climaxShow, climaxOut, climaxGap, revealPitch;
+  // Collect and out.
+  double buttonAfter, drop, dropGap, black, lift;
+};
+
+BoxNumbers readNumbers(const OpenerSheet& sheet, const std::string& box) {
+  auto one = [&](std::string_view name) { return sheet.number(name, box); };
+  auto list = [&](std::string_view name) { return sheet.list(name, box); };
+  BoxNumbers n;
+  n.dark = one("--dark");
+  n.darkIn = one("--dark-in");
+  n.fallAfter = one("--fall-after");
+  n.boxW = one("--box-w");
+  n.fallFrom = one("--fall-from");
+  n.fall = one("--fall");
+  n.boxY = one("--box-y");
+  n.landSquash = one("--land-squash");
+  n.landJolt = one("--land-jolt");
+  n.landZoom = one("--land-zoom");
+  n.landDust = one("--land-dust");
+  n.landStars = one("--land-stars");
+  n.hitStop = one("--hit-stop");
+  n.settle = one("--settle");
+  n.taps = one("--taps");
+  n.tapGap = one("--tap-gap");
+  n.tapSquash = list("--tap-squash");
+  n.tapRock = list("--tap-rock");
+  n.tapJolt = list("--tap-jolt");
+  n.tapSparks = list("--tap-sparks");
+  n.tapLight = list("--tap-light");
+  n.tapPitch = list("--tap-pitch");
+  n.rattle = list("--rattle");
+  n.rumble = one("--rumble");
+  n.rumbleStill = one("--rumble-still");
+  n.flash = one("--flash");
+  n.flashS = one("--flash-s");
+  n.burstSparks = one("--burst-sparks");
+  n.boxDim = one("--box-dim");
+  n.cardW = one("--card-w");
+  n.cardGap = one("--card-gap");
+  n.cardEdge = one("--card-edge");
+  n.flyAfter = one("--fly-after");
+  n.fly = one("--fly");
+  n.flyGap = one("--fly-gap");
+  n.flyArc = one("--fly-arc");
+  n.fanY = one("--fan-y");
+  n.fanTurn = one("--fan-turn");
+  n.fanDrop = one("--fan-drop");
+  n.turnGap = one("--turn-gap");
+  n.turn = one("--turn");
+  n.climaxY = one("--climax-y");
+  n.climaxScale = one("--climax-scale");
+  n.climaxIn = one("--climax-in");
+  n.climaxShow = one("--climax-show");
+  n.climaxOut = one("--climax-out");
+  n.climaxGap = one("--climax-gap");
+  n.revealPitch = one("--reveal-pitch");
+  n.buttonAfter = one("--button-after");
+  n.drop = one("--drop");
+  n.dropGap = one("--drop-gap");
+  n.black = one("--black");
+  n.lift = one("--lift");
+  return n;
+}
 
 }  // namespace
 
 struct OpenerShow::Impl {
   Opening o;
-  const OpenerSheet& sheet;
+  BoxNumbers num;
   ShowHooks hooks;
   ShowScreen screen;
   bool calm;
@@ -132,18 +210,20 @@ struct OpenerShow::Impl {
   std::optional<int> lastTake;
   std::string helpKey;
 
-  float boxW() const { return static_cast<float>(sheet.number("--box-w", o.box)); }
+  float boxW() const { return static_cast<float>(num.boxW); }
   float boxX() const { return screen.width / 2; }
-  float boxCentreY() const { return static_cast<float>(sheet.number("--box-y", o.box)) * screen.height; }
-  double num(std::string_view n) const { return sheet.number(n, o.box); }
-  double nth(std::string_view n, int i) const { return sheet.at(n, static_cast<std::size_t>(std::max(0, i)), o.box); }
+  float boxCentreY() const { return static_cast<float>(num.boxY) * screen.height; }
+  // A tap's value of a list (the last one past its end).
+  static double nth(const std::vector<double>& list, int i) {
+    return list[std::min(static_cast<std::size_t>(std::max(0, i)), list.size() - 1)];
+  }
   void play(const std::string& id, double pitch = 1, double delay = 0) const {
     if (hooks.play) hooks.play(id, pitch, delay);
   }
   float rand01() { return std::uniform_real_distribution<float>(0, 1)(rng); }
 
   Impl(render::Node& l, Opening op, const OpenerSheet& s, ShowHooks h, ShowScreen sc, bool c)
-      : o(std::move(op)), sheet(s), hooks(std::move(h)), screen(sc), calm(c), sounds(soundsOf(o.box)), layer(l) {}
+      : o(std::move(op)), num(readNumbers(s, o.box)), hooks(std::move(h)), screen(sc), calm(c), sounds(soundsOf(o.box)), layer(l) {}
 
   // ------------------------------------------------------------ building
   void build() {
@@ -160,7 +240,7 @@ struct OpenerShow::Impl {
     const render::Rect v = screen.visible;
     dark = root->make<render::Graphics>();
     dark->rect(v.x, v.y, v.width, v.height).fill(colour("--ink"));
-    dark->alpha = o.darkOnEntry ? static_cast<float>(num("--dark")) : 0;
+    dark->alpha = o.darkOnEntry ? static_cast<float>(num.dark) : 0;
     shake = root->make<render::Node>();
     light = shake->make<render::Graphics>();
     ring = shake->make<render::Graphics>();
@@ -195,19 +275,19 @@ struct OpenerShow::Impl {
 
     const float W = screen.width;
     FanSpec spec;
-    spec.cardW = static_cast<float>(num("--card-w"));
+    spec.cardW = static_cast<float>(num.cardW);
     spec.cardH = spec.cardW * 1.4f;
-    spec.gap = static_cast<float>(num("--card-gap"));
-    spec.edge = static_cast<float>(num("--card-edge"));
-    spec.centreY = static_cast<float>(num("--fan-y"));
-    spec.turnDeg = static_cast<float>(num("--fan-turn"));
-    spec.dropPx = static_cast<float>(num("--fan-drop"));
+    spec.gap = static_cast<float>(num.cardGap);
+    spec.edge = static_cast<float>(num.cardEdge);
+    spec.centreY = static_cast<float>(num.fanY);
+    spec.turnDeg = static_cast<float>(num.fanTurn);
+    spec.dropPx = static_cast<float>(num.fanDrop);
     const auto spots = fanLayout(static_cast<int>(o.prizes.size()), W, screen.height, spec);
     for (std::size_t i = 0; i < o.prizes.size(); ++i) cards.push_back(makeCard(o.prizes[i], spots[i], spec));
     order = faceUpOrder(o.prizes, o.together);
   }
 
-  float cardW() const { return static_cast<float>(num("--card-w")); }
+  float cardW() const { return static_cast<float>(num.cardW); }
   float cardH() const { return cardW() * 1.4f; }
 
   Card makeCard(const Prize& p, const CardSpot& spot, const FanSpec& spec) {
@@ -345,33 +425,33 @@ struct OpenerShow::Impl {
 
   void land() {
     landed = true;
-    squash = static_cast<float>(num("--land-squash"));
+    squash = static_cast<float>(num.landSquash);
     if (!calm) {
-      jolt = static_cast<float>(num("--land-jolt"));
-      zoom = static_cast<float>(num("--land-zoom"));
+      jolt = static_cast<float>(num.landJolt);
+      zoom = static_cast<float>(num.landZoom);
     }
     const float ground = boxCentreY() + boxW() / 2;
-    dust(boxX(), ground, static_cast<int>(num("--land-dust")));
-    stars(boxX(), ground - boxW() * 0.5f, static_cast<int>(num("--land-stars")));
-    freeze = num("--hit-stop");
+    dust(boxX(), ground, static_cast<int>(num.landDust));
+    stars(boxX(), ground - boxW() * 0.5f, static_cast<int>(num.landStars));
+    freeze = num.hitStop;
     play(sounds.land);
   }
 
   void tapBox() {
     if (stage != Stage::wait) return;
-    if (lastTap >= 0 && t - lastTap < num("--tap-gap")) return;
+    if (lastTap >= 0 && t - lastTap < num.tapGap) return;
     lastTap = t;
     const int i = taps++;
-    squash = static_cast<float>(nth("--tap-squash", i));
+    squash = static_cast<float>(nth(num.tapSquash, i));
     if (!calm) {
-      rock = static_cast<float>(nth("--tap-rock", i)) * kDeg;
-      jolt = static_cast<float>(nth("--tap-jolt", i));
+      rock = static_cast<float>(nth(num.tapRock, i)) * kDeg;
+      jolt = static_cast<float>(nth(num.tapJolt, i));
     }
     rattleClock = 0;
-    burst(boxX(), boxCentreY() - boxW() * 0.1f, static_cast<int>(nth("--tap-sparks", i)), bestShine(), 260, 3, 500, 0.6);
-    lightLevel = static_cast<float>(nth("--tap-light", i));
-    play(sounds.chime, nth("--tap-pitch", i));
-    if (taps >= static_cast<int>(num("--taps"))) {
+    burst(boxX(), boxCentreY() - boxW() * 0.1f, static_cast<int>(nth(num.tapSparks, i)), bestShine(), 260, 3, 500, 0.6);
+    lightLevel = static_cast<float>(nth(num.tapLight, i));
+    play(sounds.chime, nth(num.tapPitch, i));
+    if (taps >= static_cast<int>(num.taps)) {
       play(sounds.last);
       prompt->visible = false;
       to(Stage::hold);
@@ -388,31 +468,31 @@ struct OpenerShow::Impl {
 
   void openUp() {
     // The burst: a hit-stop, a flash, a bloom of light, a shock ring and sparks.
-    freeze = num("--hit-stop");
-    flashLevel = static_cast<float>(num("--flash"));
+    freeze = num.hitStop;
+    flashLevel = static_cast<float>(num.flash);
     ringAge = 0;
     lightLevel = 1.4f;
-    burst(boxX(), boxCentreY() - boxW() * 0.2f, static_cast<int>(num("--burst-sparks")), bestShine(), 520, 3.5f, 380, 0.9);
-    if (!calm) jolt = static_cast<float>(nth("--tap-jolt", 2));
+    burst(boxX(), boxCentreY() - boxW() * 0.2f, static_cast<int>(num.burstSparks), bestShine(), 520, 3.5f, 380, 0.9);
+    if (!calm) jolt = static_cast<float>(nth(num.tapJolt, taps - 1));
     play(sounds.burst);
     // The schedule of the cards.
-    const double flyAfter = num("--fly-after"), fly = num("--fly"), gap = num("--fly-gap");
+    const double flyAfter = num.flyAfter, fly = num.fly, gap = num.flyGap;
     for (std::size_t i = 0; i < cards.size(); ++i) cards[i].flyAt = flyAfter + static_cast<double>(i) * gap;
     const double landedAt = flyAfter + static_cast<double>(cards.size() - 1) * gap + fly;
     double end = landedAt;
     for (std::size_t k = 0; k < order.plain.size(); ++k) {
-      const double at = o.together ? landedAt : landedAt + static_cast<double>(k) * num("--turn-gap");
+      const double at = o.together ? landedAt : landedAt + static_cast<double>(k) * num.turnGap;
       cards[static_cast<std::size_t>(order.plain[k])].turnAt = at;
-      end = std::max(end, at + num("--turn"));
+      end = std::max(end, at + num.turn);
     }
-    const double each = num("--climax-in") + num("--turn") + num("--climax-show") + num("--climax-out");
+    const double each = num.climaxIn + num.turn + num.climaxShow + num.climaxOut;
     for (std::size_t k = 0; k < order.climax.size(); ++k) {
       Card& c = cards[static_cast<std::size_t>(order.climax[k])];
-      c.climaxAt = end + static_cast<double>(k) * (each + num("--climax-gap"));
-      c.turnAt = c.climaxAt + num("--climax-in");
+      c.climaxAt = end + static_cast<double>(k) * (each + num.climaxGap);
+      c.turnAt = c.climaxAt + num.climaxIn;
     }
     if (!order.climax.empty()) end = cards[static_cast<std::size_t>(order.climax.back())].climaxAt + each;
-    collectAt = end + num("--button-after");
+    collectAt = end + num.buttonAfter;
     ct = 0;
     to(Stage::prizes);
   }
@@ -420,15 +500,15 @@ struct OpenerShow::Impl {
   // A tap while the cards turn shows them all at once.
   void showAll() {
     for (auto& c : cards) {
-      c.flyAt = std::min(c.flyAt, ct - num("--fly"));
+      c.flyAt = std::min(c.flyAt, ct - num.fly);
       c.climaxAt = -1;
       if (c.turnAt < 0 || c.turnAt > ct) c.turnAt = ct;
     }
-    collectAt = ct + num("--turn") + num("--button-after");
+    collectAt = ct + num.turn + num.buttonAfter;
   }
 
   void placeCard(Card& c, int index) {
-    const double fly = num("--fly");
+    const double fly = num.fly;
     const float mouthY = boxCentreY() - boxW() * 0.2f;
     float x = c.spot.x, y = c.spot.y, s = c.spot.scale, rot = c.spot.rotation;
     const double since = ct - c.flyAt;
@@ -436,49 +516,49 @@ struct OpenerShow::Impl {
     if (since >= 0 && since < fly) {
       const float p = easeOut(clamp01(since / fly));
       x = lerp(boxX(), c.spot.x, p);
-      y = lerp(mouthY, c.spot.y, p) - static_cast<float>(num("--fly-arc")) * std::sin(kPi * p);
+      y = lerp(mouthY, c.spot.y, p) - static_cast<float>(num.flyArc) * std::sin(kPi * p);
       s = lerp(0.3f, c.spot.scale, p);
       rot = lerp(0, c.spot.rotation, p) + (1 - p) * kPi * 2 * (index % 2 == 0 ? 1 : -1);
     }
     // Climax cards come forward, turn, are shown and go back.
     c.node->zIndex = index;
     if (c.climaxAt >= 0 && ct >= c.climaxAt) {
-      const double in = num("--climax-in"), show = num("--climax-show") + num("--turn"), out = num("--climax-out");
+      const double in = num.climaxIn, show = num.climaxShow + num.turn, out = num.climaxOut;
       const double u = ct - c.climaxAt;
       float p = 0;
       if (u < in) p = easeInOut(clamp01(u / in));
       else if (u < in + show) p = 1;
       else p = 1 - easeInOut(clamp01((u - in - show) / out));
-      const float cy = static_cast<float>(num("--climax-y")) * screen.height;
+      const float cy = static_cast<float>(num.climaxY) * screen.height;
       x = lerp(x, screen.width / 2, p);
       y = lerp(y, cy, p);
-      s = lerp(s, c.spot.scale * static_cast<float>(num("--climax-scale")), p);
+      s = lerp(s, c.spot.scale * static_cast<float>(num.climaxScale), p);
       rot = lerp(rot, 0, p);
       if (p > 0) c.node->zIndex = 100;
     }
     // Taken cards drop into the bag (the box), untaken ones fade.
     float alpha = 1;
     if (c.dropAt >= 0 && ct >= c.dropAt) {
-      const float p = clamp01((ct - c.dropAt) / num("--drop"));
+      const float p = clamp01((ct - c.dropAt) / num.drop);
       const float q = p * p;
       x = lerp(x, boxX(), q);
       y = lerp(y, boxCentreY() + boxW() * 0.3f, q);
       s = lerp(s, 0.2f * c.spot.scale, q);
       alpha = 1 - q;
     }
-    if (stage == Stage::out && !c.taken) alpha = 1 - clamp01(t / num("--drop"));
+    if (stage == Stage::out && !c.taken) alpha = 1 - clamp01(t / num.drop);
     // The turn: the card narrows to an edge and opens on its face.
     float turn = 1;
     if (c.turnAt >= 0 && ct >= c.turnAt) {
-      const float f = clamp01((ct - c.turnAt) / num("--turn"));
+      const float f = clamp01((ct - c.turnAt) / num.turn);
       turn = std::fabs(std::cos(kPi * f));
       if (f >= 0.5f && !c.faceUp) {
         c.faceUp = true;
         const Prize& p = o.prizes[static_cast<std::size_t>(index)];
-        play("opener-reveal", std::pow(num("--reveal-pitch"), std::min(p.rank, 4)));
+        play("opener-reveal", std::pow(num.revealPitch, std::min(p.rank, 4)));
         if (c.climaxAt >= 0) {
           play("prize-epic");
-          freeze = num("--hit-stop");
+          freeze = num.hitStop;
           burst(x, y, 24, p.shine, 300, 3, 200, 0.7);
         }
       }
@@ -497,8 +577,8 @@ struct OpenerShow::Impl {
   // ------------------------------------------------------------ collect
   void layoutButtons() {
     const float bw = 250, bh = 54;
-    const float fanBottom = screen.height * static_cast<float>(num("--fan-y")) +
-                            (cardH() / 2 + static_cast<float>(num("--fan-drop"))) * (cards.empty() ? 1 : cards[0].spot.scale);
+    const float fanBottom = screen.height * static_cast<float>(num.fanY) +
+                            (cardH() / 2 + static_cast<float>(num.fanDrop)) * (cards.empty() ? 1 : cards[0].spot.scale);
     const float y = std::min(screen.height - bh - (o.leave ? 60.f : 16.f), fanBottom + 28);
     const bool live = !choosing(o) || picked.has_value();
     buttonPlate->clear();
@@ -537,11 +617,10 @@ struct OpenerShow::Impl {
     const float w = wide ? 360 : screen.width - 32, h = 150;
     float x = 16, y = std::max(16.f, screen.visible.y + 16);
     if (wide) {
-      const float cw = cardW() * c.spot.scale, ch = cardH() * c.spot.scale;
+      const float ch = cardH() * c.spot.scale;
       const float top = c.spot.y - ch / 2;
       x = std::clamp(c.spot.x - w / 2, 16.f, screen.width - 16 - w);
       y = top - 10 - h >= 180 - h ? top - 10 - h : c.spot.y + ch / 2 + 10;
-      (void)cw;
       y = std::clamp(y, 16.f, screen.height - 16 - h);
     }
     help->x = x;
@@ -629,10 +708,10 @@ struct OpenerShow::Impl {
     double k = 0;
     for (auto& c : cards)
       if (c.taken && c.dropAt < 0) {
-        c.dropAt = ct + k * num("--drop-gap");
+        c.dropAt = ct + k * num.dropGap;
         k++;
       }
-    outEnd = std::max(0.0, (k - 1) * num("--drop-gap")) + num("--drop");
+    outEnd = std::max(0.0, (k - 1) * num.dropGap) + num.drop;
     play("bag", 1, 0.3);
   }
 
@@ -640,7 +719,7 @@ struct OpenerShow::Impl {
     help->visible = false;
     buttons->visible = false;
     to(Stage::out);
-    outEnd = num("--drop");
+    outEnd = num.drop;
     leaving = true;
   }
   bool leaving = false;
@@ -658,10 +737,7 @@ struct OpenerShow::Impl {
   // ------------------------------------------------------------ input
   void pointer(float x, float y) {
     if (stage == Stage::wait) {
-      const float w = boxW();
-      const render::Rect r{boxX() - w * 0.75f, boxCentreY() - w * 0.75f, w * 1.5f, w * 1.5f};
       // The whole screen taps the box: a miss of the box still opens it.
-      (void)r;
       tapBox();
       return;
     }
@@ -673,10 +749,11 @@ struct OpenerShow::Impl {
     if (buttonRect.contains(x, y)) return press(static_cast<int>(cards.size()));
     if (o.leave && leaveRect.contains(x, y)) return press(static_cast<int>(cards.size()) + 1);
     if (choosing(o)) {
+      const render::Point world = root->worldTransform().apply(x, y);
       for (int i = static_cast<int>(cards.size()) - 1; i >= 0; --i) {
         const Card& c = cards[static_cast<std::size_t>(i)];
         if (c.taken || !c.faceUp) continue;
-        const render::Point p = c.node->toLocal(root->worldTransform().apply(x, y).x, root->worldTransform().apply(x, y).y);
+        const render::Point p = c.node->toLocal(world.x, world.y);
         if (std::fabs(p.x) <= cardW() / 2 && std::fabs(p.y) <= cardH() / 2) {
           cursor = i;
           setPick(picked == i ? std::nullopt : std::optional<int>(i));
@@ -685,7 +762,7 @@ struct OpenerShow::Impl {
       }
       return;
     }
-    if (t >= num("--button-after")) collectAll();
+    if (t >= num.buttonAfter) collectAll();
   }
 
   void key(const platform::KeyEvent& e) {
@@ -727,20 +804,18 @@ struct OpenerShow::Impl {
     }
     t += dt;
     if (stage == Stage::prizes || stage == Stage::collect || stage == Stage::out) ct += dt;
-    const float W = screen.width;
-    (void)W;
-    const double darkTo = num("--dark");
+    const double darkTo = num.dark;
     switch (stage) {
       case Stage::in: {
         dark->alpha = o.darkOnEntry ? static_cast<float>(darkTo)
-                                    : static_cast<float>(darkTo) * clamp01(t / std::max(1e-6, num("--dark-in")));
-        const double tf = t - num("--fall-after"), fall = num("--fall");
+                                    : static_cast<float>(darkTo) * clamp01(t / std::max(1e-6, num.darkIn));
+        const double tf = t - num.fallAfter, fall = num.fall;
         if (tf >= 0 && !box->visible) {
           box->visible = true;
           play(sounds.fall);
         }
         if (tf >= fall && !landed) land();
-        if (landed && tf >= fall + num("--settle")) {
+        if (landed && tf >= fall + num.settle) {
           to(Stage::wait);
           prompt->visible = true;
         }
@@ -748,7 +823,7 @@ struct OpenerShow::Impl {
       }
       case Stage::wait: {
         prompt->alpha = calm ? 1 : 0.7f + 0.3f * static_cast<float>(std::sin(t * 5));
-        const double period = taps > 0 ? nth("--rattle", taps - 1) : 0;
+        const double period = taps > 0 ? nth(num.rattle, taps - 1) : 0;
         rattleClock += dt;
         if (period > 0 && rattleClock >= period && !calm) {
           rattleClock = 0;
@@ -758,7 +833,7 @@ struct OpenerShow::Impl {
         break;
       }
       case Stage::hold: {
-        const double rumble = num("--rumble"), still = num("--rumble-still");
+        const double rumble = num.rumble, still = num.rumbleStill;
         const float p = clamp01(t / rumble);
         if (t < rumble - still && !calm) {
           rock = 4 * kDeg * (0.5f + p);
@@ -771,7 +846,7 @@ struct OpenerShow::Impl {
         break;
       }
       case Stage::prizes:
-        box->alpha = lerp(box->alpha, static_cast<float>(num("--box-dim")), clamp01(dt * 10));
+        box->alpha = lerp(box->alpha, static_cast<float>(num.boxDim), clamp01(dt * 10));
         dark->alpha = lerp(dark->alpha, static_cast<float>(darkTo), clamp01(dt * 8));
         if (ct >= collectAt) {
           to(Stage::collect);
@@ -783,9 +858,9 @@ struct OpenerShow::Impl {
       case Stage::out: {
         const double linger = o.lingerS;
         if (t >= outEnd) {
-          box->alpha = 0.55f * (1 - clamp01((t - outEnd) / 0.2));
+          box->alpha = static_cast<float>(num.boxDim) * (1 - clamp01((t - outEnd) / 0.2));
         }
-        const double fade = o.outBlack ? num("--black") : num("--lift");
+        const double fade = o.outBlack ? num.black : num.lift;
         const double from = outEnd + linger;
         if (t >= from) {
           const float p = clamp01((t - from) / fade);
@@ -808,15 +883,15 @@ struct OpenerShow::Impl {
     const float w = boxW();
     float y = boxCentreY() + w / 2;
     if (stage == Stage::in && !landed) {
-      const float tf = static_cast<float>(t - num("--fall-after")), fall = static_cast<float>(num("--fall"));
+      const float tf = static_cast<float>(t - num.fallAfter), fall = static_cast<float>(num.fall);
       const float p = clamp01(tf / fall);
-      y -= static_cast<float>(num("--fall-from")) * (1 - p * p);
+      y -= static_cast<float>(num.fallFrom) * (1 - p * p);
     }
     squash *= std::exp(-9 * s);
     jolt *= std::exp(-12 * s);
     zoom *= std::exp(-10 * s);
     rock *= std::exp(-5 * s);
-    flashLevel = std::max(0.f, flashLevel - s / static_cast<float>(std::max(0.01, num("--flash-s"))) * 0.18f);
+    flashLevel = std::max(0.f, flashLevel - s / static_cast<float>(std::max(0.01, num.flashS)) * 0.18f);
     const double phase = (stage == Stage::wait || stage == Stage::hold) ? t : 0;
     box->x = boxX();
     box->y = y;

@@ -39,6 +39,7 @@ struct ShowScreen {
 
 class OpenerShow {
  public:
+  // The box's numbers are read from the sheet here, once.
   OpenerShow(render::Node& layer, Opening opening, const OpenerSheet& sheet, ShowHooks hooks, ShowScreen screen, bool calm);
   ~OpenerShow();
   OpenerShow(const OpenerShow&) = delete;
