@@ -242,6 +242,21 @@ TEST(OpenerFaceUp, PlainByRarityThenTheClimaxCards) {
   EXPECT_TRUE(prizeOf("detonator", shippedContent()).climax);
 }
 
+TEST(OpenerFaceUp, RanksFollowTheGamesRarities) {
+  // Common to legendary in order; trophies, curses and the rest share the top rank.
+  const std::map<std::string, int> ranks{{"common", 0}, {"rare", 1}, {"epic", 2}, {"legendary", 3}};
+  for (const auto& id : shippedContent().charms.ids()) {
+    const Prize p = prizeOf(id, shippedContent());
+    EXPECT_EQ(p.rank, ranks.contains(p.card.rarity) ? ranks.at(p.card.rarity) : 4) << id;
+  }
+  for (const char* key : {"prickly-pear:0", "fools-gold", "detonator"}) {
+    const Prize p = prizeOf(key, shippedContent());
+    EXPECT_EQ(p.rank, ranks.contains(p.card.rarity) ? ranks.at(p.card.rarity) : 4) << key;
+  }
+  EXPECT_EQ(prizeOf("fools-gold", shippedContent()).rank, 4);
+  EXPECT_EQ(prizeOf("detonator", shippedContent()).rank, 4);
+}
+
 TEST(OpenerFan, CentredTurnedAndShrunkToFit) {
   // Three cards on a laptop: full size, 122 apart, the outer ones turned and lower.
   const float wide = 1280 * 720 / 800.f;

@@ -4,6 +4,7 @@
 
 #include "content/content.hpp"
 #include "content/catalog.hpp"
+#include "screens/place/place_words.hpp"
 #include "view/game/screen_parts.hpp"
 #include "view/opener/opener_show.hpp"
 
@@ -91,12 +92,7 @@ struct OpenerOverlay::Impl {
     };
     h.play = [this](const std::string& id, double pitch, double delay) { c.play(id, pitch, delay); };
     h.picture = [this](const std::string& name) { return screenPicture(c, name); };
-    h.held = [this](const std::string& key) {
-      const std::string kind = key.substr(0, key.find(':'));
-      int n = 0;
-      for (const auto& s : c.run().bag) n += s.kind == kind ? 1 : 0;
-      return n;
-    };
+    h.held = [this](const std::string& key) { return screens::kindCount(c.run(), key.substr(0, key.find(':'))); };
     const DesignSpace& d = c.client.design();
     show = std::make_unique<opener::OpenerShow>(c.client.layer(Layer::fx), std::move(o), sheet, std::move(h),
                                                 opener::ShowScreen{d.width, d.height, d.visible()}, calm);
@@ -106,8 +102,11 @@ struct OpenerOverlay::Impl {
 
   // Every take but the last applies at once.
   void take(int i) {
-    if (!show) return;
-    const opener::Opening& o = show->opening();
+    if (show) takeBy(show->opening(), i);
+  }
+
+  // One card taken, by what the box is for.
+  void takeBy(const opener::Opening& o, int i) {
     const std::string key = o.prizes[static_cast<std::size_t>(i)].key;
     if (o.use == "draft") c.flow.draftPick(key);
     else if (o.use == "vault") c.flow.vaultPick(key);
@@ -123,12 +122,7 @@ struct OpenerOverlay::Impl {
     // The show goes first, so the store changes below may start the next box.
     std::unique_ptr<opener::OpenerShow> ending = std::move(show);
     c.session.ui().setState(UiState::Patch{.pick = std::optional<std::string>{}, .unboxing = std::optional<std::string>{}});
-    if (last) {
-      const std::string key = o.prizes[static_cast<std::size_t>(*last)].key;
-      if (o.use == "draft") c.flow.draftPick(key);
-      else if (o.use == "vault") c.flow.vaultPick(key);
-      else if (o.use == "loot" || o.use == "grave") c.flow.takeOffer(key);
-    }
+    if (last) takeBy(o, *last);
     if (o.use == "booster") c.flow.openSaddlebag();
     else if (o.use == "bag") c.flow.openPlaceSaddlebag();
     else if (o.use == "potion" && o.placePotion) {
@@ -177,10 +171,6 @@ bool OpenerOverlay::key(const platform::KeyEvent& e) {
   if (!impl_->show) return false;
   impl_->show->key(e);
   return true;
-}
-
-bool OpenerOverlay::active() const {
-  return impl_->show != nullptr || opener::openingUse(impl_->input()).has_value();
 }
 
 std::string OpenerOverlay::state() const { return impl_->show ? impl_->show->state() : "null"; }

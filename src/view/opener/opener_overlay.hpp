@@ -21,8 +21,6 @@ class OpenerOverlay {
   bool frame(double dt);
   // A key while a show is up; true when the show took it.
   bool key(const platform::KeyEvent& e);
-  // Whether a box is open (or the stores ask for one).
-  bool active() const;
   // The browser tests' view of the show: null when none.
   std::string state() const;
 

@@ -15,11 +15,16 @@ namespace jamboree::view::opener {
 
 namespace {
 
-int rarityRank(const std::string& rarity) {
-  static const char* order[] = {"common", "rare", "epic", "legendary"};
-  for (int i = 0; i < 4; ++i)
-    if (rarity == order[i]) return i;
-  return 4;
+// A rarity's place in the content's rank order; the rarities past legendary
+// (trophy, cursed, blank, token) and unknown ones share the top rank.
+int rarityRank(const std::string& rarity, const content::Content& content) {
+  constexpr int kTop = 4;
+  int rank = 0;
+  for (const auto& entry : content.rarities) {
+    if (rank == kTop || entry.first == rarity) break;
+    rank++;
+  }
+  return std::min(rank, kTop);
 }
 
 std::uint32_t shineOf(const content::Card& card) {
@@ -74,7 +79,7 @@ Prize prizeOf(const std::string& key, const content::Content& content) {
   else if (const auto* t = content.trophies.find(key)) p.card = content::trophyCard(*t, content.suits, content.rarities);
   else throw std::runtime_error("openPrize: no symbol, charm or trophy `" + key + "`");
   const bool trophy = p.card.family == "trophy";
-  p.rank = trophy ? 4 : rarityRank(p.card.rarity);
+  p.rank = trophy ? 4 : rarityRank(p.card.rarity, content);
   p.shine = shineOf(p.card);
   p.climax = trophy || p.card.rarity == "epic" || p.card.rarity == "legendary";
   return p;
