@@ -134,6 +134,10 @@ TEST(WheelSheet, TheShippedSheetGivesTheSpinItsNumbers) {
   EXPECT_DOUBLE_EQ(t.tipEase, 2.6);
   EXPECT_DOUBLE_EQ(WheelSheet::shipped()("size-px"), 300);
   EXPECT_DOUBLE_EQ(WheelSheet::shipped()("centre"), 0.45);
+  const WheelLook look = WheelSheet::shipped().look();
+  EXPECT_DOUBLE_EQ(look.sizePx, 300);
+  EXPECT_EQ(look.rays, 6);
+  EXPECT_DOUBLE_EQ(look.riseS, 0.85);
 }
 
 TEST(WheelSheet, ABadNumberNamesItsVariable) {
@@ -150,6 +154,13 @@ TEST(WheelSheet, ABadNumberNamesItsVariable) {
     } catch (const std::runtime_error& e) {
       EXPECT_EQ(std::string(e.what()), message);
     }
+  }
+  // The spin's numbers are read together, so one bad one stops them all.
+  try {
+    sheet.timings();
+    ADD_FAILURE() << "the timings were read";
+  } catch (const std::runtime_error& e) {
+    EXPECT_EQ(std::string(e.what()), "wheel.css: --wheel-wind-s is missing; add it to the sheet's :root");
   }
 }
 

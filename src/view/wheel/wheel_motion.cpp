@@ -20,9 +20,9 @@ double rotationReading(double angle, double atLeast) {
   return r + 360 * std::ceil((atLeast - r) / 360 - 1e-9);
 }
 
-double easeOut(double u, double power) { return 1 - std::pow(1 - std::clamp(u, 0.0, 1.0), power); }
-
 }  // namespace
+
+double easeOut(double u, double power) { return 1 - std::pow(1 - std::clamp(u, 0.0, 1.0), power); }
 
 int pegsPerWedge(int wedges) { return std::max(1, std::min(3, 36 / std::max(1, wedges))); }
 

@@ -12,6 +12,9 @@
 
 namespace jamboree::view {
 
+// Slows to a stop: 1 - (1 - u)^power, u held to 0..1.
+double easeOut(double u, double power);
+
 // Pegs per wedge on the rim: one where two wedges meet, up to three a wedge.
 int pegsPerWedge(int wedges);
 // The wedge under the pointer at a rotation.

@@ -24,7 +24,6 @@ constexpr const char* kBodyFont = "Barlow Semi Condensed, Arial Narrow, sans-ser
 std::uint32_t colour(std::string_view token) { return css::token(token).rgb; }
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
-double easeOut(double u, double p = 3) { return 1 - std::pow(1 - clamp01(u), p); }
 double easeInOut(double u) {
   u = clamp01(u);
   return u < 0.5 ? 4 * u * u * u : 1 - std::pow(-2 * u + 2, 3) / 2;
@@ -71,6 +70,22 @@ const char* stageName(Stage s) {
   return "idle";
 }
 
+// When each part of the show's coming in begins, in seconds since it began.
+struct Timeline {
+  double beamAt = 0, dropAt = 0, landAt = 0, coinsAt = 0;
+  double coinsDone = 0;  // the last of `lucky` coins has landed
+};
+
+Timeline timeline(const WheelLook& l, int lucky) {
+  Timeline tl;
+  tl.beamAt = l.darkS + l.beatS;
+  tl.dropAt = tl.beamAt + l.dropAfterS;
+  tl.landAt = tl.dropAt + l.dropS;
+  tl.coinsAt = tl.landAt + 0.2;
+  tl.coinsDone = tl.coinsAt + (std::max(1, lucky) - 1) * l.coinGapS + l.coinAirS;
+  return tl;
+}
+
 struct Particle {
   float x, y, vx, vy, life, age = 0, size;
   std::uint32_t colour;
@@ -83,14 +98,16 @@ struct WheelView::Impl {
   render::Node& fx;
   WheelHooks hooks;
   const WheelSheet& sheet = WheelSheet::shipped();
-  WheelTimings timings = sheet.timings();
+  const WheelTimings timings = sheet.timings();
+  const WheelLook look = sheet.look();
   std::mt19937 random{20261214};
 
   Stage stage = Stage::idle;
   rules::Wheel wheel;
   std::vector<bool> lucky;
   double t = 0;  // seconds since the show began
-  double coinsDone = 0, spinStart = 0, stopShown = 0, outStart = 0;
+  Timeline line;
+  double spinStart = 0, stopShown = 0, outStart = 0;
   WheelSpin spin;
   std::vector<PegTick> ticks;
   std::size_t nextTick = 0;
@@ -117,11 +134,11 @@ struct WheelView::Impl {
   render::Rect view() const { return hooks.visible ? hooks.visible() : render::Rect{0, 0, 390, 844}; }
   float radius() const {
     const render::Rect v = view();
-    return static_cast<float>(std::min(sheet("size-px") / 2, (v.width - 2 * sheet("margin-px")) / 2));
+    return static_cast<float>(std::min(look.sizePx / 2, (v.width - 2 * look.marginPx) / 2));
   }
   render::Point centre() const {
     const render::Rect v = view();
-    return {v.x + v.width / 2, static_cast<float>(v.y + v.height * sheet("centre"))};
+    return {v.x + v.width / 2, static_cast<float>(v.y + v.height * look.centre)};
   }
   void sound(const std::string& id, double pitch = 1) const {
     if (hooks.sound) hooks.sound(id, pitch, 0);
@@ -166,11 +183,9 @@ struct WheelView::Impl {
     input->cursor = "pointer";
     input->on("tap", [this](render::InputEvent&) { pressed(); });
     moteList.clear();
-    const render::Rect v = view();
-    for (int i = 0; i < static_cast<int>(sheet("motes")); ++i)
+    for (int i = 0; i < look.motes; ++i)
       moteList.push_back({static_cast<float>(frand(-1, 1)), static_cast<float>(frand(0, 1)), static_cast<float>(frand(0.03, 0.09)),
                           static_cast<float>(frand(1, 2.6)), static_cast<float>(frand(0, 6.28))});
-    (void)v;
   }
 
   void teardown() {
@@ -265,9 +280,7 @@ struct WheelView::Impl {
     nextTick = 0;
     build();
     stage = Stage::in;
-    const double beamAt = sheet("dark-s") + sheet("beat-s");
-    coinsDone = beamAt + sheet("drop-after-s") + sheet("drop-s") + 0.2 + (std::max(1, w.lucky) - 1) * sheet("coin-gap-s") +
-                sheet("coin-air-s");
+    line = timeline(look, wheel.lucky);
   }
 
   void pressed() {
@@ -279,8 +292,8 @@ struct WheelView::Impl {
   void beginSpin(int landed) {
     stage = Stage::spinning;
     spinStart = t;
-    spin = planWheelSpin(rotation, landed, lucky, frand(sheet("land-min"), sheet("land-max")), timings);
-    ticks = pegTicks(spin, wheel.wedges, sheet("tick-gap-s"), timings);
+    spin = planWheelSpin(rotation, landed, lucky, frand(look.landMin, look.landMax), timings);
+    ticks = pegTicks(spin, wheel.wedges, look.tickGapS, timings);
     nextTick = 0;
     saved = lucky[static_cast<std::size_t>(landed)];
     sound("wheel-spin");
@@ -288,18 +301,18 @@ struct WheelView::Impl {
 
   void step(double dt) {
     t += dt;
-    if (stage == Stage::in && t >= coinsDone) stage = Stage::waiting;
+    if (stage == Stage::in && t >= line.coinsDone) stage = Stage::waiting;
     // A wheel already spun (a run picked up mid-spin) goes on at once.
     if (stage == Stage::waiting && wheel.landed) beginSpin(*wheel.landed);
     if (stage == Stage::spinning) {
       const double u = t - spinStart;
       rotation = wheelRotation(spin, u, timings);
       while (nextTick < ticks.size() && ticks[nextTick].time <= u) {
-        pointerKick = sheet("kick-deg");
+        pointerKick = look.kickDeg;
         sound("wheel-peg", ticks[nextTick].pitch);
         ++nextTick;
       }
-      if (u >= spin.length + sheet("stop-beat-s")) {
+      if (u >= spin.length + look.stopBeatS) {
         stage = Stage::stopped;
         stopShown = t;
         sound("wheel-stop");
@@ -307,11 +320,11 @@ struct WheelView::Impl {
         if (saved) burst();
       }
     }
-    if (stage == Stage::stopped && t - stopShown >= (saved ? sheet("out-saved-s") : sheet("out-busted-s"))) {
+    if (stage == Stage::stopped && t - stopShown >= (saved ? look.outSavedS : look.outBustedS)) {
       stage = Stage::out;
       outStart = t;
     }
-    if (stage == Stage::out && t - outStart >= sheet("rise-s")) {
+    if (stage == Stage::out && t - outStart >= look.riseS) {
       stage = Stage::done;
       if (root) root->visible = false;
       if (hooks.collect) hooks.collect();
@@ -330,12 +343,12 @@ struct WheelView::Impl {
   // A save's sparkles and fountain of coins from the wheel's centre.
   void burst() {
     const render::Point c = centre();
-    for (int i = 0; i < static_cast<int>(sheet("sparkles")); ++i) {
+    for (int i = 0; i < look.sparkles; ++i) {
       const double a = frand(0, 2 * kPi), s = frand(120, 360);
       particles.push_back({c.x, c.y, static_cast<float>(std::cos(a) * s), static_cast<float>(std::sin(a) * s - 120),
                            static_cast<float>(frand(0.6, 1.2)), 0, static_cast<float>(frand(2, 4.5)), colour("--bulb"), false});
     }
-    for (int i = 0; i < static_cast<int>(sheet("fountain")); ++i)
+    for (int i = 0; i < look.fountain; ++i)
       particles.push_back({c.x, c.y - radius() * 0.2f, static_cast<float>(frand(-160, 160)), static_cast<float>(frand(-620, -380)),
                            1.6f, 0, 9, colour("--gold"), true});
   }
@@ -348,32 +361,30 @@ struct WheelView::Impl {
     const render::Point c = centre();
     const float r = radius();
     const bool still = calm();
-    const double beamAt = sheet("dark-s") + sheet("beat-s");
-    const double dropAt = beamAt + sheet("drop-after-s");
-    const double landAt = dropAt + sheet("drop-s");
-    const double outU = stage == Stage::out ? clamp01((t - outStart) / sheet("rise-s")) : 0;
+    const double beamAt = line.beamAt, dropAt = line.dropAt, landAt = line.landAt;
+    const double outU = stage == Stage::out ? clamp01((t - outStart) / look.riseS) : 0;
 
     // The dark.
     dark->clear();
-    dark->rect(v.x, v.y, v.width, v.height).fill(0x000000, static_cast<float>(sheet("dark") * clamp01(t / sheet("dark-s"))));
+    dark->rect(v.x, v.y, v.width, v.height).fill(0x000000, static_cast<float>(look.dark * clamp01(t / look.darkS)));
 
     // The beam with its rays and motes: open, then fading to a rest; a bust shuts it off.
-    double light = clamp01((t - beamAt) / sheet("beam-s"));
-    light *= 1 - (1 - sheet("light-rest")) * clamp01((t - beamAt - sheet("beam-s")) / sheet("light-fade-s"));
+    double light = clamp01((t - beamAt) / look.beamS);
+    light *= 1 - (1 - look.lightRest) * clamp01((t - beamAt - look.beamS) / look.lightFadeS);
     if (stage == Stage::out && !saved) light *= 1 - outU;
     beam->clear();
     motes->clear();
     if (light > 0) {
-      const float open = static_cast<float>(easeOut((t - beamAt) / sheet("beam-s")));
+      const float open = static_cast<float>(easeOut((t - beamAt) / look.beamS, 3));
       const float top = r * 0.35f * open, bottom = (r + 40) * open;
       beam->poly({c.x - top, v.y, c.x + top, v.y, c.x + bottom, c.y + r, c.x - bottom, c.y + r})
           .fill(render::FillStyle::linear(0, v.y, 0, c.y + r,
                                           {{0, colour("--bulb"), 0.55f * static_cast<float>(light)},
                                            {1, colour("--gold"), 0.12f * static_cast<float>(light)}}));
-      const int rays = static_cast<int>(sheet("rays"));
+      const int rays = look.rays;
       for (int i = 0; i < rays; ++i) {
         const double side = i % 2 ? 1 : -1;
-        const double spread = sheet("ray-min-deg") + (sheet("ray-max-deg") - sheet("ray-min-deg")) * (i / 2) / std::max(1, rays / 2 - 1);
+        const double spread = look.rayMinDeg + (look.rayMaxDeg - look.rayMinDeg) * (i / 2) / std::max(1, rays / 2 - 1);
         const double sway = still ? 0 : 0.6 * std::sin(t * 0.7 + i);
         const float a = static_cast<float>((side * spread + sway) * kPi / 180);
         const float len = (c.y + r - v.y) * 1.1f;
@@ -390,13 +401,13 @@ struct WheelView::Impl {
     }
 
     // The wheel: down the beam, rocking, a sink on landing; out it rises or drops.
-    const double drop = clamp01((t - dropAt) / sheet("drop-s"));
+    const double drop = clamp01((t - dropAt) / look.dropS);
     float y = c.y - static_cast<float>((1 - easeInOut(drop)) * (c.y - v.y + r + 40));
     float tilt = 0;
     if (!still) {
-      tilt = static_cast<float>(sheet("rock-deg") * std::sin(drop * kPi * 3) * (1 - drop));
-      const double spring = (t - landAt) / sheet("spring-s");
-      if (spring >= 0 && spring < 1) y += static_cast<float>(sheet("sink-px") * std::sin(spring * kPi) * (1 - spring));
+      tilt = static_cast<float>(look.rockDeg * std::sin(drop * kPi * 3) * (1 - drop));
+      const double spring = (t - landAt) / look.springS;
+      if (spring >= 0 && spring < 1) y += static_cast<float>(look.sinkPx * std::sin(spring * kPi) * (1 - spring));
     }
     if (stage == Stage::out) y += saved ? -static_cast<float>(easeInOut(outU) * (c.y - v.y + r + 40))
                                        : static_cast<float>(outU * outU * (v.y + v.height - c.y + r + 40));
@@ -408,28 +419,28 @@ struct WheelView::Impl {
 
     // The coins from the purse onto the lucky wedges, each landing a step higher.
     flying->removeChildren();
-    const double coinsAt = landAt + 0.2;
+    const double coinsAt = line.coinsAt;
     const float w = 360.0f / wheel.wedges;
     const std::optional<render::Rect> purse = hooks.mark ? hooks.mark("coins") : std::nullopt;
     const render::Point from = purse ? render::Point{purse->x + purse->width / 2, purse->y + purse->height / 2}
                                      : render::Point{c.x, v.y + v.height - 70};
     int k = 0;
-    coinsOnWheel->removeChildren();
     for (int i = 0; i < wheel.wedges; ++i) {
       if (!lucky[static_cast<std::size_t>(i)]) continue;
-      const double launch = coinsAt + k * sheet("coin-gap-s");
-      const double u = (t - launch) / sheet("coin-air-s");
+      const double launch = coinsAt + k * look.coinGapS;
+      const double u = (t - launch) / look.coinAirS;
       const render::Point spot = polar((i + 0.5f) * w, r * 0.66f);
       if (u >= 1) {
+        // A coin lands once and rides the wheel's face from then on.
         if (k >= coinsLanded) {
           coinsLanded = k + 1;
-          sound("coin-plop", 1 + sheet("coin-step") * k);
+          sound("coin-plop", 1 + look.coinStep * k);
+          auto coin = coinsOnWheel->make<render::Sprite>(hooks.picture ? hooks.picture("ui-coin") : nullptr);
+          coin->anchorX = coin->anchorY = 0.5f;
+          coin->setSize(16, 16);
+          coin->x = spot.x;
+          coin->y = spot.y;
         }
-        auto coin = coinsOnWheel->make<render::Sprite>(hooks.picture ? hooks.picture("ui-coin") : nullptr);
-        coin->anchorX = coin->anchorY = 0.5f;
-        coin->setSize(16, 16);
-        coin->x = spot.x;
-        coin->y = spot.y;
       } else if (u > 0) {
         const float ease = static_cast<float>(easeOut(u, 2));
         const render::Point to{c.x + spot.x, y + spot.y};
@@ -437,7 +448,7 @@ struct WheelView::Impl {
         coin->anchorX = coin->anchorY = 0.5f;
         coin->setSize(22, 22);
         coin->x = from.x + (to.x - from.x) * ease;
-        coin->y = from.y + (to.y - from.y) * ease - static_cast<float>(sheet("coin-arc-px") * std::sin(u * kPi));
+        coin->y = from.y + (to.y - from.y) * ease - static_cast<float>(look.coinArcPx * std::sin(u * kPi));
       }
       ++k;
     }
@@ -447,7 +458,7 @@ struct WheelView::Impl {
       const std::optional<render::Rect> button = hooks.mark ? hooks.mark("coach-spin") : std::nullopt;
       const render::Point to = button ? render::Point{button->x + button->width / 2, button->y + button->height / 2}
                                       : render::Point{c.x, v.y + v.height - 90};
-      const double u = clamp01((t - outStart) / sheet("coins-home-s"));
+      const double u = clamp01((t - outStart) / look.coinsHomeS);
       for (int i = 0; i < std::min(wheel.lucky, 12); ++i) {
         auto coin = flying->make<render::Sprite>(hooks.picture ? hooks.picture("ui-coin") : nullptr);
         coin->anchorX = coin->anchorY = 0.5f;
@@ -466,7 +477,7 @@ struct WheelView::Impl {
     shade->clear();
     if ((stage == Stage::stopped || stage == Stage::out) && wheel.landed) {
       const int landed = *wheel.landed;
-      const float shadeA = static_cast<float>(saved ? sheet("shade-saved") : sheet("shade-busted"));
+      const float shadeA = static_cast<float>(saved ? look.shadeSaved : look.shadeBusted);
       for (int i = 0; i < wheel.wedges; ++i) {
         const bool mine = i == landed;
         const double since = t - stopShown;
@@ -560,9 +571,9 @@ struct WheelView::Impl {
     if (stage == Stage::spinning && !still) {
       const double u = t - spinStart, dt = 1.0 / 60;
       const double speed = std::abs(wheelRotation(spin, u + dt, timings) - wheelRotation(spin, u, timings)) / dt;
-      if (u > timings.windS && speed < 360) zoom = static_cast<float>(1 + (sheet("close-in") - 1) * (1 - speed / 360));
+      if (u > timings.windS && speed < 360) zoom = static_cast<float>(1 + (look.closeIn - 1) * (1 - speed / 360));
     } else if (stage == Stage::stopped && !still) {
-      zoom = static_cast<float>(1 + (sheet("close-in") - 1) * std::max(0.0, 1 - (t - stopShown) / 0.5));
+      zoom = static_cast<float>(1 + (look.closeIn - 1) * std::max(0.0, 1 - (t - stopShown) / 0.5));
     }
     root->pivotX = c.x;
     root->pivotY = c.y - r;
