@@ -67,6 +67,9 @@ TEST(ChurchScreen, TheHintAndTheChoicesFollowTheTyping) {
     EXPECT_EQ(choiceKeys(church), c.choices);
     EXPECT_EQ(tapOf(church, "skip") != nullptr, c.anywhereSkips);
     EXPECT_EQ(tapOf(card, "tap") != nullptr, c.cardTaps);
+    // The view's keys ask the same questions of the same input.
+    EXPECT_EQ(churchTyping(c.in), c.anywhereSkips);
+    EXPECT_EQ(churchChoicePage(c.in), !c.choices.empty());
   }
 }
 
@@ -104,6 +107,9 @@ TEST(ChurchScreen, TheTypedTextNeverSplitsACharacter) {
 
 TEST(ChurchScreen, BehindTheGiftsTheChurchStandsWithoutItsCard) {
   Calls calls;
+  const ChurchInput quiet{std::nullopt, std::nullopt, true, true, false, 390, 844};
+  EXPECT_FALSE(churchTyping(quiet));
+  EXPECT_FALSE(churchChoicePage(quiet));
   const decl::Use church = churchTree({std::nullopt, std::nullopt, false, false, false, 390, 844}, calls.actions());
   EXPECT_TRUE(church.slots.at("card").empty());
   EXPECT_EQ(text(church, "state"), "quiet");

@@ -7,19 +7,19 @@ using decl::Use;
 
 namespace {
 
-bool typing(const ChurchInput& in) {
-  return in.line && !rules::speechFinished(in.shown, *in.line, in.calm);
-}
-
 Use choice(const char* key, const char* tone, const char* text, std::function<void()> tap) {
   return use("church-choice", {{"key", key}, {"tone", tone}, {"text", text}, {"tap", decl::handler(std::move(tap))}});
 }
 
 }  // namespace
 
+bool churchTyping(const ChurchInput& in) { return in.line && !rules::speechFinished(in.shown, *in.line, in.calm); }
+
+bool churchChoicePage(const ChurchInput& in) { return in.line && !churchTyping(in) && (in.declining || in.lastPage); }
+
 std::string churchHint(const ChurchInput& in) {
   if (!in.line) return "";
-  if (typing(in)) return "TAP TO SKIP";
+  if (churchTyping(in)) return "TAP TO SKIP";
   if (in.declining || in.lastPage) return "";
   return "CONTINUE";
 }
@@ -42,8 +42,8 @@ Use churchTree(const ChurchInput& in, const ChurchActions& act) {
 
   // Only a speech still typing takes a tap anywhere (and the card only while
   // a tap has something to do), so on the choice page the choices alone answer.
-  const bool typed = !typing(in);
-  const bool nextPage = in.line && typed && !in.declining && !in.lastPage;
+  const bool typed = !churchTyping(in);
+  const bool nextPage = in.line && typed && !churchChoicePage(in);
   Use root = use("church", {{"state", state}, {"skip", decl::none}}, {{"card", {}}});
   if (!typed)
     root.bindings["skip"] = decl::handler([skip = act.skip] {

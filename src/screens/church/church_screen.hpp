@@ -30,6 +30,10 @@ struct ChurchActions {
   std::function<void(bool)> askDecline;   // ask again (true) or reconsider
 };
 
+// The preacher's speech is still typing out.
+bool churchTyping(const ChurchInput& in);
+// The speech is typed and its card asks for a choice (the gifts, or the decline question).
+bool churchChoicePage(const ChurchInput& in);
 // The card's hint: "TAP TO SKIP" while typing, "CONTINUE" when there is a next page, else none.
 std::string churchHint(const ChurchInput& in);
 // The part of the text typed so far (whole characters, never a split one).

@@ -93,7 +93,7 @@ ChurchInterior::~ChurchInterior() {
 }
 
 void ChurchInterior::fit(const render::Rect& v) {
-  if (v.x == drawn_.x && v.y == drawn_.y && v.width == drawn_.width && v.height == drawn_.height) return;
+  if (v == drawn_) return;
   drawn_ = v;
   auto& g = *nave_;
   g.clear();
@@ -167,7 +167,7 @@ void ChurchInterior::fit(const render::Rect& v) {
     for (float dx : {-11.0f, 0.0f, 11.0f}) {
       const float h = dx == 0 ? 30 : 22;
       g.rect(x + dx - 3, base - 124 - h, 6, h).fill(colour("--parchment"));
-      candles_.push_back({x + dx, base - 124 - h, 1});
+      candles_.push_back({x + dx, base - 124 - h});
     }
   }
 

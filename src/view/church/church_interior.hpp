@@ -23,7 +23,7 @@ class ChurchInterior {
   std::shared_ptr<render::Graphics> nave_, flames_;
   render::Rect drawn_{0, 0, -1, -1};
   struct Candle {
-    float x, y, size;
+    float x, y;
   };
   std::vector<Candle> candles_;
 };

@@ -37,11 +37,6 @@ struct ChurchView::Impl {
             c.client.design().height};
   }
 
-  bool typing() const {
-    auto l = line();
-    return l && !rules::speechFinished(c.ui().speech, *l, calm());
-  }
-
   // Shows the whole of the current speech at once.
   void finishTyping() {
     auto l = line();
@@ -52,10 +47,10 @@ struct ChurchView::Impl {
 
   // A tap on the card or Enter: the typing finished first, then the next page.
   void tapSpeech() {
-    if (!line()) return;
-    if (typing()) return finishTyping();
-    const UiState& u = c.ui();
-    if (!u.churchDecline && !rules::onLastPage(u.sermon, pages())) c.flow.nextSermon();
+    const screens::ChurchInput in = input();
+    if (!in.line) return;
+    if (screens::churchTyping(in)) return finishTyping();
+    if (!screens::churchChoicePage(in)) c.flow.nextSermon();
   }
 
   // The speech types on by the clock; a new speech starts from nothing.
@@ -100,9 +95,8 @@ bool ChurchView::frame(double dt) {
   m.nave->fit(cl.design().visible());
   m.nave->flicker(m.c.clock.time, m.calm());
   m.type(dt);
-  auto t = m.doc.tick(m.c, dt);
+  m.doc.tick(m.c, dt);
   if (!m.c.clock.held) cl.clock().markLooped();
-  (void)t;
   return !m.c.clock.held;
 }
 
@@ -115,10 +109,11 @@ void ChurchView::key(const platform::KeyEvent& e) {
   Impl& m = *impl_;
   if (e.ctrl || e.meta || e.alt) return;
   if (decl::isConfirmKey(e) && m.doc.focus->focused().empty()) {
-    if (e.repeat || !m.line()) return;
-    const UiState& u = m.c.ui();
+    if (e.repeat) return;
+    const screens::ChurchInput in = m.input();
+    if (!in.line) return;
     // On the choice page the first press takes a focus; the next presses it.
-    if (!m.typing() && (u.churchDecline || rules::onLastPage(u.sermon, m.pages()))) m.doc.focus->move(std::nullopt);
+    if (screens::churchChoicePage(in)) m.doc.focus->move(std::nullopt);
     else m.tapSpeech();
     return;
   }
@@ -128,9 +123,8 @@ void ChurchView::key(const platform::KeyEvent& e) {
 std::string ChurchView::state() const {
   Impl& m = *impl_;
   const UiState& u = m.c.ui();
-  auto l = m.line();
   const screens::ChurchInput in = m.input();
-  return "{\"speech\":" + jsonText(l ? l->key : "") + ",\"typing\":" + (m.typing() ? "true" : "false") +
+  return "{\"speech\":" + jsonText(in.line ? in.line->key : "") + ",\"typing\":" + (screens::churchTyping(in) ? "true" : "false") +
          ",\"sermon\":" + std::to_string(u.sermon) + ",\"pages\":" + std::to_string(m.pages()) +
          ",\"declining\":" + (u.churchDecline ? "true" : "false") + ",\"hint\":" + jsonText(screens::churchHint(in)) + "," +
          m.doc.focusJson() + "}";
