@@ -61,7 +61,7 @@ struct Card {
   decl::Use of(const rules::Run& run, bool finished = true) {
     const auto comparison = endComparison(run, ui, summaries);
     const auto moments = endMoments(endShowInput(run, comparison), EndTiming{});
-    const EndInput in{run, ui, shippedContent(), *shippedCatalog(), finished ? finishedProgress(moments) : EndProgress{},
+    const EndInput in{run, ui, shippedContent(), finished ? finishedProgress(moments) : EndProgress{},
                       summaries, 3, 4, 390, 844, "DEC 14 2026, 9:05"};
     return endTree(in, calls.actions());
   }

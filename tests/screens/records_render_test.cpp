@@ -74,7 +74,7 @@ TEST_F(RecordsRender, EachRecordsScreenRendersItsTree) {
   for (const rules::Run* run : {&won, &lost}) {
     const auto moments = endMoments(endShowInput(*run, std::nullopt), EndTiming{});
     for (bool done : {false, true}) {
-      const EndInput in{*run, ui, shippedContent(), *shippedCatalog(), done ? finishedProgress(moments) : EndProgress{},
+      const EndInput in{*run, ui, shippedContent(), done ? finishedProgress(moments) : EndProgress{},
                         std::vector<rules::RunSummary>{}, 3, 4, 390, 844, ""};
       renders("end", kEndSheet, endTree(in, {}));
     }

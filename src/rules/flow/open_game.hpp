@@ -33,9 +33,10 @@ inline OpenedOn openGame(GameFlow& flow, const OpenGameOptions& options) {
     flow.continueRun();
     return OpenedOn::continued;
   }
+  // An active run that is not in progress has ended (won or lost).
   const GameState& state = *flow.session().game().getState();
   const Run& run = *state.run;
-  if (state.active && (run.phase == "won" || run.phase == "lost") && !run.practice && !run.cardSeen.value_or(false)) {
+  if (state.active && !run.practice && !run.cardSeen.value_or(false)) {
     flow.session().ui().setState(UiState::Patch{.screen = "run"});
     return OpenedOn::endCard;
   }

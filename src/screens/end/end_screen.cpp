@@ -5,6 +5,7 @@
 
 #include "content/cards.hpp"
 #include "content/charms.hpp"
+#include "content/schema.hpp"
 #include "content/trophies.hpp"
 #include "rules/tuning.hpp"
 #include "screens/end/records_text.hpp"
@@ -20,12 +21,6 @@ using decl::use;
 namespace {
 
 bool ended(const rules::Run& run) { return run.abandoned.value_or(false); }
-
-std::string joined(const std::vector<std::string>& parts, const std::string& glue) {
-  std::string out;
-  for (const auto& p : parts) out += (out.empty() ? "" : glue) + p;
-  return out;
-}
 
 decl::Value tapOr(const std::function<void()>& fn) {
   return handler([fn] {
@@ -51,7 +46,7 @@ std::string endTitle(const rules::Run& run) {
 }
 
 std::string endStory(const rules::Run& run, const content::Content& content, int spinCost) {
-  if (run.phase == "won" && !ended(run))
+  if (rules::score(run))
     return "All " + std::to_string(content.outlaws.size()) + " outlaws down in " + std::to_string(run.spins) + " spins";
   const content::Outlaw* o = outlawOf(content, run.fight.outlaw);
   const std::string name = o ? nameCase(o->name) : "";
@@ -84,14 +79,15 @@ std::optional<rules::RecordComparison> endComparison(const rules::Run& run, cons
 
 EndShowInput endShowInput(const rules::Run& run, const std::optional<rules::RecordComparison>& comparison) {
   EndShowInput s;
-  s.won = run.phase == "won" && !ended(run);
+  const auto sc = rules::score(run);
+  s.won = sc.has_value();
   if (run.starred) {
     for (const auto& id : *run.starred) {
       const bool carried = std::find(run.charms.begin(), run.charms.end(), id) != run.charms.end() || run.trophy == id;
       if (carried) ++s.stars;
     }
   }
-  if (auto sc = rules::score(run)) s.badges = sc->badges;
+  if (sc) s.badges = sc->badges;
   s.stamp = comparison && (comparison->firstWin || comparison->newBest);
   s.mugs = s.won ? 0 : run.beaten;
   return s;
@@ -112,8 +108,7 @@ Use endTree(const EndInput& in, const EndActions& act) {
   const std::string help = in.ui.pick && in.ui.pick->rfind("end:", 0) == 0 ? in.ui.pick->substr(4) : "";
 
   // The poster.
-  const content::Gunslinger* rider = content.gunslingers.find(run.gunslinger);
-  if (!rider) rider = content.gunslingers.find("cowboy");
+  const content::Gunslinger* rider = riderOf(content, run.gunslinger);
 
   // The kit shelf: the charms, then the trophy; a star lands on each starred item in turn.
   std::vector<Use> kit;
@@ -252,7 +247,7 @@ Use endTree(const EndInput& in, const EndActions& act) {
                    {"story", endStory(run, content, in.spinCost)},
                    {"rider", rider ? rider->portrait : std::string()},
                    {"face", face},
-                   {"won", run.phase == "won" && !ended(run)},
+                   {"won", scored},
                    {"name", rider ? content::upperCase(rider->name) : std::string()},
                    {"carried", carried},
                    {"helping", std::string(help.empty() ? "" : "helping")},
@@ -268,7 +263,7 @@ Use endTree(const EndInput& in, const EndActions& act) {
                    {"totalState", totalState},
                    {"goal", goalText},
                    {"goalFill", goalFill},
-                   {"fine", joined(fine, "  \u00b7  ")}};
+                   {"fine", content::join(fine, "  \u00b7  ")}};
   return use("end", std::move(b),
              {{"kit", std::move(kit)},
               {"lines", std::move(lines)},

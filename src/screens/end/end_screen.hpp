@@ -11,7 +11,6 @@
 
 #include "content/content.hpp"
 #include "decl/engine/use.hpp"
-#include "rules/catalog.hpp"
 #include "rules/records/score.hpp"
 #include "rules/store/states.hpp"
 #include "screens/end/end_show.hpp"
@@ -22,7 +21,6 @@ struct EndInput {
   const rules::Run& run;
   const rules::UiState& ui;
   const content::Content& content;
-  const rules::Catalog& catalog;
   EndProgress progress;
   // The runs to compare with (none until the archive has answered).
   std::optional<std::vector<rules::RunSummary>> summaries;

@@ -47,4 +47,9 @@ const content::Outlaw* outlawOf(const content::Content& content, int index) {
   return content.outlaws[static_cast<std::size_t>(std::clamp(index, 0, last))].get();
 }
 
+const content::Gunslinger* riderOf(const content::Content& content, const std::string& id) {
+  if (const content::Gunslinger* g = content.gunslingers.find(id)) return g;
+  return content.gunslingers.find("cowboy");
+}
+
 }  // namespace jamboree::screens

@@ -22,4 +22,7 @@ std::string fineDateText(const std::tm& t);
 // The outlaw a fight index names, clamped to the trail (none without outlaws).
 const content::Outlaw* outlawOf(const content::Content& content, int index);
 
+// The gunslinger a run rode; an unknown one (content since changed) reads as the cowboy.
+const content::Gunslinger* riderOf(const content::Content& content, const std::string& id);
+
 }  // namespace jamboree::screens

@@ -23,9 +23,8 @@ std::string resultWord(const std::string& outcome) {
 }  // namespace
 
 std::string runDetail(const rules::RunSummary& run, const content::Content& content) {
-  // An unknown rider (content since changed) reads as the cowboy, as its portrait does.
-  const content::Gunslinger* g = content.gunslingers.find(run.gunslinger);
-  if (!g) g = content.gunslingers.find("cowboy");
+  // An unknown rider reads as the cowboy, as its portrait does.
+  const content::Gunslinger* g = riderOf(content, run.gunslinger);
   std::string first = g ? g->name : content::upperCase(run.gunslinger);
   if (run.outcome != "won")
     if (const content::Outlaw* o = outlawOf(content, run.outlaw)) first += " VS " + o->name;
@@ -95,8 +94,7 @@ Use runsTree(const RunsInput& in, const RunsActions& act) {
       for (int b = 0; b < 3; ++b)
         badges.push_back(use("runs-badge", {{"key", std::to_string(b)}, {"state", std::string(b < r.badges ? "" : "dark")}}));
 
-    const content::Gunslinger* g = content.gunslingers.find(r.gunslinger);
-    if (!g) g = content.gunslingers.find("cowboy");
+    const content::Gunslinger* g = riderOf(content, r.gunslinger);
     const content::Outlaw* o = outlawOf(content, r.outlaw);
     std::string state = r.outcome;
     if (ordered.empty()) state += " bare";

@@ -24,20 +24,13 @@ bool has(const std::vector<std::string>& list, const std::string& id) {
 
 std::string nameOf(const content::Content& c, const std::string& id) {
   if (const auto* g = c.gunslingers.find(id)) return g->name;
-  for (const auto& o : c.outlaws)
-    if (o->id == id) return o->name;
+  if (const auto* o = c.outlawRecords.find(id)) return o->name;
   if (const auto* t = c.trophies.find(id)) return t->name;
   if (const auto* ch = c.charms.find(id)) return ch->name;
   if (const auto* s = c.symbols.find(id)) return s->name;
   if (const auto* r = c.rarities.find(id)) return r->name;
   if (const auto* s = c.suits.find(id)) return s->name;
   return id;
-}
-
-const content::Outlaw* outlawById(const content::Content& c, const std::string& id) {
-  for (const auto& o : c.outlaws)
-    if (o->id == id) return o.get();
-  return nullptr;
 }
 
 std::optional<content::Card> itemCard(const content::Content& c, const WallEntry& e) {
@@ -56,8 +49,13 @@ std::string pictureOf(const content::Content& c, const WallEntry& e) {
     return g ? g->portrait : "";
   }
   if (e.kind == WallKind::Outlaw) return "outlaw-" + e.id;
-  const auto card = itemCard(c, e);
-  return card ? card->picture : "";
+  // The pictures the entries' cards show.
+  if (e.kind == WallKind::Charm)
+    if (const auto* ch = c.charms.find(e.id)) return ch->pic;
+  if (e.kind == WallKind::Trophy)
+    if (const auto* t = c.trophies.find(e.id)) return t->pic;
+  if (e.kind == WallKind::Symbol && c.symbols.find(e.id)) return "symbol-" + e.id;
+  return "";
 }
 
 std::string rarityClass(const content::Content& c, const WallEntry& e) {
@@ -74,8 +72,6 @@ std::string rarityClass(const content::Content& c, const WallEntry& e) {
 std::optional<WallEntry> pickedEntry(const WallInput& in) {
   if (!in.ui.pick || in.ui.pick->rfind("wall:", 0) != 0) return std::nullopt;
   const std::string id = in.ui.pick->substr(5);
-  for (const auto& g : in.catalog.gunslingerList)
-    if (g.id == id) return WallEntry{WallKind::Gunslinger, id};
   for (const auto& e : rules::wallEntries(in.catalog))
     if (e.id == id) return e;
   return std::nullopt;
@@ -95,7 +91,7 @@ WallCard wallCard(const WallInput& in, const WallEntry& e) {
     return card;
   }
   if (e.kind == WallKind::Outlaw) {
-    const auto* o = outlawById(c, e.id);
+    const auto* o = c.outlawRecords.find(e.id);
     if (!o) return card;
     card.name = o->name;
     card.tag = content::upperCase(o->alias);
@@ -112,7 +108,7 @@ WallCard wallCard(const WallInput& in, const WallEntry& e) {
     const auto* t = c.trophies.find(e.id);
     card.name = t ? t->name : e.id;
     card.tag = "LOCKED";
-    const content::Outlaw* o = t && t->unlock ? outlawById(c, *t->unlock) : nullptr;
+    const content::Outlaw* o = t && t->unlock ? c.outlawRecords.find(*t->unlock) : nullptr;
     card.text = "Bring down " + (o ? o->name : std::string("their outlaw")) + " in any run and the vault will offer it.";
     return card;
   }
@@ -159,13 +155,11 @@ Use wallTree(const WallInput& in, const WallActions& act) {
   std::vector<Use> chips;
   auto chip = [&](const std::string& key, const std::string& label, const std::string& f) {
     const bool on = f == filter;
-    decl::Value tap = handler([act, f, carded, filter] {
+    decl::Value tap = handler([act, f, carded] {
       if (carded) {
         if (act.closeCard) act.closeCard();
-      } else if (!f.empty()) {
-        if (act.setFilter) act.setFilter(f);
-      } else if (!filter.empty()) {
-        if (act.setFilter) act.setFilter(filter);  // the active filter again clears it
+      } else if (act.setFilter) {
+        act.setFilter(f);
       }
     });
     chips.push_back(use("wall-chip", {{"key", key}, {"label", label}, {"state", std::string(on ? "on" : "")}, {"tap", tap}}));

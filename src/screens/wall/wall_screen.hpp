@@ -24,7 +24,8 @@ struct WallInput {
 };
 
 struct WallActions {
-  std::function<void(const std::string& filter)> setFilter;  // a second tap on the same filter clears it
+  // A second tap on the same filter, or the empty one (ALL), clears it.
+  std::function<void(const std::string& filter)> setFilter;
   std::function<void(const std::string& id, bool known)> openEntry;
   std::function<void()> closeCard, close, pastRuns;
 };

@@ -65,6 +65,11 @@ struct EndView::Impl {
   screens::EndProgress shown;
   // The current run's comparison waits for the archive's list.
   bool listed = false;
+  // The saved runs' summaries, parsed again only when their list changes:
+  // the ui record whose list they were read from keeps that list alive.
+  std::shared_ptr<const UiState> parsedUi;
+  const std::vector<rules::Json>* parsedList = nullptr;
+  std::optional<std::vector<rules::RunSummary>> parsed;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
   explicit Impl(const ScreenContext& context)
@@ -72,16 +77,23 @@ struct EndView::Impl {
 
   bool archived() const { return c.ui().past.has_value(); }
 
-  std::optional<std::vector<rules::RunSummary>> summaries() const {
-    if (archived()) {
-      if (!c.ui().pastRuns) return std::nullopt;
-      return summariesOf(*c.ui().pastRuns);
-    }
-    if (!listed) return std::nullopt;
-    return summariesOf(c.ui().runRecords);
+  // The list to compare with: an archived run's Past Runs, else the archive's answer.
+  const std::vector<rules::Json>* listIn(const UiState& u) const {
+    if (u.past) return u.pastRuns ? &*u.pastRuns : nullptr;
+    return listed ? &u.runRecords : nullptr;
   }
 
-  std::vector<screens::EndMoment> momentsNow() const {
+  const std::optional<std::vector<rules::RunSummary>>& summaries() {
+    std::shared_ptr<const UiState> u = c.session.ui().getState();
+    const std::vector<rules::Json>* list = listIn(*u);
+    const bool same = parsedUi && (list && parsedList ? (list == parsedList || *list == *parsedList) : list == parsedList);
+    if (!same) parsed = list ? std::optional(summariesOf(*list)) : std::nullopt;
+    parsedUi = std::move(u);
+    parsedList = list;
+    return parsed;
+  }
+
+  std::vector<screens::EndMoment> momentsNow() {
     const auto comparison = screens::endComparison(c.run(), c.ui(), summaries());
     return screens::endMoments(screens::endShowInput(c.run(), comparison), timing);
   }
@@ -185,7 +197,6 @@ void EndView::refresh() {
   const screens::EndInput in{run,
                              m.c.ui(),
                              content,
-                             *m.c.catalog,
                              m.progress(),
                              m.summaries(),
                              rules::spinCost(run, *m.c.catalog),
