@@ -98,9 +98,8 @@ struct Calls {
 
 TEST(PlaceScreen, TheBankStampsItsCoinsRowAndHoldsTheButtonUntilTheShowIsDone) {
   rules::RunPtr bank = rideIn(atFork("bank"), "bank");
-  rules::UiState ui;
   Calls calls;
-  PlaceInput in{*bank, ui, shippedContent(), *shippedCatalog()};
+  PlaceInput in{*bank, shippedContent(), *shippedCatalog()};
   in.show = {};  // the show has only begun
   const decl::Use playing = placeTree(in, calls.actions());
   EXPECT_EQ(text(playing, "sub"), "Next: GLUTTONY, 125 health.");
@@ -135,9 +134,8 @@ TEST(PlaceScreen, TheBankStampsItsCoinsRowAndHoldsTheButtonUntilTheShowIsDone) {
 TEST(PlaceScreen, ARiskyPriceIsMarkedAndTheBagRowSitsInTheHead) {
   rules::Run run = atFork("cursed-mine");
   rules::RunPtr mine = rideIn(run, "cursed-mine");
-  rules::UiState ui;
   Calls calls;
-  PlaceInput in{*mine, ui, shippedContent(), *shippedCatalog()};
+  PlaceInput in{*mine, shippedContent(), *shippedCatalog()};
   in.show = {.done = true};
   const decl::Use u = placeTree(in, calls.actions());
   EXPECT_NE(text(u, "state").find("risky"), std::string::npos);
@@ -153,9 +151,8 @@ TEST(PlaceScreen, ARiskyPriceIsMarkedAndTheBagRowSitsInTheHead) {
 
 TEST(PlaceScreen, TheWheelwrightOffersARowOrAReelAndSkip) {
   rules::RunPtr wheel = rideIn(atFork("wheelwright"), "wheelwright");
-  rules::UiState ui;
   Calls calls;
-  PlaceInput in{*wheel, ui, shippedContent(), *shippedCatalog()};
+  PlaceInput in{*wheel, shippedContent(), *shippedCatalog()};
   in.show = {.done = true};
   const decl::Use u = placeTree(in, calls.actions());
   const auto& choices = u.slots.at("machines");
@@ -178,9 +175,8 @@ TEST(PlaceScreen, TheBlacksmithWithNoPairSendsTheRiderBack) {
   bagOf(run, {"prickly-pear", "six-shooter", "gold-nugget"});
   rules::RunPtr smith = rideIn(run, "blacksmith");
   ASSERT_FALSE(rules::tradeView(*smith, *shippedCatalog()).has_value());
-  rules::UiState ui;
   Calls calls;
-  PlaceInput in{*smith, ui, shippedContent(), *shippedCatalog()};
+  PlaceInput in{*smith, shippedContent(), *shippedCatalog()};
   in.show = {.done = true};
   const decl::Use u = placeTree(in, calls.actions());
   EXPECT_EQ(text(u, "sub").rfind("You hold no pair to merge.", 0), 0u);

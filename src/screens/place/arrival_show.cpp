@@ -62,16 +62,13 @@ ArrivalPlan arrivalPlan(const ShowInput& in) {
   }
 
   if (in.grownSlots > 0) {
-    if (!in.wheelwright) {
-      b.push_back({t, "sound", -1, "blast-fuse"});
-      b.push_back({t + 0.6, "sound", -1, "blast-explosion"});
-      t += 0.6 + 0.45;
-    }
+    b.push_back({t, "sound", -1, "blast-fuse"});
+    b.push_back({t + 0.6, "sound", -1, "blast-explosion"});
+    t += 0.6 + 0.45;
     for (int k = 0; k < in.grownSlots; ++k) {
-      b.push_back({t, "slot", k, in.wheelwright ? "tick" : "grow", 1 + 0.06 * k});
+      b.push_back({t, "slot", k, "grow", 1 + 0.06 * k});
       t += 0.12;
     }
-    if (in.wheelwright) b.push_back({t, "sound", -1, "clank", 0.8});
   }
   plan.end = t + 0.2;
   b.push_back({plan.end, "lit", -1, ""});

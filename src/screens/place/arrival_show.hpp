@@ -30,7 +30,6 @@ struct ShowInput {
   std::vector<LedgerRow> rows{};
   bool throughDoor = false;  // the Unmarked Door led here
   int grownSlots = 0;        // slots the machine grew on arrival
-  bool wheelwright = false;  // a chosen growth: ratchet ticks and a mallet
 };
 
 // The beats, in time order. Nothing changed and nothing grew: no beats.

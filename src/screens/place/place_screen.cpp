@@ -46,6 +46,12 @@ int newSlots(const MachineSize& before, const MachineSize& after) {
   return std::max(0, after.reels * after.rows - before.reels * before.rows);
 }
 
+MachineSize grownBy(const MachineSize& size, const std::string& growth) {
+  MachineSize after = size;
+  (growth == "row" ? after.rows : after.reels) += 1;
+  return after;
+}
+
 Use machineUse(const MachineSize& size, const std::optional<MachineSize>& before, int lit, int jammed,
                const std::string& caption) {
   std::vector<Use> reels;
@@ -141,8 +147,7 @@ Use placeTree(const PlaceInput& in, const PlaceActions& act) {
   } else if (does == "grow") {
     const MachineSize now{run.reels, run.rows};
     if (grew) {
-      MachineSize after = now;
-      (*grew == "row" ? after.rows : after.reels) += 1;
+      const MachineSize after = grownBy(now, *grew);
       machines.push_back(machineUse(now, std::nullopt, 0, 0, "BEFORE"));
       machines.push_back(use("grow-arrow"));
       machines.push_back(machineUse(after, now, in.grewLit, 0, "AFTER"));
@@ -150,13 +155,11 @@ Use placeTree(const PlaceInput& in, const PlaceActions& act) {
     } else if (!run.offer.empty()) {
       for (const std::string& key : run.offer) {
         if (key != "row" && key != "reel") continue;
-        MachineSize after = now;
-        (key == "row" ? after.rows : after.reels) += 1;
-        std::string choiceState = grew ? (*grew == key ? "chosen" : "faded") : "";
+        const MachineSize after = grownBy(now, key);
         const std::string label = key == "row" ? "ADD A ROW" : "ADD A REEL";
-        Use choice = use("place-choice", {{"key", key}, {"state", choiceState}},
+        Use choice = use("place-choice", {{"key", key}, {"state", ""}},
                          {{"machine", {machineUse(after, now, newSlots(now, after), 0, "")}},
-                          {"button", {button("grow-" + key, label, playing || grew ? "off" : "primary",
+                          {"button", {button("grow-" + key, label, playing ? "off" : "primary",
                                              [act, key, playing] {
                                                if (!playing && act.grow) act.grow(key);
                                              })}}});

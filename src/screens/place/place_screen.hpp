@@ -10,14 +10,13 @@
 #include "content/content.hpp"
 #include "decl/engine/use.hpp"
 #include "rules/catalog.hpp"
-#include "rules/store/states.hpp"
+#include "rules/run/records.hpp"
 #include "screens/place/arrival_show.hpp"
 
 namespace jamboree::screens {
 
 struct PlaceInput {
   const rules::Run& run;
-  const rules::UiState& ui;
   const content::Content& content;
   const rules::Catalog& catalog;
   bool calm = false;
@@ -40,6 +39,8 @@ struct MachineSize {
 };
 std::optional<std::pair<MachineSize, MachineSize>> arrivalGrowth(const rules::Run& run, const content::Content& c);
 int newSlots(const MachineSize& before, const MachineSize& after);
+// The machine one row or one reel bigger, as the Wheelwright grows it.
+MachineSize grownBy(const MachineSize& size, const std::string& growth);
 
 decl::Use placeTree(const PlaceInput& in, const PlaceActions& act);
 

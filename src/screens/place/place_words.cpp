@@ -5,6 +5,7 @@
 
 #include "content/places.hpp"
 #include "rules/places/bag_trades.hpp"
+#include "rules/prizes/draws.hpp"
 #include "rules/tuning.hpp"
 
 namespace jamboree::screens {
@@ -27,16 +28,18 @@ std::string placeName(const content::Content& c, const std::string& id) {
   return p ? p->name : id;
 }
 
+// The next outlaw's name; its catalog id past the end of the trail.
+std::string nextOutlawName(const rules::Run& run, const content::Content& c, const rules::Catalog& catalog) {
+  if (run.beaten >= 0 && static_cast<std::size_t>(run.beaten) < c.outlaws.size())
+    return c.outlaws[static_cast<std::size_t>(run.beaten)]->name;
+  return catalog.outlawAt(run.beaten).id;
+}
+
 }  // namespace
 
 std::pair<std::string, int> splitKey(const std::string& key) {
-  const auto colon = key.rfind(':');
-  if (colon == std::string::npos) return {key, 0};
-  try {
-    return {key.substr(0, colon), std::stoi(key.substr(colon + 1))};
-  } catch (const std::exception&) {
-    return {key, 0};
-  }
+  if (auto k = rules::parseOfferKey(key)) return {k->kind, k->tier};
+  return {key, 0};
 }
 
 int groupCount(const rules::Run& run, const std::string& kind, int tier) {
@@ -68,10 +71,7 @@ std::string onwardText(const rules::Run& run, const content::Content& c, const r
   const rules::OutlawDef& next = catalog.outlawAt(run.beaten);
   const int health = run.arrival ? run.arrival->after.health
                                  : static_cast<int>(std::floor(next.health * (1 + run.omen.hardPct / 100.0) + 0.5));
-  std::string name = next.id;
-  if (run.beaten >= 0 && static_cast<std::size_t>(run.beaten) < c.outlaws.size())
-    name = c.outlaws[static_cast<std::size_t>(run.beaten)]->name;
-  return placeText(c, "onward", {{"outlaw", name}, {"health", std::to_string(health)}});
+  return placeText(c, "onward", {{"outlaw", nextOutlawName(run, c, catalog)}, {"health", std::to_string(health)}});
 }
 
 std::vector<LedgerRow> ledgerRows(const rules::Arrival& a, const content::Content& c) {
@@ -154,9 +154,9 @@ std::string placeSubText(const rules::Run& run, const content::Content& c, const
   } else if (d == "coins") kind = placeText(c, "coins-result", o);
   else if (d == "level-all") kind = placeText(c, "level-all-none", o);
   else if (d == "bounty") {
-    std::string name = catalog.outlawAt(run.beaten).id;
-    if (static_cast<std::size_t>(run.beaten) < c.outlaws.size()) name = c.outlaws[static_cast<std::size_t>(run.beaten)]->name;
-    kind = placeText(c, "bounty-result", {{"outlaw", name}, {"amount", std::to_string(place->amount)}, {"onward", onward}});
+    kind = placeText(c, "bounty-result", {{"outlaw", nextOutlawName(run, c, catalog)},
+                                          {"amount", std::to_string(place->amount)},
+                                          {"onward", onward}});
   } else if (d == "income") kind = placeText(c, "income-result", {{"amount", std::to_string(place->amount)}, {"onward", onward}});
   else if (d == "duel") {
     kind = run.gamble.value_or("") == "won"
@@ -227,7 +227,7 @@ Strip previewStrip(const rules::Run& run, const content::Content& c, const rules
   auto chances = [&](const std::vector<std::string>& results, std::size_t shown) {
     const std::string chance = chanceText(results.size());
     for (std::size_t i = 0; i < results.size() && i < shown; ++i) {
-      StripCard r = card(results[i] + ":0", "", false);
+      StripCard r = card(rules::offerKey(results[i], 0), "", false);
       r.chance = chance;
       s.out.push_back(std::move(r));
     }
@@ -277,7 +277,7 @@ Strip previewStrip(const rules::Run& run, const content::Content& c, const rules
   if (in.does == "upgrade") {
     s.in.push_back(card(key, times(2), true));
     s.arrow = true;
-    s.out.push_back(card(kind + ":" + std::to_string(tier + 1), times(1), false));
+    s.out.push_back(card(rules::offerKey(kind, tier + 1), times(1), false));
     s.note = placeText(c, "preview-upgrade");
     s.bag = bagLine(bag, bag - 1);
   } else if (in.does == "cut") {

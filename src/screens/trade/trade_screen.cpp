@@ -6,6 +6,7 @@
 #include "content/charms.hpp"
 #include "content/symbols.hpp"
 #include "content/trophies.hpp"
+#include "rules/prizes/draws.hpp"
 #include "rules/tuning.hpp"
 #include "screens/place/place_words.hpp"
 
@@ -16,12 +17,6 @@ using decl::Use;
 using decl::use;
 
 namespace {
-
-int rarityRank(const content::Content& c, const std::string& rarity) {
-  for (std::size_t i = 0; i < c.rarities.size(); ++i)
-    if (c.rarities.at(i).id == rarity) return static_cast<int>(i);
-  return static_cast<int>(c.rarities.size());
-}
 
 bool owned(const rules::Run& run, const std::string& id) {
   return std::find(run.charms.begin(), run.charms.end(), id) != run.charms.end() || (run.trophy && *run.trophy == id);
@@ -62,14 +57,18 @@ std::string times(int n) { return "\u00d7" + std::to_string(n); }
 
 std::vector<PickerCard> pickerCards(const rules::Run& run, const content::Content& c, const rules::Catalog& catalog,
                                     const rules::TradeView& view) {
-  (void)catalog;
   std::vector<PickerCard> out;
   const std::string& d = view.does;
   if (d == "barter") {
     std::vector<const content::Charm*> all;
     for (const auto& [id, charm] : c.charms) all.push_back(charm.get());
+    // Common first, an unknown rarity last.
+    auto rank = [&](const std::string& rarity) {
+      const int r = rules::rarityRank(catalog, rarity);
+      return r < 0 ? static_cast<int>(catalog.rarities.size()) : r;
+    };
     std::stable_sort(all.begin(), all.end(), [&](const content::Charm* a, const content::Charm* b) {
-      const int ra = rarityRank(c, a->rarity), rb = rarityRank(c, b->rarity);
+      const int ra = rank(a->rarity), rb = rank(b->rarity);
       return ra != rb ? ra < rb : a->name < b->name;
     });
     for (const content::Charm* ch : all) {
@@ -80,7 +79,7 @@ std::vector<PickerCard> pickerCards(const rules::Run& run, const content::Conten
     for (const auto& k : view.keys) out.push_back({k, 0, true});
   } else if (d == "level-all") {
     for (const auto& m : view.merged) {
-      const std::string key = m.kind + ":" + std::to_string(m.tier);
+      const std::string key = rules::offerKey(m.kind, m.tier);
       if (std::none_of(out.begin(), out.end(), [&](const PickerCard& p) { return p.key == key; }))
         out.push_back({key, groupCount(run, m.kind, m.tier), false});
     }
@@ -120,6 +119,10 @@ std::optional<std::string> steppedKey(const std::vector<PickerCard>& cards, cons
   return keys[static_cast<std::size_t>(i)];
 }
 
+int pageCount(std::size_t cards) {
+  return std::max(1, (static_cast<int>(cards) + kPageSize - 1) / kPageSize);
+}
+
 std::string actLabel(const std::string& does, bool trophySwap) {
   if (does == "upgrade") return "FORGE PAIR";
   if (does == "cut") return "REMOVE 1";
@@ -150,6 +153,10 @@ Use tradeTree(const TradeInput& in, const TradeActions& act) {
   const bool trophySwap = d == "swap" && run.swap && c.trophies.find(*run.swap);
   const bool playing = in.act.has_value();
   const TradeAct* a = in.act ? &*in.act : nullptr;
+  // The forge's deal is on the table; the gained card is shown off.
+  const bool dealing = a && (a->stage == "deal" || a->stage == "shuffle" || a->stage == "ask" || a->stage == "turn");
+  const bool forgeDealing = dealing && a->kind == "forge";
+  const bool showingGain = a && (a->stage == "got" || a->stage == "bag" || a->stage == "held");
   const std::vector<PickerCard> cards = pickerCards(run, c, in.catalog, view);
   const std::vector<std::string> keys = choosableKeys(cards);
   const bool slotted = in.slotted && std::find(keys.begin(), keys.end(), *in.slotted) != keys.end();
@@ -228,8 +235,8 @@ Use tradeTree(const TradeInput& in, const TradeActions& act) {
   if (in.slide < 0) slotState += " from-left";
   if (in.slide > 0) slotState += " from-right";
   if (a) slotState += " " + a->stage;
-  if (a && a->stage != "deal" && a->stage != "shuffle" && a->stage != "ask" && a->stage != "turn") {
-    const std::string shown = (a->stage == "got" || a->stage == "bag" || a->stage == "held") && a->gained ? *a->gained : a->key;
+  if (a && !dealing) {
+    const std::string shown = showingGain && a->gained ? *a->gained : a->key;
     const auto [kind, tier] = splitKey(a->key);
     int count = d == "forge" || d == "transmute" ? kindCount(run, kind) : groupCount(run, kind, tier);
     if (shown != a->key) count = 0;
@@ -245,7 +252,7 @@ Use tradeTree(const TradeInput& in, const TradeActions& act) {
   }
   // The forge's deal: every result face up, then face down to pick from.
   std::string ask;
-  if (a && a->kind == "forge" && (a->stage == "deal" || a->stage == "shuffle" || a->stage == "ask" || a->stage == "turn")) {
+  if (forgeDealing) {
     for (std::size_t i = 0; i < a->results.size(); ++i) {
       std::string state = "dealt " + a->stage;
       const int index = static_cast<int>(i);
@@ -277,7 +284,7 @@ Use tradeTree(const TradeInput& in, const TradeActions& act) {
         text = content::upgradePreview(*s, card->tier, {c.suits, c.rarities, c.symbols});
     help.push_back(helpUse(content::upperCase(card->title), label + " · " + card->tag, text, card->flavor));
   };
-  if (a && a->gained && (a->stage == "got" || a->stage == "bag" || a->stage == "held")) symbolHelp(*a->gained, "YOU GOT", false);
+  if (showingGain && a->gained) symbolHelp(*a->gained, "YOU GOT", false);
   else if (in.ui.read) symbolHelp(*in.ui.read, "PREVIEW", false);
   else if (d == "swap" && slot) symbolHelp(*slot, "YOU GIVE UP", false);
   else if (d == "swap" && run.swap) symbolHelp(*run.swap, "YOU GET", false);
@@ -308,7 +315,7 @@ Use tradeTree(const TradeInput& in, const TradeActions& act) {
 
   // The choosing dialog, a page of at most 12 cards.
   std::vector<Use> dialogCards;
-  const int pages = std::max(1, (static_cast<int>(cards.size()) + kPageSize - 1) / kPageSize);
+  const int pages = pageCount(cards.size());
   const int page = std::clamp(in.page, 0, pages - 1);
   if (in.dialog) {
     for (int i = page * kPageSize; i < std::min(static_cast<int>(cards.size()), (page + 1) * kPageSize); ++i) {
@@ -328,8 +335,7 @@ Use tradeTree(const TradeInput& in, const TradeActions& act) {
   if (in.calm) state += " calm";
   if (in.screenWidth >= 700) state += " wide";
   if (playing) state += " playing act-" + a->stage;
-  const bool slotShown = d != "level-all" && !(a && a->kind == "forge" && (a->stage == "deal" || a->stage == "shuffle" ||
-                                                                           a->stage == "ask" || a->stage == "turn"));
+  const bool slotShown = d != "level-all" && !forgeDealing;
   return use("trade",
              {{"state", state},
               {"stripShown", !strip.in.empty() || !strip.out.empty() || !note.empty()},

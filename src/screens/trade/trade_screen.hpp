@@ -32,6 +32,8 @@ std::vector<std::string> choosableKeys(const std::vector<PickerCard>& cards);
 std::optional<std::string> steppedKey(const std::vector<PickerCard>& cards, const std::optional<std::string>& key, int step);
 
 constexpr int kPageSize = 12;
+// The dialog's pages for so many cards: at least one.
+int pageCount(std::size_t cards);
 
 // What the act's show is doing now.
 struct TradeAct {

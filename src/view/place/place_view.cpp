@@ -6,7 +6,6 @@
 #include "content/catalog.hpp"
 #include "decl/engine/focus.hpp"
 #include "decl/engine/keys.hpp"
-#include "platform/json_text.hpp"
 #include "rules/places/places.hpp"
 #include "screens/place/arrival_show.hpp"
 #include "screens/place/place_screen.hpp"
@@ -135,9 +134,7 @@ struct PlaceView::Impl {
     if (!grew || grewTaken) return;
     const rules::Run& r = c.run();
     const screens::MachineSize now{r.reels, r.rows};
-    screens::MachineSize after = now;
-    (*grew == "row" ? after.rows : after.reels) += 1;
-    const int slots = screens::newSlots(now, after);
+    const int slots = screens::newSlots(now, screens::grownBy(now, *grew));
     grewTime += dt;
     const int lit = std::min(slots, static_cast<int>(grewTime / 0.12));
     for (int k = grewLit; k < lit; ++k) c.play("tick", 1 + 0.06 * k);
@@ -207,7 +204,7 @@ void PlaceView::refresh() {
     m.doc.ui->show(std::nullopt);
     return;
   }
-  screens::PlaceInput in{r, u, content::gameContent(), *m.c.catalog};
+  screens::PlaceInput in{r, content::gameContent(), *m.c.catalog};
   in.calm = m.calm();
   in.show = m.progress;
   in.grew = m.grew;

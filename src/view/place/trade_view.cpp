@@ -4,9 +4,9 @@
 
 #include "content/catalog.hpp"
 #include "decl/engine/keys.hpp"
-#include "platform/json_text.hpp"
 #include "rules/places/bag_trades.hpp"
 #include "rules/places/places.hpp"
+#include "rules/prizes/draws.hpp"
 #include "screens/place/place_words.hpp"
 #include "screens/shared/host.hpp"
 #include "screens/trade/act_show.hpp"
@@ -24,11 +24,7 @@ namespace {
 
 std::string firstOf(const rules::Run& run, const std::string& type, const std::string& a, const std::string& b = "") {
   for (const auto& e : run.events)
-    if (e.value("type", "") == type) {
-      std::string out = e.value(a, "");
-      if (!b.empty()) out += ":" + std::to_string(e.value(b, 0));
-      return out;
-    }
+    if (e.value("type", "") == type) return b.empty() ? e.value(a, "") : rules::offerKey(e.value(a, ""), e.value(b, 0));
   return "";
 }
 
@@ -116,7 +112,7 @@ struct TradeView::Impl {
       const auto [kind, tier] = screens::splitKey(key);
       if (a.kind == "upgrade") a.gained = firstOf(*next, "merged", "kind", "tier");
       else if (a.kind == "double") a.gained = key;
-      else if (a.kind == "transmute") a.gained = firstOf(*next, "transmuted", "result") + ":" + std::to_string(tier);
+      else if (a.kind == "transmute") a.gained = rules::offerKey(firstOf(*next, "transmuted", "result"), tier);
       else if (a.kind == "forge") {
         a.gained = firstOf(*next, "forged", "result", "tier");
         a.results = rules::forgeResults(kind, *c.catalog);
@@ -285,7 +281,7 @@ void TradeView::refresh() {
   a.second = [&m] { m.second(); };
   a.step = [&m](int by) { m.step(by); };
   a.page = [&m](int by) {
-    const int pages = std::max(1, (static_cast<int>(m.cards().size()) + screens::kPageSize - 1) / screens::kPageSize);
+    const int pages = screens::pageCount(m.cards().size());
     m.page = ((m.page + by) % pages + pages) % pages;
     m.c.client.screens().request();
   };
