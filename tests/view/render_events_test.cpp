@@ -54,6 +54,19 @@ TEST(Events, MovingTooFarBetweenDownAndUpIsNotATap) {
   EXPECT_EQ(s.log, (std::vector<std::string>{"pointerup@button", "pointerup@panel"}));
 }
 
+TEST(Events, ATapOutlivesARedrawOfThePressedNode) {
+  Scene s;
+  s.events.pointerDown(1, 150, 120);
+  // The screen redraws under the finger: the button is replaced by a new one.
+  s.button->removeFromParent();
+  auto redrawn = s.panel->make<Graphics>();
+  redrawn->roundRect(0, 0, 100, 40, 10).fill(0xffffff);
+  redrawn->eventMode = EventMode::statik;
+  s.log.clear();
+  s.events.pointerUp(1, 150, 120);
+  EXPECT_EQ(s.log, (std::vector<std::string>{"pointerup@panel", "tap@panel"}));
+}
+
 TEST(Events, HitAreasClipsAndModesDecideWhatIsHit) {
   Scene s;
   EXPECT_EQ(s.events.hitTest(101, 101), s.back.get());  // the rounded corner misses the button

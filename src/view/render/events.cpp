@@ -57,7 +57,10 @@ void EventSystem::dispatch(Node* target, InputEvent& e) {
 
 void EventSystem::pointerDown(int id, float x, float y) {
   Node* t = hitTest(x, y);
-  downs_[id] = Down{weak(t), x, y};
+  Down d{weak(t), {}, x, y};
+  if (t)
+    for (Node* n = t->parent(); n; n = n->parent()) d.ancestors.push_back(weak(n));
+  downs_[id] = std::move(d);
   if (!t) return;
   InputEvent e{"pointerdown", id, x, y};
   dispatch(t, e);
@@ -106,6 +109,14 @@ void EventSystem::pointerUp(int id, float x, float y) {
   if (d != downs_.end()) {
     down = d->second.node.lock();
     moved = d->second.moved;
+    // A redraw between press and release may have taken the pressed node off
+    // the stage: the press then belongs to its nearest ancestor still on it.
+    if (!down || !isAncestorOrSelf(root_.get(), down.get()))
+      for (auto& a : d->second.ancestors)
+        if (auto n = a.lock(); n && isAncestorOrSelf(root_.get(), n.get())) {
+          down = std::move(n);
+          break;
+        }
     downs_.erase(d);
   }
   if (t) {

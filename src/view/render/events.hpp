@@ -4,8 +4,9 @@
 #pragma once
 #include <functional>
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "view/render/node.hpp"
 
@@ -48,6 +49,9 @@ class EventSystem {
   std::shared_ptr<Node> root_;
   struct Down {
     std::weak_ptr<Node> node;
+    // The pressed node's ancestors, nearest first: a tap still lands on the
+    // nearest one left on stage when a redraw replaced the pressed node.
+    std::vector<std::weak_ptr<Node>> ancestors;
     float x, y;
     bool moved = false;
   };
