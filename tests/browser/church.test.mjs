@@ -102,10 +102,8 @@ test('a new rider hears the whole sermon by taps and accepts the gifts', async (
   }
 });
 
-// Open: the second choice of the card (under the first) takes neither a tap
-// nor the focus yet; the tests stay as the finished behaviour's checks.
 test('declining asks again; reconsidering returns to the gifts; riding without takes none',
-  { todo: 'the lower choice does not take a tap yet' }, async () => {
+  async () => {
   const b = await atTheGunslingers(PHONE, { runs: 1 });
   const { page } = b;
   try {
@@ -142,7 +140,7 @@ test('declining asks again; reconsidering returns to the gifts; riding without t
 });
 
 test('the sermon by keys: Enter finishes and turns the pages, the arrows pick a choice',
-  { todo: 'the arrows do not reach the lower choice yet' }, async () => {
+  async () => {
   const b = await atTheGunslingers(PHONE);
   const { page } = b;
   try {
@@ -168,6 +166,8 @@ test('the sermon by keys: Enter finishes and turns the pages, the arrows pick a 
     await page.keyboard.press('ArrowUp');
     await page.waitForFunction(() => window.game().view.focus.includes(':accept'), null, { timeout: 3000 });
     await page.keyboard.press('Enter');
+    // The gifts are opened by keys too, and the rider comes out on the map.
+    await takeChurchGifts(page, 'keys');
     await screenIs(page, 'map');
     assert.deepEqual(errorsOf(b), []);
   } finally {

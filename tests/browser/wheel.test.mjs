@@ -104,7 +104,7 @@ async function spinsAndGoesOn(page, spin) {
 
 // Open: a click on the waiting wheel does not reach the show's input node yet
 // (Space does); the test stays as the finished behaviour's check.
-test('a busted rider spins the wheel with a tap', { todo: 'a tap does not reach the wheel yet' }, async () => {
+test('a busted rider spins the wheel with a tap', async () => {
   const b = await bustedInTheFirstFight(PHONE);
   const { page } = b;
   try {

@@ -7,6 +7,7 @@
 #include "decl/css/tokens.hpp"
 #include "decl/engine/screen_ui.hpp"
 #include "platform/headless/headless.hpp"
+#include "view/render/events.hpp"
 #include "screens/church/church_screen.hpp"
 #include "screens/shared/elements.hpp"
 
@@ -50,6 +51,47 @@ TEST(ChurchDocument, EveryStateRendersOnAPhoneAndALaptop) {
         list.tick(0.5);
       });
     }
+  }
+}
+
+// Each choice takes a tap where it is drawn, the lower as well as the upper.
+TEST(ChurchDocument, EachChoiceTakesATapWhereItIsDrawn) {
+  content::registerEmbeddedDocuments();
+  registerSharedElements({});
+  platform::headless::HeadlessPlatform platform;
+  const rules::SpeechLine gifts{"church:gifts", "Take these: a saddlebag, a strongbox and the old safe. Now go.", true};
+  decl::ScreenUis list;
+  auto layer = std::make_shared<render::Node>();
+  render::EventSystem events(layer);
+  decl::ScreenUiOptions o;
+  o.sharedDocument = "kdl:src\\screens\\shared.kdl";
+  o.sharedSheet = std::string(css::sharedSheetText());
+  o.ui.raster = &platform.text();
+  o.ui.texture = [](const std::string&) { return std::make_shared<render::Texture>(96.0f, 96.0f); };
+  o.ui.viewport = [] { return decl::Viewport{390, 844, 44, {}}; };
+  decl::ScreenUi ui(list, "church", "kdl:src\\screens\\church.kdl", kChurchSheet, *layer, o);
+  std::vector<std::string> taps;
+  ChurchActions act;
+  act.skip = [&] { taps.push_back("skip"); };
+  act.tapSpeech = [&] { taps.push_back("speech"); };
+  act.leave = [&](bool accept) { taps.push_back(accept ? "accept" : "ride-without"); };
+  act.askDecline = [&](bool ask) { taps.push_back(ask ? "decline" : "reconsider"); };
+  // The page types out first (the card then takes taps itself), then asks.
+  for (int chars : {4, 999}) {
+    ui.show(churchTree({gifts, rules::Speech{gifts.key, chars}, true, false, false, 390, 844}, act));
+    for (int i = 0; i < 40; ++i) list.tick(0.1);
+  }
+  for (const char* choice : {"accept", "decline"}) {
+    SCOPED_TRACE(choice);
+    const auto targets = list.targets();
+    auto t = std::find_if(targets.begin(), targets.end(),
+                          [&](const decl::Target& x) { return x.id.find(std::string("church-choice:") + choice) != std::string::npos; });
+    ASSERT_NE(t, targets.end());
+    const float x = t->box.x + t->box.width / 2, y = t->box.y + t->box.height / 2;
+    taps.clear();
+    events.pointerDown(1, x, y);
+    events.pointerUp(1, x, y);
+    EXPECT_EQ(taps, std::vector<std::string>{choice});
   }
 }
 

@@ -295,7 +295,12 @@ void Ui::Impl::paintNode(UiNode& n, float parentScroll, bool all, bool insideScr
         el.eventMode = render::EventMode::statik;
         if (n.type == "sprite" || n.type == "text") el.hitArea = {};
         else el.hitArea = render::HitArea::ofRect(ext);
-      } else el.eventMode = n.container() || n.custom ? render::EventMode::passive : render::EventMode::none;
+      } else {
+        // A node that stopped catching forgets its old hit rectangle, which
+        // would otherwise still cut off children drawn outside it.
+        el.eventMode = n.container() || n.custom ? render::EventMode::passive : render::EventMode::none;
+        el.hitArea = {};
+      }
       n.hit = ext;
       applyFilters(n);
 
