@@ -25,7 +25,7 @@ class Pass {
     std::vector<std::string> outlawIds;
     for (const auto& o : in_.outlaws) outlawIds.push_back(o.id);
 
-    // 1. Symbols.
+    // Symbols.
     for (const auto& s : in_.symbols) {
       const std::string where = "symbol \"" + s.id + "\"";
       ref(s.suit, in_.suits, "suit", where);
@@ -33,7 +33,7 @@ class Pass {
       ref(s.fires, symbolIds, "symbol", where + " fires");
     }
 
-    // 2. Charms.
+    // Charms.
     for (const auto& c : in_.charms) {
       const std::string where = "charm \"" + c.id + "\"";
       ref(c.suit, in_.suits, "suit", where);
@@ -44,21 +44,21 @@ class Pass {
       if (!c.suit && mentions(c.wordTexts, "{suit}")) add(where + ": a word needs suit= on the charm");
     }
 
-    // 3. Outlaws.
+    // Outlaws.
     for (const auto& o : in_.outlaws) {
       const std::string where = "outlaw \"" + o.id + "\"";
       ref(o.corruption, symbolIds, "symbol", where + " corruption");
       if (o.turns == 0) add(where + ": needs at least one turn (an outlaw word inside its braces)");
     }
 
-    // 4. The outlaw list and the stampede.
+    // The outlaw list and the stampede.
     if (in_.outlaws.empty()) add("content/outlaws.kdl: no outlaws");
     if (!in_.hasHerd) add("content/stampede.kdl: needs a herd");
     if (in_.coins.empty()) add("content/stampede.kdl: needs a coin");
     for (const auto& c : in_.coins)
       if (c.value == 0 && c.pays == 0) add("content/stampede.kdl: coin \"" + c.id + "\" needs value= or pays=");
 
-    // 5. Trophies.
+    // Trophies.
     std::set<std::string> charmIds;
     for (const auto& c : in_.charms) charmIds.insert(c.id);
     for (const auto& t : in_.trophies) {
@@ -71,11 +71,11 @@ class Pass {
       if (charmIds.count(t.id)) add(where + ": a charm has that id too");
     }
 
-    // 6. Enough trophies and places.
+    // Enough trophies and places.
     if (in_.trophies.size() < 2) add("content/trophies.kdl: the vault needs at least two trophies");
     if (in_.places.empty()) add("content/places.kdl: no places");
 
-    // 7. Places.
+    // Places.
     long safe = 0;
     for (const auto& p : in_.places) {
       const std::string where = "place \"" + p.id + "\"";
@@ -88,7 +88,7 @@ class Pass {
       add("content/places.kdl: a safe fork needs " + std::to_string(in_.forkSize) + " safe places (" +
           std::to_string(safe) + "); give more no risk words");
 
-    // 8. Trail gaps: one after every outlaw but the last.
+    // Trail gaps: one after every outlaw but the last.
     for (const auto& g : in_.gaps) {
       auto at = std::find(outlawIds.begin(), outlawIds.end(), g.id);
       if (at == outlawIds.end() || at + 1 == outlawIds.end())
@@ -118,18 +118,18 @@ class Pass {
             std::to_string(gap->riskyGroupSizes.size()) + " forks, but it has at most " + std::to_string(most));
     }
 
-    // 9. The starting bag.
+    // The starting bag.
     bool anyStart = std::any_of(in_.symbols.begin(), in_.symbols.end(), [](const auto& s) { return s.start > 0; });
     if (!anyStart) add("content/symbols.kdl: the starting bag is empty (give a symbol start=)");
 
-    // 10. Songs and cheers.
+    // Songs and cheers.
     for (const auto& t : in_.songTracks) ref(t.sound, in_.sounds, "sound", "song \"" + t.song + "\" track");
     for (const auto& c : in_.cheers) {
       ref(c.sound, in_.sounds, "sound", "cheer \"" + c.id + "\" sound=");
       ref(c.voice, in_.sounds, "sound", "cheer \"" + c.id + "\" voice=");
     }
 
-    // 11. The announcer's rest.
+    // The announcer's rest.
     const CrossCheckInput::Rest* announcer = nullptr;
     for (const auto& r : in_.rests)
       if (r.id == "announcer") {
@@ -139,7 +139,7 @@ class Pass {
     if (!announcer) add("content/cheers.kdl: no rest \"announcer\"");
     else if (announcer->max < announcer->min) add("content/cheers.kdl: rest \"announcer\" max= is under min=");
 
-    // 12. Ambience, one per mood (and its quiet twin).
+    // Ambience, one per mood (and its quiet twin).
     for (const auto& a : in_.ambiences) {
       std::string mood = a.id;
       const std::string quiet = "-quiet";
@@ -152,12 +152,12 @@ class Pass {
       ref(a.bed, in_.sounds, "sound", where + " bed=");
     }
 
-    // 13. Music for every mood.
+    // Music for every mood.
     for (const auto& mood : moods())
       if (std::find(in_.musicMoods.begin(), in_.musicMoods.end(), mood) == in_.musicMoods.end())
         add("content/soundtrack.kdl: no music for the " + mood + " mood");
 
-    // 14. Heat levels run 1, 2, 3...
+    // Heat levels run 1, 2, 3...
     for (size_t i = 0; i < in_.heatIds.size(); ++i) {
       const std::string expected = std::to_string(i + 1);
       if (in_.heatIds[i] != expected)

@@ -62,6 +62,8 @@ async function bustedInTheFirstFight(viewport, { still = false, seed = SEED } = 
   });
   await page.reload();
   await page.waitForFunction(() => window.fight && window.fight() && window.fight().wheel, null, { timeout: 30000 });
+  // The loading screen lies over the game until it has faded.
+  await page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
   return b;
 }
 
@@ -102,8 +104,6 @@ async function spinsAndGoesOn(page, spin) {
   return saved;
 }
 
-// Open: a click on the waiting wheel does not reach the show's input node yet
-// (Space does); the test stays as the finished behaviour's check.
 test('a busted rider spins the wheel with a tap', async () => {
   const b = await bustedInTheFirstFight(PHONE);
   const { page } = b;

@@ -59,13 +59,13 @@ void Client::logScene(const std::vector<std::string>& parts, const std::string& 
 
 void Client::start(BootHooks boot, std::function<void()> mounted) {
   auto alive = alive_;
-  // 1. The boot curtain holds screen refreshes and scene changes until the cover fades.
+  // The boot curtain holds screen refreshes and scene changes until the cover fades.
   coverCurtain();
   if (boot.onReveal) boot.onReveal([this, alive] {
     if (*alive) releaseCurtain();
   });
   else releaseCurtain();
-  // 4. Once the cover is gone, the likely next scene's pages may load.
+  // Once the cover is gone, the likely next scene's pages may load.
   if (boot.onShown) boot.onShown([this, alive] {
     if (!*alive) return;
     art_->loadDeferredArt();
@@ -77,11 +77,11 @@ void Client::start(BootHooks boot, std::function<void()> mounted) {
     sound_->start(boot.desktop);
     if (!boot.onShown) sound_->bootCoverGone();
   }
-  // 7. The diagnostics' GRAPHICS section: the renderer and the art set in use.
+  // The diagnostics' GRAPHICS section: the renderer and the art set in use.
   removers_.push_back(diagnostics::registerSection("GRAPHICS", [this, alive] {
     return *alive ? graphicsRows() : diagnostics::Rows{};
   }));
-  // 5. The app root; then 9. reveal on the next animation frame.
+  // The app root; then the reveal on the next animation frame.
   mountAppRoot([this, alive, boot, mounted] {
     if (!*alive) return;
     if (mounted) mounted();
@@ -120,7 +120,7 @@ void Client::holdScreen(bool held) {
 
 void Client::mountAppRoot(std::function<void()> done) {
   auto alive = alive_;
-  // 1. The renderer, its stage and the six layers.
+  // The renderer, its stage and the six layers.
   renderer_ = std::make_unique<render::Renderer>(platform_.gpu(), platform_.text());
   stage_ = std::make_shared<render::Node>();
   stage_->label = "stage";
@@ -139,7 +139,7 @@ void Client::mountAppRoot(std::function<void()> done) {
     layer(Layer::cover).addChild(curtain_);
   }
 
-  // 2. The ticker-mode controller.
+  // The ticker-mode controller.
   LoopConstants constants;
   constants.idleFps = options_.idleFps;
   constants.capAt60 = platform_.coarsePointer();
@@ -150,7 +150,7 @@ void Client::mountAppRoot(std::function<void()> done) {
       [this] { draw(); });
   removers_.push_back([this] { loop_.reset(); });
 
-  // 3. Context loss: input blocked and the loop stopped until the context is back.
+  // Context loss: input blocked and the loop stopped until the context is back.
   platform::PageListener page;
   page.contextLost = [this, alive] {
     if (*alive) contextLost();
@@ -158,7 +158,7 @@ void Client::mountAppRoot(std::function<void()> done) {
   page.contextRestored = [this, alive] {
     if (*alive) contextRestored();
   };
-  // 12. Input resets the activity state; pointers reach the scene.
+  // Input resets the activity state; pointers reach the scene.
   page.pointer = [this, alive](const platform::PointerEvent& e) {
     if (!*alive) return;
     if (e.kind == platform::PointerKind::down || e.kind == platform::PointerKind::move) loop_->resetActivity();
@@ -174,13 +174,13 @@ void Client::mountAppRoot(std::function<void()> done) {
     loop_->resetActivity();
     if (keys_) keys_(e);
   };
-  // 15. A hidden page stops the loop; showing it again wakes it.
+  // A hidden page stops the loop; showing it again wakes it.
   page.visibility = [this, alive](bool visible) {
     if (!*alive) return;
     loop_->setHidden(!visible);
     if (visible) loop_->resetActivity();
   };
-  // 17. Every resize re-fits the design space, refreshes, checks the art.
+  // Every resize re-fits the design space, refreshes, checks the art.
   page.resize = [this, alive](const platform::PageSize& size) {
     if (!*alive) return;
     fit(size);
@@ -203,13 +203,13 @@ void Client::mountAppRoot(std::function<void()> done) {
       [this, alive] { return *alive && loop_ && loop_->idle(); });
   removers_.push_back(detachArt);
 
-  // 8. The frame listener: a deferred refresh runs once nothing holds the screen.
+  // The frame listener: a deferred refresh runs once nothing holds the screen.
   removers_.push_back(clock_.add([this](double) {
     screens_.flush();
     return false;
   }));
 
-  // 4. The fonts and the first art, then the rest.
+  // The fonts and the first art, then the rest.
   struct Wait {
     int left = 5;
     std::function<void()> done;
@@ -221,7 +221,7 @@ void Client::mountAppRoot(std::function<void()> done) {
   wait->done = [this, alive, done] {
     if (!*alive) return;
     mounted_ = true;
-    // 18. Refresh the screens and check the scene art.
+    // Refresh the screens and check the scene art.
     screens_.request();
     checkSceneArt();
     loop_->resetActivity();
