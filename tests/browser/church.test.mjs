@@ -102,8 +102,7 @@ test('a new rider hears the whole sermon by taps and accepts the gifts', async (
   }
 });
 
-test('declining asks again; reconsidering returns to the gifts; riding without takes none',
-  async () => {
+test('declining asks again; reconsidering returns to the gifts; riding without takes none', async () => {
   const b = await atTheGunslingers(PHONE, { runs: 1 });
   const { page } = b;
   try {
@@ -139,8 +138,7 @@ test('declining asks again; reconsidering returns to the gifts; riding without t
   }
 });
 
-test('the sermon by keys: Enter finishes and turns the pages, the arrows pick a choice',
-  async () => {
+test('the sermon by keys: Enter finishes and turns the pages, the arrows pick a choice', async () => {
   const b = await atTheGunslingers(PHONE);
   const { page } = b;
   try {

@@ -6,7 +6,7 @@
 // outlaw, then stood at the first fork with the place among the choices.
 // Reference screenshots of a place and of a trade, with the screens' clock held.
 import { test, before, after } from 'node:test';
-import { tapOpen, pickCard, pressButton } from './opener_driver.mjs';
+import { tapOpen, pickCard, pressButton, buttonWords } from './opener_driver.mjs';
 import assert from 'node:assert/strict';
 import { game, targetOf, tapTarget, tapUntil, errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
@@ -205,11 +205,7 @@ test('the Blacksmith forges a pair, by keys', async () => {
   }
 });
 
-// Open: with the opener in, the General Store's strongbox should come up
-// first, and in this stored run it does not yet; the test stays as the
-// finished behaviour's check.
-test('a fourth charm asks which to give up, and KEEP MINE keeps them all',
-  { todo: 'the store\'s strongbox does not open over this stored run yet' }, async () => {
+test('a fourth charm asks which to give up, and KEEP MINE keeps them all', async () => {
   const mine = ['gang-colors', 'prospectors-pan', 'spyglass'];
   const b = await openAt(atFork('general-store', (r) => { r.charms = [...mine]; r.trophy = null; }));
   const { page } = b;
@@ -217,6 +213,7 @@ test('a fourth charm asks which to give up, and KEEP MINE keeps them all',
     await tapUntil(page, '0-general-store', () => window.game().screen === 'place');
     // The store's strongbox opens first: one charm of three is chosen, and a fourth needs room.
     await tapOpen(page, 'pointer', 'loot');
+    assert.equal(await buttonWords(page, 'loot'), 'CHOOSE 1 OF 3');
     await pickCard(page, 'pointer', 0);
     await pressButton(page, 'pointer');
     await page.waitForFunction(() => window.game().view.trading, null, { timeout: 30000 });

@@ -90,8 +90,16 @@ TEST(OpenerUse, FollowsThePhaseAndThePlace) {
   rules::Run swapping = loot;
   swapping.swap = loot.offer.front();
   rules::UiState title;
-  rules::UiState arriving = onRun();
-  arriving.arrivalShow = rules::Json{{"playing", true}};
+  // Riding in left an arrival on record: its show plays before the box opens.
+  rules::Run arrived = loot;
+  arrived.arrival = rules::Arrival{};
+  arrived.arrival->before.coins = 40;
+  const std::string visit = rules::arrivalVisit(arrived);
+  const auto shown = [](const std::string& v, bool done) {
+    rules::UiState u = onRun();
+    u.arrivalShow = rules::Json{{"visit", v}, {"rows", 1}, {"done", done}};
+    return u;
+  };
 
   struct Case {
     const char* name;
@@ -110,7 +118,10 @@ TEST(OpenerUse, FollowsThePhaseAndThePlace) {
       {"a trading post", bag, onRun(), "bag"},
       {"a general store", loot, onRun(), "loot"},
       {"a swap pending", swapping, onRun(), std::nullopt},
-      {"the arrival still playing", loot, arriving, std::nullopt},
+      {"an arrival not yet shown", arrived, onRun(), std::nullopt},
+      {"the arrival still playing", arrived, shown(visit, false), std::nullopt},
+      {"an earlier visit's show", arrived, shown("bank@0/1/80/23", true), std::nullopt},
+      {"the arrival shown", arrived, shown(visit, true), "loot"},
   };
   for (const Case& c : cases) EXPECT_EQ(useOf(c.run, c.ui), c.want) << c.name;
 

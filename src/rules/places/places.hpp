@@ -34,6 +34,10 @@ RunPtr cutSymbol(const RunPtr& run, int uid, const Catalog& catalog);
 // Back to the map.
 RunPtr leavePlace(const RunPtr& run);
 
+// One visit's arrival, told apart from the next one's ("" when none is on
+// record): the arrival show is played, and stored as played, under this key.
+std::string arrivalVisit(const Run& run);
+
 // Which trade the card picker shows.
 struct Merge {
   std::string kind;

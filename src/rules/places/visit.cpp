@@ -23,6 +23,12 @@ int scaledRisk(double n, double trailBossPct) {
 
 int charmSlots(const Run& run, const Catalog& catalog) { return tuning.MAX_CHARMS + rigOf(run, catalog).slots; }
 
+std::string arrivalVisit(const Run& run) {
+  if (run.phase != "place" || !run.place || !run.arrival) return "";
+  return *run.place + "@" + std::to_string(run.route.size()) + "/" + std::to_string(run.beaten) + "/" +
+         std::to_string(run.arrival->before.coins) + "/" + std::to_string(run.arrival->before.bag);
+}
+
 namespace {
 
 int roundHalfUp(double x) { return static_cast<int>(std::floor(x + 0.5)); }

@@ -20,17 +20,6 @@ namespace jamboree::view {
 
 using rules::UiState;
 
-namespace {
-
-// One visit's arrival, told apart from the next one's.
-std::string visitOf(const rules::Run& r) {
-  if (r.phase != "place" || !r.place || !r.arrival) return "";
-  return *r.place + "@" + std::to_string(r.route.size()) + "/" + std::to_string(r.beaten) + "/" +
-         std::to_string(r.arrival->before.coins) + "/" + std::to_string(r.arrival->before.bag);
-}
-
-}  // namespace
-
 std::string buttonsJson(const decl::Use& tree) {
   std::string out;
   auto add = [&out](const decl::Use& b) {
@@ -75,7 +64,7 @@ struct PlaceView::Impl {
   // A new arrival starts its show, unless calm is on, a trade takes the
   // screen, or it was shown before.
   void arrive() {
-    const std::string v = visitOf(c.run());
+    const std::string v = rules::arrivalVisit(c.run());
     if (v == visit) return;
     visit = v;
     showTime = 0;
