@@ -1,8 +1,10 @@
 // The run on screen in headless Chromium, played as a player would: the
 // title (first tap, then NEW GAME), the gunslinger choice (turning the fan,
 // reading the profile, riding at random) and the map (reading Sloth's sign,
-// calling the fight), the fight itself, and back on the map once the first
-// outlaw falls, by pointer and again by keys. A reload on the map finds the
+// calling the fight), the church and its gifts, the fight itself, back on the
+// map once the first outlaw falls, then (by pointer) the Trading Post's
+// saddlebag and on to the second outlaw; by pointer and again by keys. A
+// reload on the map finds the
 // run where it stood. Reference screenshots of each screen at a phone's and a
 // laptop's size, with the screens' clock held.
 import { test, before, after } from 'node:test';
@@ -12,7 +14,7 @@ import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
 import { playFight } from './fight_driver.mjs';
-import { takeChurchGifts } from './opener_driver.mjs';
+import { takeChurchGifts, tapOpen, buttonWords, pressButton, backOnTheMap } from './opener_driver.mjs';
 
 const SEED = 7;
 const PHONE = { width: 390, height: 844 };
@@ -66,7 +68,7 @@ async function winsAndRidesOn(b, by) {
   assert.equal(s.beaten, 1);
 }
 
-test('from the title to the first fight and back to the map, by pointer', async () => {
+test('from the title through the first fight and the Trading Post to the second outlaw, by pointer', async () => {
   const b = await openGame(PHONE, { soundAsleep: true });
   const { page } = b;
   try {
@@ -131,6 +133,26 @@ test('from the title to the first fight and back to the map, by pointer', async 
     s = await screenIs(page, 'fight');
     assert.equal(s.phase, 'spin');
     await winsAndRidesOn(b, 'pointer');
+
+    // The first fork: the Trading Post's arrival plays, then its saddlebag
+    // opens and goes whole into the bag.
+    const before = JSON.parse(await page.evaluate(() => localStorage.getItem('gallowmere.run'))).run;
+    assert.deepEqual(before.trail[0], ['trading-post', 'general-store']);
+    await tapUntil(page, '0-trading-post', screenOn, 'place');
+    await tapOpen(page, 'pointer', 'bag');
+    assert.equal(await buttonWords(page, 'bag'), 'TAKE ALL 3');
+    await pressButton(page, 'pointer');
+    await backOnTheMap(page);
+    const after = JSON.parse(await page.evaluate(() => localStorage.getItem('gallowmere.run'))).run;
+    assert.equal(after.bag.length, before.bag.length + 3);
+    assert.deepEqual(after.route, ['trading-post']);
+    // On to the second outlaw.
+    s = await screenIs(page, 'map');
+    await tapUntil(page, 'street-outlaw:gluttony', pickIs, 'outlaw:1');
+    await tapUntil(page, 'street-outlaw:gluttony', screenOn, 'fight');
+    s = await screenIs(page, 'fight');
+    assert.equal(s.phase, 'spin');
+    assert.equal(s.beaten, 1);
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();
