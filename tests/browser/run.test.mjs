@@ -4,9 +4,8 @@
 // calling the fight), the church and its gifts, the fight itself, back on the
 // map once the first outlaw falls, then (by pointer) the Trading Post's
 // saddlebag and on to the second outlaw; by pointer and again by keys. A
-// reload on the map finds the
-// run where it stood. Reference screenshots of each screen at a phone's and a
-// laptop's size, with the screens' clock held.
+// reload on the map finds the run where it stood. Reference screenshots of
+// each screen at a phone's and a laptop's size, with the screens' clock held.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { game, screenIs, targetOf, tapTarget, tapUntil, errorsOf } from './game_driver.mjs';
