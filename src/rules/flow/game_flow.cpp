@@ -181,6 +181,20 @@ void GameFlow::openAbandon() {
   session_.ui().setState(UiState::Patch{.panel = "abandon"});
 }
 
+void GameFlow::openBag() {
+  const UiState& u = ui();
+  const std::string& phase = run().phase;
+  if (u.screen != "run" || u.panel != "none" || u.revealing || u.unboxing) return;
+  if (phase != "spin" && phase != "line" && phase != "map") return;
+  sound("bag");
+  session_.ui().setState(UiState::Patch{.panel = "bag", .peek = std::optional<std::string>{}, .pick = std::optional<std::string>{}});
+}
+
+void GameFlow::toggleBag() {
+  if (ui().panel == "bag") closePanel();
+  else openBag();
+}
+
 void GameFlow::closePanel() {
   if (ui().panel == "none") return;
   sound("tap");

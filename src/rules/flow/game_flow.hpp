@@ -67,6 +67,11 @@ class GameFlow {
   void skipPractice();
   void openAbandon();
   void closePanel();
+  // The bag panel: opens on the run screen with no panel, no reveal and no
+  // box open, in phase spin, line or map (its picks cleared); the bag key
+  // closes it again.
+  void openBag();
+  void toggleBag();
   void endRun();
   void saveAndQuit();
   void mainMenu();

@@ -462,6 +462,7 @@ std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory&
   const GoButton go = goButton(in, f);
   b["bottomState"] = "";
   b["openSettings"] = act.openSettings ? handler(act.openSettings) : decl::Value(none);
+  b["openBag"] = act.openBag && !history ? handler(act.openBag) : decl::Value(none);
   b["spinLabel"] = go.label;
   b["spinSub"] = go.sub.empty() ? decl::Value(none) : decl::Value(go.sub);
   b["spinState"] = go.state;

@@ -28,7 +28,7 @@ struct MachineLayout {
 };
 
 struct HudActions {
-  std::function<void()> go, side, openSettings, continueBonus;
+  std::function<void()> go, side, openSettings, openBag, continueBonus;
   std::function<void(int reel)> hold;
   std::function<void(const std::string& target)> togglePick;
   // The history.

@@ -180,6 +180,10 @@ struct FightApp::Impl {
       if (decl::isConfirmKey(e) && !e.repeat) wheel->press();
       return;
     }
+    if (e.code == "KeyI") {
+      if (!e.repeat) flow->toggleBag();
+      return;
+    }
     if (auto dir = decl::keyDirection(e)) {
       focus->clear();
       static const char* steps[] = {"back", "on", "up", "down"};
@@ -277,6 +281,7 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   m.focus = std::make_unique<decl::FocusRing>(m.screens, client.layer(Layer::top), fo);
 
   m.actions.go = [&m] { m.go(); };
+  m.actions.openBag = [&m] { m.flow->openBag(); };
   m.actions.side = [&m] { m.side(); };
   m.actions.hold = [&m](int reel) { m.fight().holdTabAction(reel); };
   m.actions.continueBonus = [&m] { m.fight().closeBonus(); };

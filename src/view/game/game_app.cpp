@@ -14,6 +14,7 @@
 #include "rules/store/game_session.hpp"
 #include "rules/store/object_archive.hpp"
 #include "view/end/end_view.hpp"
+#include "view/bag/bag_view.hpp"
 #include "view/church/church_view.hpp"
 #include "view/fight/fight_app.hpp"
 #include "view/game/game_screen.hpp"
@@ -74,7 +75,8 @@ struct PanelMaker {
 };
 
 const std::map<std::string, PanelMaker>& panelMakers() {
-  static const std::map<std::string, PanelMaker> makers{{"wall", {make<WallView>, true}}, {"runs", {make<RunsView>, true}}};
+  static const std::map<std::string, PanelMaker> makers{
+      {"wall", {make<WallView>, true}}, {"runs", {make<RunsView>, true}}, {"bag", {make<BagView>, true}}};
   return makers;
 }
 

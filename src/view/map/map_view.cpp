@@ -57,6 +57,7 @@ MapView::MapView(const ScreenContext& context) : impl_(std::make_unique<Impl>(co
   };
   m.actions.goToPlace = [&m](const std::string& id) { m.c.flow.goToPlace(id); };
   m.actions.rideOn = [&m] { m.c.flow.rideOn(); };
+  m.actions.openBag = [&m] { m.c.flow.openBag(); };
   m.actions.skipFlyover = [&m] {
     if (m.c.ui().flyover) m.c.session.ui().setState(UiState::Patch{.flyover = std::optional<std::string>{}});
   };
@@ -87,6 +88,10 @@ void MapView::refresh() {
 void MapView::key(const platform::KeyEvent& e) {
   Impl& m = *impl_;
   if (e.ctrl || e.meta || e.alt) return;
+  if (e.code == "KeyI") {
+    if (!e.repeat) m.c.flow.toggleBag();
+    return;
+  }
   if (decl::isConfirmKey(e) && m.doc.focus->focused().empty()) {
     if (!e.repeat && rules::readyToRide(m.c.run())) m.c.flow.rideOn();
     else m.doc.focus->move(std::nullopt);
