@@ -16,8 +16,6 @@ using decl::use;
 
 namespace {
 
-constexpr const char* kSuitPick = "bag:suit:";
-
 bool broken(const rules::Run& run, int uid) {
   return std::find(run.fight.broken.begin(), run.fight.broken.end(), uid) != run.fight.broken.end();
 }
