@@ -1,12 +1,13 @@
 // The bag panel in headless Chromium, as a player meets it: opened from the
-// map's BAG by a tap, a suit's odds and a symbol's help read by taps, one
+// map's BAG by a tap, a symbol's help peeked at by the mouse, a suit's odds
+// and a symbol's help read by taps, one
 // symbol cut with the run's removal, CLOSE; then by keys (I opens and shuts
 // it, Escape lets go of a pick and closes); and from the fight's bag. The run
 // is the game's own seeded run, stood on the map with a removal to spend.
 // Reference screenshots at a phone's and a laptop's size, with the clock held.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { game, screenIs, tapUntil, errorsOf } from './game_driver.mjs';
+import { game, screenIs, targetOf, tapUntil, errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
@@ -72,6 +73,10 @@ test('the bag by pointer: odds and help read by taps, one symbol cut, CLOSE', as
     let s = await game(page);
     assert.match(s.panelView.sub, new RegExp(`^${before.bag.length} cards, \\d+ of them Dust: \\d+ of ${before.bag.length} can land\\. Each of the 3 reels draws 3;`));
     assert.equal(s.panelView.removals, 1);
+    // A mouse over a symbol peeks at its help.
+    const over = targetOf(await game(page), 'tile:prickly-pear:0');
+    await page.mouse.move(over.x, over.y);
+    await page.waitForFunction(() => window.game().panelView.peek === 'prickly-pear:0', null, { timeout: 5000 });
     // A suit's odds, then a symbol: each tap shows its help.
     await tapUntil(page, 'bag-odds:cowboy', pickIs, 'suit:cowboy');
     const group = `${before.bag[before.bag.length - 1].kind}:0`;

@@ -76,6 +76,23 @@ TEST(BagPanel, ATappedSuitOrTileShowsItsHelp) {
   EXPECT_NE(text(help, "text").find("62% chance a reel lands at least one Cowboy or Wild.\nBONUS "), std::string::npos);
   EXPECT_NE(text(help, "text").find("is the attack your Cowboy symbols"), std::string::npos);
 
+  // A pointer over a tile peeks at it; a pick wins over a peek.
+  std::vector<std::string> peeks;
+  act.peek = [&](const std::string& g, bool on) { peeks.push_back(g + (on ? " on" : " off")); };
+  const decl::Use plain = tree(run, "", act);
+  const decl::Handler* hover = testing::tapOf(slotItem(plain, "tiles", "gold-nugget:0"), "hover");
+  ASSERT_NE(hover, nullptr);
+  decl::Gesture over;
+  over.on = true;
+  (**hover)(over);
+  EXPECT_EQ(peeks, std::vector<std::string>{"gold-nugget:0 on"});
+  rules::UiState peeking;
+  peeking.peek = "bag:gold-nugget:0";
+  EXPECT_EQ(text(bagTree({run, peeking, shippedContent(), *shippedCatalog()}, {}).slots.at("help").front(), "name"), "GOLD NUGGET");
+  peeking.pick = "bag:suit:desert";
+  EXPECT_EQ(bagTree({run, peeking, shippedContent(), *shippedCatalog()}, {}).slots.at("help").size(), 1u);
+  EXPECT_EQ(text(bagTree({run, peeking, shippedContent(), *shippedCatalog()}, {}).slots.at("help").front(), "key"), "suit:desert");
+
   const decl::Use tile = tree(run, "prickly-pear:0");
   EXPECT_EQ(text(tile.slots.at("help").front(), "name"), "PRICKLY PEAR");
   EXPECT_NE(text(tile.slots.at("help").front(), "tag").find(" \u00b7 4 IN YOUR BAG"), std::string::npos);

@@ -70,7 +70,10 @@ int cuttableUid(const rules::Run& run, const std::string& group, const rules::Ca
 Use bagTree(const BagInput& in, const BagActions& act) {
   const rules::Run& run = in.run;
   const content::Content& c = in.content;
-  const std::string pick = in.ui.pick && in.ui.pick->rfind("bag:", 0) == 0 ? in.ui.pick->substr(4) : "";
+  const auto ours = [](const std::optional<std::string>& p) { return p && p->rfind("bag:", 0) == 0 ? p->substr(4) : ""; };
+  const std::string pick = ours(in.ui.pick);
+  // A tile under the pointer shows its help while nothing is picked.
+  const std::string shown = pick.empty() ? ours(in.ui.peek) : pick;
   const auto tapPick = [act](const std::string& p) {
     return handler([act, p] {
       if (act.pick) act.pick(p);
@@ -123,9 +126,11 @@ Use bagTree(const BagInput& in, const BagActions& act) {
                                  {"pic", card->picture},
                                  {"count", "\u00d7" + std::to_string(count)},
                                  {"tap", tapPick(group)},
-                                 {"hover", decl::none},
+                                 {"hover", decl::hoverHandler([act, group](bool on) {
+                                    if (act.peek) act.peek(group, on);
+                                  })},
                                  {"hold", decl::none}}));
-    if (picked)
+    if (shown == group)
       help.push_back(use("help", {{"key", group},
                                   {"name", content::upperCase(card->title)},
                                   {"tag", card->tag + " \u00b7 " + std::to_string(count) + " IN YOUR BAG"},

@@ -15,7 +15,7 @@ namespace jamboree::screens {
 
 struct BagInput {
   const rules::Run& run;
-  const rules::UiState& ui;  // its pick: "bag:suit:{id}" or "bag:{kind}:{tier}"
+  const rules::UiState& ui;  // its pick and peek: "bag:suit:{id}" or "bag:{kind}:{tier}"
   const content::Content& content;
   const rules::Catalog& catalog;
   float width = 390;  // the screen in design pixels
@@ -24,6 +24,8 @@ struct BagInput {
 struct BagActions {
   // A second tap on the same suit or tile lets go of it.
   std::function<void(const std::string& pick)> pick;
+  // A pointer over a tile peeks at its help (off: no longer over it).
+  std::function<void(const std::string& group, bool on)> peek;
   std::function<void(int uid)> cut;
   std::function<void()> close;
 };

@@ -32,6 +32,12 @@ BagView::BagView(const ScreenContext& context) : impl_(std::make_unique<Impl>(co
   Impl& m = *impl_;
   rules::GameFlow& flow = m.c.flow;
   m.actions.pick = [&m](const std::string& what) { m.pick(what); };
+  m.actions.peek = [&m](const std::string& group, bool on) {
+    const std::string key = "bag:" + group;
+    const auto& now = m.c.ui().peek;
+    if (on && now != key) m.c.session.ui().setState(UiState::Patch{.peek = std::optional<std::string>(key)});
+    else if (!on && now == key) m.c.session.ui().setState(UiState::Patch{.peek = std::optional<std::string>{}});
+  };
   // A cut clears the pick with it (the group may be gone).
   m.actions.cut = [&flow](int uid) { flow.cutSymbol(uid); };
   m.actions.close = [&flow] { flow.closePanel(); };
@@ -66,7 +72,9 @@ void BagView::key(const platform::KeyEvent& e) {
 std::string BagView::state() const {
   Impl& m = *impl_;
   const rules::Run& run = m.c.run();
-  return "{\"pick\":" + jsonText(m.picked()) + ",\"size\":" + std::to_string(run.bag.size()) +
+  const auto& peek = m.c.ui().peek;
+  const std::string peeked = peek && peek->rfind("bag:", 0) == 0 ? peek->substr(4) : "";
+  return "{\"pick\":" + jsonText(m.picked()) + ",\"peek\":" + jsonText(peeked) + ",\"size\":" + std::to_string(run.bag.size()) +
          ",\"removals\":" + std::to_string(run.removals) + ",\"sub\":" + jsonText(screens::bagSub(run, *m.c.catalog)) + "," +
          m.doc.focusJson() + "}";
 }
