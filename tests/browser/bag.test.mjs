@@ -1,8 +1,8 @@
 // The bag panel in headless Chromium, as a player meets it: opened from the
 // map's BAG by a tap, a symbol's help peeked at by the mouse, a suit's odds
-// and a symbol's help read by taps, one
-// symbol cut with the run's removal, CLOSE; then by keys (I opens and shuts
-// it, Escape lets go of a pick and closes); and from the fight's bag. The run
+// and a symbol's help read by taps, one symbol cut with the run's removal,
+// CLOSE; then by keys (I opens and shuts it, Escape lets go of a pick and
+// closes); and from the fight's bag. The run
 // is the game's own seeded run, stood on the map with a removal to spend.
 // Reference screenshots at a phone's and a laptop's size, with the clock held.
 import { test, before, after } from 'node:test';
