@@ -73,7 +73,9 @@ test('the bag by pointer: odds and help read by taps, one symbol cut, CLOSE', as
     let s = await game(page);
     assert.match(s.panelView.sub, new RegExp(`^${before.bag.length} cards, \\d+ of them Dust: \\d+ of ${before.bag.length} can land\\. Each of the 3 reels draws 3;`));
     assert.equal(s.panelView.removals, 1);
-    // A mouse over a symbol peeks at its help.
+    // A mouse over a symbol peeks at its help (once the panel's tiles are laid out).
+    await page.waitForFunction(() => window.game().panelView.targets.some((t) => t.id.includes('tile:prickly-pear:0')), null, { timeout: 10000 });
+    await page.waitForTimeout(400);
     const over = targetOf(await game(page), 'tile:prickly-pear:0');
     await page.mouse.move(over.x, over.y);
     await page.waitForFunction(() => window.game().panelView.peek === 'prickly-pear:0', null, { timeout: 5000 });
