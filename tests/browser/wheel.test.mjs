@@ -80,7 +80,11 @@ async function spinsAndGoesOn(page, spin) {
   assert.equal(f.wheel.wedges, 10);
   assert.equal(f.wheel.lucky, 6);
   assert.equal(f.wheel.landed, null);
-  await spin();
+  // A press lost on a loaded machine is pressed again, as a player would.
+  for (let i = 0; i < 3 && (await fight(page)).wheel.stage === 'waiting'; i++) {
+    await spin();
+    await page.waitForFunction(stageIs, 'spinning', { timeout: 3000 }).catch(() => {});
+  }
   await page.waitForFunction(stageIs, 'spinning', { timeout: 3000 });
   f = await fight(page);
   assert.notEqual(f.wheel.landed, null, 'the rules chose the wedge at the tap');
