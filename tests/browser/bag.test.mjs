@@ -9,27 +9,16 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { game, screenIs, targetOf, tapUntil, errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
-import { launch } from './browser.mjs';
+import { PHONE, seededRun, openWithRun } from './stored_run.mjs';
 import { matchesReference } from './lab.mjs';
 
-const SEED = 7;
-const PHONE = { width: 390, height: 844 };
 const LAPTOP = { width: 1280, height: 800 };
-const META = { runs: 1, wins: 0, furthest: 0, bestHit: 0, tutored: true, downed: [], seen: [], won: [], heat: 0 };
 
 let server;
 let seeded;  // the stored run of the seed, in its first fight
 before(async () => {
   server = await startServer();
-  const b = await launch(PHONE);
-  try {
-    await b.page.addInitScript((m) => localStorage.setItem('gallowmere.meta', m), JSON.stringify(META));
-    await b.page.goto(`${server.url}/pages/run.html?seed=${SEED}`);
-    await b.page.waitForFunction(() => window.game && window.game() && window.game().phase === 'spin', null, { timeout: 30000 });
-    seeded = JSON.parse(await b.page.evaluate(() => localStorage.getItem('gallowmere.run')));
-  } finally {
-    await b.close();
-  }
+  seeded = await seededRun(server);
 });
 after(async () => { await server.close(); });
 
@@ -44,18 +33,8 @@ function stored({ onMap = true } = {}) {
   return slot;
 }
 
-async function openAt(slot, screen, viewport = PHONE, { still = false } = {}) {
-  const b = await launch(viewport);
-  await b.page.addInitScript(([m, r]) => {
-    if (!localStorage.getItem('gallowmere.meta')) localStorage.setItem('gallowmere.meta', m);
-    if (!sessionStorage.getItem('placed')) {
-      localStorage.setItem('gallowmere.run', r);
-      sessionStorage.setItem('placed', '1');
-    }
-  }, [JSON.stringify(META), JSON.stringify(slot)]);
-  await b.page.goto(`${server.url}/pages/run.html?seed=${SEED}&start=title${still ? '&still=1' : ''}`);
-  await b.page.waitForFunction(() => window.game && window.game() && window.game().screen, null, { timeout: 30000 });
-  await b.page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
+async function openAt(slot, screen, viewport = PHONE, options = {}) {
+  const b = await openWithRun(server, slot, viewport, options);
   await screenIs(b.page, screen);
   return b;
 }

@@ -30,6 +30,8 @@ RunPtr cancelSwap(const RunPtr& run);
 
 // Buries one copy: a place's burial first, else one of the run's removals.
 RunPtr cutSymbol(const RunPtr& run, int uid, const Catalog& catalog);
+// Whether that copy may be buried now.
+bool mayCut(const Run& run, int uid, const Catalog& catalog);
 
 // Back to the map.
 RunPtr leavePlace(const RunPtr& run);
@@ -37,6 +39,10 @@ RunPtr leavePlace(const RunPtr& run);
 // One visit's arrival, told apart from the next one's ("" when none is on
 // record): the arrival show is played, and stored as played, under this key.
 std::string arrivalVisit(const Run& run);
+
+// The current visit's arrival show has played to its end (`show` is the UI
+// store's record of it), or there is no arrival to show.
+bool arrivalShown(const Run& run, const std::optional<Json>& show);
 
 // Which trade the card picker shows.
 struct Merge {

@@ -223,15 +223,20 @@ RunPtr giveUp(const RunPtr& input, const std::string& id, const Catalog& catalog
   return w.finish();
 }
 
+bool mayCut(const Run& run, int uid, const Catalog& catalog) {
+  if (run.phase == "won" || run.phase == "lost" || run.bag.size() <= 1) return false;
+  auto it = std::find_if(run.bag.begin(), run.bag.end(), [&](const SymbolInstance& s) { return s.uid == uid; });
+  if (it == run.bag.end()) return false;
+  const SymbolDef* def = catalog.symbol(it->kind);
+  if (run.practice && !(def && def->dust)) return false;
+  return (run.phase == "place" && run.cuts > 0) || run.removals > 0;
+}
+
 RunPtr cutSymbol(const RunPtr& input, int uid, const Catalog& catalog) {
   const Run& in = *input;
-  if (in.phase == "won" || in.phase == "lost" || in.bag.size() <= 1) return input;
+  if (!mayCut(in, uid, catalog)) return input;
   auto it = std::find_if(in.bag.begin(), in.bag.end(), [&](const SymbolInstance& s) { return s.uid == uid; });
-  if (it == in.bag.end()) return input;
-  const SymbolDef* def = catalog.symbol(it->kind);
-  if (in.practice && !(def && def->dust)) return input;
   const bool burial = in.phase == "place" && in.cuts > 0;
-  if (!burial && in.removals <= 0) return input;
   Run run = in;
   run.events.clear();
   if (burial) run.cuts -= 1;

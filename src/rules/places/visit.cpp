@@ -29,6 +29,12 @@ std::string arrivalVisit(const Run& run) {
          std::to_string(run.arrival->before.coins) + "/" + std::to_string(run.arrival->before.bag);
 }
 
+bool arrivalShown(const Run& run, const std::optional<Json>& show) {
+  const std::string visit = arrivalVisit(run);
+  if (visit.empty()) return true;
+  return show && show->is_object() && show->value("visit", "") == visit && show->value("done", false);
+}
+
 namespace {
 
 int roundHalfUp(double x) { return static_cast<int>(std::floor(x + 0.5)); }

@@ -6,6 +6,7 @@
 #include "content/symbols.hpp"
 #include "rules/machine/machine.hpp"
 #include "rules/places/bag_trades.hpp"
+#include "rules/places/places.hpp"
 #include "rules/prizes/draws.hpp"
 
 namespace jamboree::screens {
@@ -16,24 +17,6 @@ using decl::use;
 
 namespace {
 
-bool broken(const rules::Run& run, int uid) {
-  return std::find(run.fight.broken.begin(), run.fight.broken.end(), uid) != run.fight.broken.end();
-}
-
-int brokenCount(const rules::Run& run) {
-  return static_cast<int>(std::count_if(run.bag.begin(), run.bag.end(), [&](const auto& s) { return broken(run, s.uid); }));
-}
-
-bool isDust(const rules::Catalog& catalog, const std::string& kind) {
-  const rules::SymbolDef* d = catalog.symbol(kind);
-  return d && d->dust;
-}
-
-int groupCount(const rules::Run& run, const rules::OfferKey& k) {
-  return static_cast<int>(std::count_if(run.bag.begin(), run.bag.end(),
-                                        [&](const auto& s) { return s.kind == k.kind && s.tierNumber() == k.tier; }));
-}
-
 // The suit's stat in words, for its help.
 const char* statWords(const std::string& suit) {
   if (suit == "cowboy") return "attack";
@@ -43,27 +26,31 @@ const char* statWords(const std::string& suit) {
 
 std::string plural(int n, const std::string& word) { return std::to_string(n) + " " + word + (n == 1 ? "" : "s"); }
 
-}  // namespace
-
-std::string bagSub(const rules::Run& run, const rules::Catalog& catalog) {
-  const rules::DrawOdds odds = rules::drawOdds(run, catalog);
-  const int dust = static_cast<int>(std::count_if(run.bag.begin(), run.bag.end(), [&](const auto& s) { return isDust(catalog, s.kind); }));
+std::string subText(const rules::Run& run, const rules::Catalog& catalog, const rules::DrawOdds& odds) {
+  const int dust = static_cast<int>(std::count_if(run.bag.begin(), run.bag.end(), [&](const auto& s) {
+    const rules::SymbolDef* d = catalog.symbol(s.kind);
+    return d && d->dust;
+  }));
   std::string sub = std::to_string(run.bag.size()) + " cards, " + std::to_string(dust) + " of them Dust: " +
                     std::to_string(odds.live) + " of " + std::to_string(odds.total) + " can land. Each of the " +
                     std::to_string(run.reels) + " reels draws " + std::to_string(run.rows) +
                     "; on a reel, the chance of each suit, and its symbols' worth to a bonus:";
-  if (const int b = brokenCount(run)) sub += " (" + std::to_string(b) + " broken this fight)";
+  // The odds draw from the bag less the symbols broken this fight.
+  if (const int b = static_cast<int>(run.bag.size()) - odds.total) sub += " (" + std::to_string(b) + " broken this fight)";
   return sub;
 }
 
+}  // namespace
+
+std::string bagSub(const rules::Run& run, const rules::Catalog& catalog) {
+  return subText(run, catalog, rules::drawOdds(run, catalog));
+}
+
 int cuttableUid(const rules::Run& run, const std::string& group, const rules::Catalog& catalog) {
-  if (run.removals <= 0 || run.bag.size() <= 1) return -1;
   const auto k = rules::parseOfferKey(group);
   if (!k) return -1;
-  // Practice cuts only the Dust.
-  if (run.practice && !isDust(catalog, k->kind)) return -1;
   for (const auto& s : run.bag)
-    if (s.kind == k->kind && s.tierNumber() == k->tier) return s.uid;
+    if (s.kind == k->kind && s.tierNumber() == k->tier) return rules::mayCut(run, s.uid, catalog) ? s.uid : -1;
   return -1;
 }
 
@@ -116,7 +103,7 @@ Use bagTree(const BagInput& in, const BagActions& act) {
     const auto k = rules::parseOfferKey(group);
     const auto card = content::symbolCard(group, tables);
     if (!k || !card) continue;
-    const int count = groupCount(run, *k);
+    const int count = rules::groupSize(run, k->kind, k->tier);
     const bool picked = pick == group;
     std::string state = card->rarity;
     if (k->tier > 0) state += " tier-" + std::to_string(k->tier);
@@ -162,7 +149,7 @@ Use bagTree(const BagInput& in, const BagActions& act) {
                                 })}}));
 
   return use("bag", {{"layout", std::string(in.width >= 700 ? "wide" : "narrow")},
-                     {"sub", bagSub(run, in.catalog)},
+                     {"sub", subText(run, in.catalog, odds)},
                      {"hint", hint},
                      {"letGo", handler([act, pick] {
                         if (!pick.empty() && act.pick) act.pick(pick);

@@ -64,10 +64,7 @@ std::optional<std::string> openingUse(const OpenerInput& in) {
   if (r.phase != "place") return std::nullopt;
   if (!in.unshownCurses.empty()) return "potion";
   // The place's own arrival show plays first, to its end.
-  const std::string visit = rules::arrivalVisit(r);
-  const auto& show = in.ui.arrivalShow;
-  const bool arrivalPending = !visit.empty() && !(show && show->is_object() && show->value("visit", "") == visit && show->value("done", false));
-  if (arrivalPending || r.offer.empty() || r.swap) return std::nullopt;
+  if (!rules::arrivalShown(r, in.ui.arrivalShow) || r.offer.empty() || r.swap) return std::nullopt;
   const std::string use = placeUse(r, in.catalog);
   if (use.empty()) return std::nullopt;
   return use;

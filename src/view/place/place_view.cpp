@@ -74,8 +74,7 @@ struct PlaceView::Impl {
     progress = {.done = true};
     progressStored = false;
     if (v.empty()) return;
-    const auto& stored = c.ui().arrivalShow;
-    const bool seen = stored && stored->value("visit", "") == v && stored->value("done", false);
+    const bool seen = rules::arrivalShown(c.run(), c.ui().arrivalShow);
     if (seen) progressStored = true;
     if (seen || calm() || trading()) return;
     const rules::Run& r = c.run();
