@@ -10,27 +10,16 @@ import { tapOpen, pickCard, pressButton, buttonWords } from './opener_driver.mjs
 import assert from 'node:assert/strict';
 import { game, targetOf, tapTarget, tapUntil, errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
-import { launch } from './browser.mjs';
+import { PHONE, seededRun, openWithRun } from './stored_run.mjs';
 import { matchesReference } from './lab.mjs';
 
-const SEED = 7;
-const PHONE = { width: 390, height: 844 };
 const LAPTOP = { width: 1280, height: 800 };
-const META = { runs: 1, wins: 0, furthest: 0, bestHit: 0, tutored: true, downed: [], seen: [], won: [], heat: 0 };
 
 let server;
 let seeded;  // the stored run of the seed, ridden to its first outlaw
 before(async () => {
   server = await startServer();
-  const b = await launch(PHONE);
-  try {
-    await b.page.addInitScript((m) => localStorage.setItem('gallowmere.meta', m), JSON.stringify(META));
-    await b.page.goto(`${server.url}/pages/run.html?seed=${SEED}`);
-    await b.page.waitForFunction(() => window.game && window.game() && window.game().phase === 'spin', null, { timeout: 30000 });
-    seeded = JSON.parse(await b.page.evaluate(() => localStorage.getItem('gallowmere.run')));
-  } finally {
-    await b.close();
-  }
+  seeded = await seededRun(server);
 });
 after(async () => { await server.close(); });
 
@@ -51,18 +40,9 @@ function withBag(run, kinds) {
   run.bag = kinds.map((kind) => ({ bonus: 0, kind, uid: run.nextUid++, used: 0 }));
 }
 
-async function openAt(slot, viewport = PHONE, { still = false } = {}) {
-  const b = await launch(viewport);
-  await b.page.addInitScript(([m, r]) => {
-    if (!localStorage.getItem('gallowmere.meta')) localStorage.setItem('gallowmere.meta', m);
-    if (!sessionStorage.getItem('placed')) {
-      localStorage.setItem('gallowmere.run', r);
-      sessionStorage.setItem('placed', '1');
-    }
-  }, [JSON.stringify(META), JSON.stringify(slot)]);
-  await b.page.goto(`${server.url}/pages/run.html?seed=${SEED}&start=title${still ? '&still=1' : ''}`);
-  await b.page.waitForFunction(() => window.game && window.game() && window.game().screen === 'map', null, { timeout: 30000 });
-  await b.page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
+async function openAt(slot, viewport = PHONE, options = {}) {
+  const b = await openWithRun(server, slot, viewport, options);
+  await b.page.waitForFunction(() => window.game().screen === 'map', null, { timeout: 30000 });
   return b;
 }
 
@@ -210,7 +190,8 @@ test('a fourth charm asks which to give up, and KEEP MINE keeps them all', async
   const b = await openAt(atFork('general-store', (r) => { r.charms = [...mine]; r.trophy = null; }));
   const { page } = b;
   try {
-    await tapUntil(page, '0-general-store', () => window.game().screen === 'place');
+    // Riding in: the scene change's cover takes taps until it lifts.
+    await rideIn(page, 'general-store');
     // The store's strongbox opens first: one charm of three is chosen, and a fourth needs room.
     await tapOpen(page, 'pointer', 'loot');
     assert.equal(await buttonWords(page, 'loot'), 'CHOOSE 1 OF 3');
