@@ -22,6 +22,7 @@
 #include "view/fight/fight_sound.hpp"
 #include "view/fight/machine_view.hpp"
 #include "view/fight/reveal_playback.hpp"
+#include "view/bonus/bonus_stage.hpp"
 #include "view/look.hpp"
 #include "view/wheel/wheel_view.hpp"
 
@@ -44,6 +45,7 @@ struct FightApp::Impl {
   std::unique_ptr<MachineView> machine;
   std::unique_ptr<RevealPlayback> playback;
   std::unique_ptr<WheelView> wheel;
+  std::unique_ptr<BonusStage> bonus;
   screens::HudActions actions;
   screens::HudMemory memory;
   screens::MachineLayout layout;
@@ -79,6 +81,7 @@ struct FightApp::Impl {
     busy = swingCharms(dt) || busy;
     busy = machine->frame(dt) || busy;
     busy = wheel->frame(dt) || busy;
+    busy = bonus->frame(dt) || busy;
     auto t = screens.tick(dt);
     focus->frame(client.clock().time(), dt);
     if (t.looping || busy) client.clock().markLooped();
@@ -136,9 +139,15 @@ struct FightApp::Impl {
   void go() {
     const UiState& u = ui();
     if (u.history) return actions.closeHistory();
+    const std::string& phase = run().phase;
+    if (phase == "big-sky" && u.skyReady && !u.bonusResult) return fight().skySpinAction();
     if (u.bonusResult) return fight().closeBonus();
     if (u.spinning) return fight().slamAction();
-    if (rules::isBonusGamePhase(run().phase)) return fight().hurryAction();
+    if (u.bonusMode == "buffalo-blast" && u.blastStage == "ready") return fight().blastConfirm();
+    if (u.bonusMode == "buffalo-blast" && u.blastStage == "reveal") return fight().blastContinue();
+    if (u.bonusMode == "buffalo-hunt" && u.huntStage == "reveal") return fight().huntContinue();
+    if (phase == "buffalo-hunt" && u.huntStage == "ready") return fight().bankAction();
+    if (rules::isBonusGamePhase(phase)) return fight().hurryAction();
     if (run().phase == "line") return fight().fireAction();
     fight().spinAction();
   }
@@ -153,6 +162,7 @@ struct FightApp::Impl {
   void storesChanged() {
     machine->sync(session->game().getState()->run, ui());
     wheel->sync(run(), ui().revealing);
+    bonus->sync(run(), ui());
   }
 
   void refreshHud() {
@@ -180,6 +190,8 @@ struct FightApp::Impl {
       if (decl::isConfirmKey(e) && !e.repeat) wheel->press();
       return;
     }
+    // A bonus game waiting for the player takes the keys it knows.
+    if (bonus->takesInput() && bonus->key(e)) return;
     if (e.code == "KeyI") {
       if (!e.repeat) flow->toggleBag();
       return;
@@ -269,6 +281,25 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   wh.visible = [&m] { return m.client.design().visible(); };
   wh.mark = [&m](const std::string& name) { return decl::markRect(name, m.client.stage()); };
   m.wheel = std::make_unique<WheelView>(client.layer(Layer::fx), wh);
+  BonusHooks bh;
+  bh.picture = [&m](const std::string& name) { return m.picture(name); };
+  bh.symbolPicture = [](const std::string& kind) { return kind.empty() ? std::string() : "symbol-" + kind; };
+  bh.sound = [&m](const std::string& id, double pitch, double delay) { m.sound(id, pitch, delay); };
+  bh.calm = [&m] { return m.session->game().getState()->settings->calm; };
+  bh.pace = ph.pace;
+  bh.visible = [&m] { return m.client.design().visible(); };
+  bh.reels = [&m] { return m.machine->reelWindow(); };
+  bh.cell = [&m](int cell) { return m.machine->slotPoint(cell); };
+  bh.cellSize = [&m] { return m.machine->cellSize(); };
+  bh.cellAt = [&m](float x, float y) { return m.machine->cellUnder(x, y); };
+  bh.fight = [&m]() -> rules::FightActions& { return m.fight(); };
+  bh.floatText = [&m](const std::string& text, float x, float y, std::uint32_t c, float size) {
+    m.machine->floatText(text, x, y, c, size);
+  };
+  bh.banner = [&m](const std::string& text, std::uint32_t c, double seconds) { m.machine->banner(text, c, seconds); };
+  bh.shake = [&m](double strength) { m.machine->shake(strength); };
+  bh.log = [&m](const std::vector<std::string>& parts) { m.client.logScene(parts); };
+  m.bonus = std::make_unique<BonusStage>(client.layer(Layer::fx), bh, makeBonusShows(client.layer(Layer::fx), bh));
 
   decl::ScreenUiOptions uo = screens::screenUiOptions(client);
   uo.ui.texture = [&m](const std::string& name) { return m.picture(name); };
@@ -431,6 +462,8 @@ std::string FightApp::state() const {
   }
   out += "],\"cell\":" + std::to_string(m.machine->scale() * 106 * m.client.design().scale);
   out += ",\"wheel\":" + m.wheel->state();
+  out += ",\"bonus\":" + m.bonus->state();
+  out += ",\"bonusMode\":" + (u.bonusMode ? platform::jsonString(*u.bonusMode) : std::string("null"));
   out += ",\"focus\":" + platform::jsonString(m.focus->focused());
   out += ",\"targets\":[";
   bool first = true;

@@ -236,6 +236,18 @@ std::optional<render::Point> MachineView::slotPoint(int cell) const {
   return render::Point{root_->x + (kPad + r * kPitch + kCell / 2) * k_, root_->y + (kPad + w * kPitch + kCell / 2) * k_};
 }
 
+std::optional<render::Rect> MachineView::reelWindow() const {
+  if (!root_->visible || rows_ == 0) return std::nullopt;
+  return render::Rect{root_->x + kPad * k_, root_->y + kPad * k_, (W_ - 2 * kPad) * k_, (H_ - 2 * kPad) * k_};
+}
+
+float MachineView::cellSize() const { return kCell * k_; }
+
+int MachineView::cellUnder(float x, float y) const {
+  if (!root_->visible || k_ <= 0) return -1;
+  return cellAt((x - root_->x) / k_, (y - root_->y) / k_);
+}
+
 render::Point MachineView::markPoint(const std::string& name) const {
   if (hooks_.mark)
     if (auto r = hooks_.mark(name)) return {r->x + r->width / 2, r->y + r->height / 2};

@@ -71,6 +71,11 @@ class MachineView {
   // Design point of a mark's centre (the machine's top centre when missing).
   render::Point markPoint(const std::string& name) const;
   float scale() const { return k_; }
+  // The reels' window and a cell's side in design pixels (none while the
+  // machine is not placed), and the cell under a design point, or -1.
+  std::optional<render::Rect> reelWindow() const;
+  float cellSize() const;
+  int cellUnder(float x, float y) const;
 
   // ---- The charge lamps and the fury frame -------------------------------
   // A batch's playback begins: the lamps and the fury frame show the run as it

@@ -1,0 +1,78 @@
+// One bonus game's show over the fight: the hunt's herd, the blast's
+// boulders, the buffalo spin's wheel, and the overlays of the quick draw, the
+// drop and the big sky. A show draws in the effects layer over the machine,
+// takes the player's taps and keys while it waits for them, and calls the
+// fight's bonus steps; it never decides an outcome the rules did not.
+//
+// The bonus stage owns one show per game and routes to the one whose game is
+// being played:
+//
+//   show.sync(run, ui);      // on every store change
+//   show.frame(dt);          // every frame; true while it animates
+//   show.press(x, y);        // a tap at a design point, while showing()
+//   show.key(e);             // a key, while showing()
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.hpp"
+#include "rules/flow/fight_actions.hpp"
+#include "rules/run/records.hpp"
+#include "rules/store/states.hpp"
+#include "view/render/math.hpp"
+#include "view/render/node.hpp"
+#include "view/render/texture.hpp"
+
+namespace jamboree::view {
+
+// What every show may ask of the fight screen.
+struct BonusHooks {
+  std::function<render::TextureRef(const std::string& name)> picture;
+  // A symbol kind's picture name ("symbol-...").
+  std::function<std::string(const std::string& kind)> symbolPicture;
+  std::function<void(const std::string& id, double pitch, double delay)> sound;
+  std::function<bool()> calm;  // reduced motion
+  std::function<double()> pace;  // the game speed's factor on show times (1 normal, below 1 fast)
+  std::function<render::Rect()> visible;  // the screen, in design pixels
+  // The machine's reel window in design pixels, or none while the machine is hidden.
+  std::function<std::optional<render::Rect>()> reels;
+  // A cell's centre (cells run down each reel, reel by reel) and a cell's side, in design pixels.
+  std::function<std::optional<render::Point>(int cell)> cell;
+  std::function<float()> cellSize;
+  // The cell under a design point, or -1.
+  std::function<int(float x, float y)> cellAt;
+  // The fight's bonus steps (the flow's fight actions).
+  std::function<rules::FightActions&()> fight;
+  // A floating figure and a framed banner over the machine, as the reveal shows them.
+  std::function<void(const std::string& text, float x, float y, std::uint32_t colour, float size)> floatText;
+  std::function<void(const std::string& text, std::uint32_t colour, double seconds)> banner;
+  std::function<void(double strength)> shake;
+  std::function<void(const std::vector<std::string>& parts)> log;
+};
+
+class BonusShow {
+ public:
+  virtual ~BonusShow() = default;
+  // The bonus game this show plays (its id is the run's phase while it plays).
+  virtual std::string bonus() const = 0;
+  // Called on every store change.
+  virtual void sync(const rules::Run& run, const rules::UiState& ui) = 0;
+  // One step of the show's clock; true while anything moves.
+  virtual bool frame(double dt) = 0;
+  // Whether the show is up and takes the player's input.
+  virtual bool showing() const = 0;
+  // A tap at a design point. True when the show took it.
+  virtual bool press(float x, float y) = 0;
+  // The pointer moved to a design point (the drop aims with it).
+  virtual void aim(float /*x*/, float /*y*/) {}
+  // A key. True when the show took it.
+  virtual bool key(const platform::KeyEvent& e) = 0;
+  // The words of the prompt pill under the machine, or none.
+  virtual std::optional<std::string> prompt() const { return std::nullopt; }
+  // For the browser tests: the show's stage and figures, as a JSON object.
+  virtual std::string state() const = 0;
+};
+
+}  // namespace jamboree::view

@@ -1,0 +1,13 @@
+// The shows of the bonus games that have their own, one each.
+#include "view/bonus/bonus_stage.hpp"
+
+namespace jamboree::view {
+
+std::vector<std::unique_ptr<BonusShow>> makeBonusShows(render::Node& fx, const BonusHooks& hooks) {
+  std::vector<std::unique_ptr<BonusShow>> shows;
+  (void)fx;
+  (void)hooks;
+  return shows;
+}
+
+}  // namespace jamboree::view

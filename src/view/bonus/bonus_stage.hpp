@@ -1,0 +1,45 @@
+// The bonus stage: every bonus game's show over the fight, the one being
+// played chosen by the run's phase, with what the shows share: the intro
+// banner as a bonus begins, the prompt pill under the machine, and one input
+// sheet over the screen that hands taps, pointer moves and keys to the show
+// while it waits for the player.
+//
+//   BonusStage stage(fxLayer, hooks, makeBonusShows(fxLayer, hooks));
+//   stage.sync(run, ui);   // on every store change
+//   stage.frame(dt);       // every frame; true while anything moves
+//   if (stage.takesInput()) stage.key(e);
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "view/bonus/bonus_show.hpp"
+
+namespace jamboree::view {
+
+class BonusStage {
+ public:
+  BonusStage(render::Node& fx, BonusHooks hooks, std::vector<std::unique_ptr<BonusShow>> shows);
+  ~BonusStage();
+  BonusStage(const BonusStage&) = delete;
+  BonusStage& operator=(const BonusStage&) = delete;
+
+  void sync(const rules::Run& run, const rules::UiState& ui);
+  bool frame(double dt);
+  // Whether the show being played waits for the player's taps and keys.
+  bool takesInput() const;
+  // A key for the show; true when it took it.
+  bool key(const platform::KeyEvent& e);
+  // For the browser tests: the game being played and its show's state, as JSON.
+  std::string state() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// One show for each bonus game that has its own.
+std::vector<std::unique_ptr<BonusShow>> makeBonusShows(render::Node& fx, const BonusHooks& hooks);
+
+}  // namespace jamboree::view
