@@ -26,6 +26,15 @@ using decl::Use;
 using decl::use;
 using rules::Json;
 
+std::string bonusTitle(const std::optional<std::string>& bonus) {
+  static const std::map<std::string, std::string> titles{
+      {"stampede", "STAMPEDE"}, {"buffalo-spin", "SPIN"}, {"buffalo-blast", "BLAST"}, {"buffalo-hunt", "HUNT"},
+      {"gold-rush", "RUSH"},    {"quick-draw", "SHOWDOWN"}, {"big-sky", "STARGAZE"},  {"drop", "DROP"},
+      {"buffalo-jump", "JUMP"}};
+  const auto title = bonus ? titles.find(*bonus) : titles.end();
+  return title != titles.end() ? title->second : std::string("BONUS");
+}
+
 std::string withCommas(long n) {
   std::string digits = std::to_string(std::labs(n)), out;
   for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -421,12 +430,7 @@ std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory&
   // The bonus result card.
   b["bonusResult"] = ui.bonusResult && !history;
   b["bonusKicker"] = "BONUS COMPLETE";
-  static const std::map<std::string, std::string> titles{
-      {"stampede", "STAMPEDE"}, {"buffalo-spin", "SPIN"}, {"buffalo-blast", "BLAST"}, {"buffalo-hunt", "HUNT"},
-      {"gold-rush", "RUSH"},    {"quick-draw", "SHOWDOWN"}, {"big-sky", "STARGAZE"},  {"drop", "DROP"},
-      {"buffalo-jump", "JUMP"}};
-  const auto title = ui.bonusMode ? titles.find(*ui.bonusMode) : titles.end();
-  b["bonusTitle"] = title != titles.end() ? title->second : std::string("BONUS");
+  b["bonusTitle"] = bonusTitle(ui.bonusMode);
   b["bonusHandoff"] = "TAP ANYWHERE \u00b7 BANKS IN 5 SECONDS";
   b["continueBonus"] = ui.bonusResult ? handler([&act] { if (act.continueBonus) act.continueBonus(); }) : decl::Value(none);
   std::vector<Use> rewards;

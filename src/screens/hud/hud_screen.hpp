@@ -61,6 +61,8 @@ std::optional<decl::Use> hudTree(const HudInput& in, const HudActions& act, HudM
 
 // Numbers on screen: comma thousands separators.
 std::string withCommas(long n);
+// A bonus game's title ("SHOWDOWN" for the quick draw), "BONUS" for none.
+std::string bonusTitle(const std::optional<std::string>& bonus);
 // A signed change: "+5", "−3" or "±0".
 std::string signedText(long n);
 

@@ -3,9 +3,9 @@
 
 namespace jamboree::view {
 
-std::vector<std::unique_ptr<BonusShow>> makeBonusShows(render::Node& fx, const BonusHooks& hooks) {
+std::vector<std::unique_ptr<BonusShow>> makeBonusShows(render::Node& layer, const BonusHooks& hooks) {
   std::vector<std::unique_ptr<BonusShow>> shows;
-  (void)fx;
+  (void)layer;
   (void)hooks;
   return shows;
 }

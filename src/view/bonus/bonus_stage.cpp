@@ -1,11 +1,14 @@
 #include "view/bonus/bonus_stage.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "decl/css/tokens.hpp"
 #include "platform/json_text.hpp"
 #include "rules/flow/fight_rules.hpp"
+#include "screens/hud/hud_screen.hpp"
+#include "view/render/events.hpp"
 #include "view/render/graphics.hpp"
 #include "view/render/text.hpp"
 
@@ -17,6 +20,26 @@ std::uint32_t colour(std::string_view token) { return css::token(token).rgb; }
 
 constexpr float kPillH = 64, kPillMaxW = 230, kPillBottom = 56, kPillText = 20;
 
+// The intro's clock: the cut, the whip with the shade coming down, the banner
+// with its voice, and the shade lifting once the game is under way.
+constexpr double kCutS = 0.25, kWhipS = 0.55, kDarkInS = 0.3, kDark = 0.55, kDarkOutS = 0.4, kHoldS = 1.0;
+
+// The sound each game starts with.
+std::string startSound(const std::string& bonus) {
+  static const std::pair<const char*, const char*> sounds[] = {
+      {"stampede", "stampede-gallop"}, {"buffalo-hunt", "hunt-drums"},   {"buffalo-blast", "blast-gong"},
+      {"big-sky", "stargaze-harp"},    {"quick-draw", "showdown-shot"}, {"gold-rush", "rush-thud"},
+      {"buffalo-jump", "jump-setup"}};
+  for (const auto& [id, sound] : sounds)
+    if (bonus == id) return sound;
+  return {};
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
 }  // namespace
 
 struct BonusStage::Impl {
@@ -24,14 +47,23 @@ struct BonusStage::Impl {
   std::vector<std::unique_ptr<BonusShow>> shows;
   BonusShow* active = nullptr;
   std::string phase;
-  std::shared_ptr<render::Node> root, input;
+  std::shared_ptr<render::Node> root, showsLayer, input;
+  std::shared_ptr<render::Graphics> shade;
+  // The intro under way: its game and how far it has gone (none once over).
+  std::optional<std::string> seenMode;
+  std::string introTitle;
+  std::optional<double> intro;
   std::shared_ptr<render::Graphics> pill;
   std::shared_ptr<render::Text> pillText;
   std::string pillShown;
   double time = 0;
 
-  Impl(render::Node& fx, BonusHooks h, std::vector<std::unique_ptr<BonusShow>> s)
-      : hooks(std::move(h)), shows(std::move(s)) {
+  Impl(render::Node& fx, BonusHooks h, const BonusShowMaker& make) : hooks(std::move(h)) {
+    // The shade lies under the shows, the pill and the input sheet over them.
+    shade = fx.make<render::Graphics>();
+    shade->visible = false;
+    showsLayer = fx.make<render::Node>();
+    shows = make(*showsLayer, hooks);
     root = fx.make<render::Node>();
     pill = root->make<render::Graphics>();
     render::TextStyle st;
@@ -64,6 +96,46 @@ struct BonusStage::Impl {
 
   bool waits() const { return active && active->showing(); }
 
+  void say(const std::string& id, double delay = 0) {
+    if (hooks.sound && !id.empty()) hooks.sound(id, 1, delay);
+  }
+
+  // A bonus game begins: its sounds are laid out on the intro's clock.
+  void startIntro(const std::string& bonus) {
+    introTitle = screens::bonusTitle(bonus);
+    intro = 0;
+    if (hooks.log) hooks.log({"BATTLE", "BONUS", "INTRO", introTitle});
+    say(startSound(bonus));
+    say("bonus-whip", kCutS);
+    say("bonus-fanfare", kCutS);
+    say("voice-" + lower(introTitle), kCutS + kWhipS);
+    if (bonus == "quick-draw") say("showdown-wail", kCutS + kWhipS);
+    if (bonus == "drop") say("drop-mariachi", kCutS + kWhipS);
+  }
+
+  // One step of the intro: the shade, the shake with the whip, the banner.
+  bool stepIntro(double dt) {
+    if (!intro) return false;
+    const double before = *intro, t = *intro += dt;
+    const bool calm = hooks.calm && hooks.calm();
+    if (before < kCutS && t >= kCutS && hooks.shake && !calm) hooks.shake(0.3);
+    if (before < kCutS + kWhipS && t >= kCutS + kWhipS && hooks.banner)
+      hooks.banner(introTitle + "!", colour("--gold"), 1.4);
+    const double outAt = kCutS + kWhipS + kHoldS;
+    double a = 0;
+    if (t >= kCutS) a = kDark * std::min(1.0, (t - kCutS) / kDarkInS);
+    if (t >= outAt) a = kDark * std::max(0.0, 1 - (t - outAt) / kDarkOutS);
+    const render::Rect v = hooks.visible();
+    shade->clear();
+    shade->visible = a > 0;
+    if (a > 0) shade->rect(v.x, v.y, v.width, v.height).fill(colour("--ink"), static_cast<float>(a));
+    if (t >= outAt + kDarkOutS) {
+      intro.reset();
+      shade->visible = false;
+    }
+    return true;
+  }
+
   void drawPill() {
     const auto words = waits() ? active->prompt() : std::nullopt;
     pill->visible = pillText->visible = words.has_value();
@@ -93,8 +165,8 @@ struct BonusStage::Impl {
   }
 };
 
-BonusStage::BonusStage(render::Node& fx, BonusHooks hooks, std::vector<std::unique_ptr<BonusShow>> shows)
-    : impl_(std::make_unique<Impl>(fx, std::move(hooks), std::move(shows))) {}
+BonusStage::BonusStage(render::Node& fx, BonusHooks hooks, const BonusShowMaker& make)
+    : impl_(std::make_unique<Impl>(fx, std::move(hooks), make)) {}
 
 BonusStage::~BonusStage() = default;
 
@@ -102,6 +174,10 @@ void BonusStage::sync(const rules::Run& run, const rules::UiState& ui) {
   Impl& m = *impl_;
   m.phase = run.phase;
   m.active = nullptr;
+  if (ui.bonusMode != m.seenMode) {
+    m.seenMode = ui.bonusMode;
+    if (ui.bonusMode) m.startIntro(*ui.bonusMode);
+  }
   const std::string game = rules::isBonusGamePhase(run.phase) ? run.phase : ui.bonusMode.value_or("");
   for (auto& show : m.shows) {
     show->sync(run, ui);
@@ -113,7 +189,7 @@ void BonusStage::sync(const rules::Run& run, const rules::UiState& ui) {
 bool BonusStage::frame(double dt) {
   Impl& m = *impl_;
   m.time += dt;
-  bool busy = false;
+  bool busy = m.stepIntro(dt);
   for (auto& show : m.shows) busy = show->frame(dt) || busy;
   m.input->eventMode = m.waits() ? render::EventMode::statik : render::EventMode::none;
   m.drawPill();
@@ -129,6 +205,7 @@ std::string BonusStage::state() const {
   std::string out = "{\"game\":" + (m.active ? platform::jsonString(m.active->bonus()) : std::string("null"));
   out += ",\"waits\":" + std::string(m.waits() ? "true" : "false");
   out += ",\"prompt\":" + platform::jsonString(m.pillShown);
+  out += ",\"intro\":" + std::string(m.intro ? "true" : "false");
   out += ",\"show\":" + (m.active ? m.active->state() : std::string("null"));
   return out + "}";
 }

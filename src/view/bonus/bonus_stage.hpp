@@ -1,14 +1,16 @@
 // The bonus stage: every bonus game's show over the fight, the one being
-// played chosen by the run's phase, with what the shows share: the intro
-// banner as a bonus begins, the prompt pill under the machine, and one input
+// played chosen by the run's phase, with what the shows share: the intro as a
+// bonus begins (the whip and fanfare, a dark shade over the street, the
+// "{TITLE}!" banner and its voice), the prompt pill under the machine, and one input
 // sheet over the screen that hands taps, pointer moves and keys to the show
 // while it waits for the player.
 //
-//   BonusStage stage(fxLayer, hooks, makeBonusShows(fxLayer, hooks));
+//   BonusStage stage(fxLayer, hooks);
 //   stage.sync(run, ui);   // on every store change
 //   stage.frame(dt);       // every frame; true while anything moves
 //   if (stage.takesInput()) stage.key(e);
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,9 +19,15 @@
 
 namespace jamboree::view {
 
+// Makes the shows in the layer they draw in.
+using BonusShowMaker = std::function<std::vector<std::unique_ptr<BonusShow>>(render::Node& layer, const BonusHooks& hooks)>;
+
+// One show for each bonus game that has its own.
+std::vector<std::unique_ptr<BonusShow>> makeBonusShows(render::Node& layer, const BonusHooks& hooks);
+
 class BonusStage {
  public:
-  BonusStage(render::Node& fx, BonusHooks hooks, std::vector<std::unique_ptr<BonusShow>> shows);
+  BonusStage(render::Node& fx, BonusHooks hooks, const BonusShowMaker& make = makeBonusShows);
   ~BonusStage();
   BonusStage(const BonusStage&) = delete;
   BonusStage& operator=(const BonusStage&) = delete;
@@ -38,8 +46,5 @@ class BonusStage {
  private:
   std::unique_ptr<Impl> impl_;
 };
-
-// One show for each bonus game that has its own.
-std::vector<std::unique_ptr<BonusShow>> makeBonusShows(render::Node& fx, const BonusHooks& hooks);
 
 }  // namespace jamboree::view

@@ -299,7 +299,7 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   bh.banner = [&m](const std::string& text, std::uint32_t c, double seconds) { m.machine->banner(text, c, seconds); };
   bh.shake = [&m](double strength) { m.machine->shake(strength); };
   bh.log = [&m](const std::vector<std::string>& parts) { m.client.logScene(parts); };
-  m.bonus = std::make_unique<BonusStage>(client.layer(Layer::fx), bh, makeBonusShows(client.layer(Layer::fx), bh));
+  m.bonus = std::make_unique<BonusStage>(client.layer(Layer::fx), bh);
 
   decl::ScreenUiOptions uo = screens::screenUiOptions(client);
   uo.ui.texture = [&m](const std::string& name) { return m.picture(name); };
