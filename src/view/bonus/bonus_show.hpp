@@ -9,6 +9,8 @@
 //
 //   show.sync(run, ui);      // on every store change
 //   show.frame(dt);          // every frame; true while it animates
+//   show.hold(event);        // the reveal lays out the game's events...
+//   show.play(event);        // ...and plays each at its moment
 //   show.press(x, y);        // a tap at a design point, while showing()
 //   show.key(e);             // a key, while showing()
 #pragma once
@@ -69,6 +71,11 @@ class BonusShow {
   virtual void aim(float /*x*/, float /*y*/) {}
   // A key. True when the show took it.
   virtual bool key(const platform::KeyEvent& e) = 0;
+  // The reveal plays the game's events as beats: how long the show holds an
+  // event of its own game, from the event alone (0 for any other event), and
+  // the event's moment come.
+  virtual double hold(const rules::Json& /*event*/) const { return 0; }
+  virtual void play(const rules::Json& /*event*/) {}
   // The words of the prompt pill under the machine, or none.
   virtual std::optional<std::string> prompt() const { return std::nullopt; }
   // For the browser tests: the show's stage and figures, as a JSON object.

@@ -196,6 +196,17 @@ bool BonusStage::frame(double dt) {
   return busy || m.pill->visible;
 }
 
+double BonusStage::hold(const rules::Json& event) const {
+  for (const auto& show : impl_->shows)
+    if (const double h = show->hold(event); h > 0) return h;
+  return 0;
+}
+
+void BonusStage::play(const rules::Json& event) {
+  for (auto& show : impl_->shows)
+    if (show->hold(event) > 0) return show->play(event);
+}
+
 bool BonusStage::takesInput() const { return impl_->waits(); }
 
 bool BonusStage::key(const platform::KeyEvent& e) { return impl_->waits() && impl_->active->key(e); }

@@ -34,6 +34,10 @@ class BonusStage {
 
   void sync(const rules::Run& run, const rules::UiState& ui);
   bool frame(double dt);
+  // The reveal's beats for the games' own events: how long a show holds one (0
+  // when no show plays it) and its moment.
+  double hold(const rules::Json& event) const;
+  void play(const rules::Json& event);
   // Whether the show being played waits for the player's taps and keys.
   bool takesInput() const;
   // A key for the show; true when it took it.

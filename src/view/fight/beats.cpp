@@ -19,7 +19,7 @@ double payoutTime(int reward, int bounty) {
 }
 
 std::vector<Beat> scheduleBeats(const std::vector<Json>& events, const std::vector<int>& path, int reels, double pace,
-                                double start, const BeatTimings& t) {
+                                double start, const BeatTimings& t, const ShowHold& showHold) {
   const bool fired = !path.empty();
   const double s = fired ? t.step / pace : t.step;
   const double c = fired ? t.outlawStep / pace : t.outlawStep;
@@ -89,6 +89,8 @@ std::vector<Beat> scheduleBeats(const std::vector<Json>& events, const std::vect
       add("free-spin", 0.75, ev);
     } else if (type == "won") {
       add("won", t.celebrate, ev);
+    } else if (showHold) {
+      if (const double hold = showHold(e); hold > 0) add("show", hold, ev);
     }
   }
   add("end", 0, -1);

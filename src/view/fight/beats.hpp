@@ -2,6 +2,7 @@
 // out on the view clock. Each beat runs at `at` and holds `hold` seconds
 // before the next one; the last beat ("end") finishes the reveal.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace jamboree::view {
 
 struct Beat {
   double at = 0, hold = 0;
-  std::string name;  // the event's type, or "blank", "burn", "hush", "kill-cam", "bounty", "bust", "end"
+  std::string name;  // the event's type, or "blank", "burn", "hush", "kill-cam", "bounty", "bust", "show", "end"
   int event = -1;    // index into the batch's events
   int cell = -1;     // the cell a line beat lights
 };
@@ -30,10 +31,14 @@ struct BeatTimings {
 int payoutCoins(int coins);
 double payoutTime(int reward, int bounty);
 
+// How long a bonus game's show holds an event of its own (0: it has none).
+using ShowHold = std::function<double(const rules::Json& event)>;
+
 // `path`: the fired line's cells (empty for a spin). `pace`: the speed setting
 // for a fired line (1 normal). `start`: when the first beat runs (a spin's
-// length for a spin).
+// length for a spin). `showHold`: the bonus shows' holds, for the events the
+// fight's own beats do not know; each becomes a "show" beat.
 std::vector<Beat> scheduleBeats(const std::vector<rules::Json>& events, const std::vector<int>& path, int reels,
-                                double pace, double start, const BeatTimings& t = {});
+                                double pace, double start, const BeatTimings& t = {}, const ShowHold& showHold = {});
 
 }  // namespace jamboree::view

@@ -77,11 +77,13 @@ struct FightApp::Impl {
   bool tick(double dt) {
     backdrop->fit(client.design().visible());
     if (awaitingClose && dt > 0 && (autoBank -= dt) <= 0) fight().closeBonus();
-    bool busy = playback->frame(dt) || leavingFrames > 0 || awaitingClose;
+    // A hurried bonus game plays four times as fast until its result shows.
+    const double show = ui().bonusFast && !ui().bonusResult ? dt * 4 : dt;
+    bool busy = playback->frame(show) || leavingFrames > 0 || awaitingClose;
     busy = swingCharms(dt) || busy;
     busy = machine->frame(dt) || busy;
     busy = wheel->frame(dt) || busy;
-    busy = bonus->frame(dt) || busy;
+    busy = bonus->frame(show) || busy;
     auto t = screens.tick(dt);
     focus->frame(client.clock().time(), dt);
     if (t.looping || busy) client.clock().markLooped();
@@ -271,6 +273,10 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   };
   ph.log = [&m](const std::vector<std::string>& parts) { m.client.logScene(parts); };
   ph.content = &content::gameContent();
+  ph.showHold = [&m](const rules::Json& e) { return m.bonus ? m.bonus->hold(e) : 0.0; };
+  ph.show = [&m](const rules::Json& e) {
+    if (m.bonus) m.bonus->play(e);
+  };
   m.playback = std::make_unique<RevealPlayback>(*m.machine, ph);
   WheelHooks wh;
   wh.picture = [&m](const std::string& name) { return m.picture(name); };

@@ -115,7 +115,7 @@ void RevealPlayback::start(const rules::RunPtr& run) {
   t.tumbleFall = look("TUMBLE_FALL_S");
   t.tumble = look("TUMBLE_S");
   t.celebrate = look("CELEBRATE_S") + 3 * look("CELEBRATE_TIER_S");
-  beats_ = scheduleBeats(events, path_, run->reels, pace, start, t);
+  beats_ = scheduleBeats(events, path_, run->reels, pace, start, t, hooks_.showHold);
   if (hooks_.log) hooks_.log({"BATTLE", "REVEAL", first.empty() ? "NONE" : first, "START", "PHASE " + run->phase});
 }
 
@@ -258,6 +258,8 @@ void RevealPlayback::run(const Beat& beat) {
         p.tallyExtra = std::optional<Json>(x);
       });
     }
+  } else if (beat.name == "show") {
+    if (hooks_.show) hooks_.show(e);
   } else if (beat.name == "charged") {
     const int lamp = num(e, "charge");
     if (view_.chargeLit(lamp)) {

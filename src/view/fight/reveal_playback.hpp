@@ -30,6 +30,9 @@ struct PlaybackHooks {
   std::function<double()> pace;  // 0.8 slow, 1 normal, 1.25 fast
   std::function<void(const std::vector<std::string>&)> log;
   const content::Content* content = nullptr;
+  // The bonus games' shows: how long one holds an event of its own, and its moment.
+  ShowHold showHold;
+  std::function<void(const rules::Json& event)> show;
 };
 
 class RevealPlayback {
