@@ -140,6 +140,31 @@ TEST_F(Reveals, AnInteractiveBonusWaitsForThePlayerAndCannotBeHurried) {
   EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "select"), 1);  // once only
 }
 
+TEST_F(Reveals, TheResultCardShowsWhatTheGameBanked) {
+  setRun([](rules::Run& r) {
+    r.phase = "bonus";
+    r.gunslinger = "cowboy";
+  });
+  fight().beginBonus();
+  settle();
+  // The game ended and banked its totals into the turn's draft.
+  setRun([](rules::Run& r) {
+    r.fight.draft.emplace().bonuses.push_back({"stampede", Amounts{12, 4, 30}});
+  });
+  session->ui().setState(UiState::Patch{.bonusMode = std::optional<std::string>("stampede")});
+  fight().resultShown();
+  ASSERT_TRUE(ui().bonusTally);
+  EXPECT_EQ((*ui().bonusTally)["attack"], 12);
+  EXPECT_EQ((*ui().bonusTally)["block"], 4);
+  EXPECT_EQ((*ui().bonusTally)["coins"], 30);
+  EXPECT_TRUE(ui().bonusResult);
+
+  // Another game's totals are not this card's.
+  session->ui().setState(UiState::Patch{.bonusMode = std::optional<std::string>("drop"), .bonusTally = std::optional<Json>(Json{{"attack", 0}})});
+  fight().resultShown();
+  EXPECT_EQ((*ui().bonusTally)["attack"], 0);
+}
+
 TEST_F(Reveals, PracticeBonusesReturnToTheLine) {
   setRun([](rules::Run& r) {
     r.practice = true;

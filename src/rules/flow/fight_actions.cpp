@@ -318,7 +318,20 @@ void FightActions::hurryAction() {
 }
 
 void FightActions::resultShown() {
-  flow_.session_.ui().setState(UiState::Patch{.bonusResult = true, .bonusFast = false});
+  UiState::Patch p{.bonusResult = true, .bonusFast = false};
+  // The card shows what the game banked: its totals joined the turn's draft as it ended.
+  const Run& run = flow_.run();
+  const UiState& ui = flow_.ui();
+  if (run.fight.draft && !run.fight.draft->bonuses.empty() && run.fight.draft->bonuses.back().id == ui.bonusMode) {
+    const Amounts& banked = run.fight.draft->bonuses.back().totals;
+    Json tally = ui.bonusTally.value_or(Json::object());
+    tally["attack"] = banked.shoot;
+    tally["block"] = banked.guard;
+    tally["coins"] = banked.pays;
+    tally["remaining"] = 0;
+    p.bonusTally = std::optional<Json>(tally);
+  }
+  flow_.session_.ui().setState(p);
 }
 
 void FightActions::closeBonus() {
