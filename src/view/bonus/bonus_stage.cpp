@@ -8,6 +8,7 @@
 #include "platform/json_text.hpp"
 #include "rules/flow/fight_rules.hpp"
 #include "screens/hud/hud_screen.hpp"
+#include "view/look.hpp"
 #include "view/render/events.hpp"
 #include "view/render/graphics.hpp"
 #include "view/render/text.hpp"
@@ -21,8 +22,11 @@ std::uint32_t colour(std::string_view token) { return css::token(token).rgb; }
 constexpr float kPillH = 64, kPillMaxW = 230, kPillBottom = 56, kPillText = 20;
 
 // The intro's clock: the cut, the whip with the shade coming down, the banner
-// with its voice, and the shade lifting once the game is under way.
-constexpr double kCutS = 0.25, kWhipS = 0.55, kDarkInS = 0.3, kDark = 0.55, kDarkOutS = 0.4, kHoldS = 1.0;
+// with its voice (about a second said), and the shade lifting once the game is under way.
+struct IntroTimes {
+  double cut = look("BONUS_CUT_S"), whip = look("BONUS_WHIP_S"), darkIn = look("BONUS_DARK_IN_S"),
+         dark = look("BONUS_DARK"), darkOut = look("BONUS_DARK_OUT_S"), voice = 1.0;
+};
 
 // The sound each game starts with.
 std::string startSound(const std::string& bonus) {
@@ -53,6 +57,12 @@ struct BonusStage::Impl {
   std::optional<std::string> seenMode;
   std::string introTitle;
   std::optional<double> intro;
+  // A game's first events wait for the intro's banner to pass.
+  std::vector<std::pair<BonusShow*, rules::Json>> waiting;
+
+  IntroTimes times;
+  double introEnd() const { return times.cut + times.whip + times.voice; }
+  double introLeft() const { return intro ? std::max(0.0, introEnd() - *intro) : 0; }
   std::shared_ptr<render::Graphics> pill;
   std::shared_ptr<render::Text> pillText;
   std::string pillShown;
@@ -106,11 +116,11 @@ struct BonusStage::Impl {
     intro = 0;
     if (hooks.log) hooks.log({"BATTLE", "BONUS", "INTRO", introTitle});
     say(startSound(bonus));
-    say("bonus-whip", kCutS);
-    say("bonus-fanfare", kCutS);
-    say("voice-" + lower(introTitle), kCutS + kWhipS);
-    if (bonus == "quick-draw") say("showdown-wail", kCutS + kWhipS);
-    if (bonus == "drop") say("drop-mariachi", kCutS + kWhipS);
+    say("bonus-whip", times.cut);
+    say("bonus-fanfare", times.cut);
+    say("voice-" + lower(introTitle), times.cut + times.whip);
+    if (bonus == "quick-draw") say("showdown-wail", times.cut + times.whip);
+    if (bonus == "drop") say("drop-mariachi", times.cut + times.whip);
   }
 
   // One step of the intro: the shade, the shake with the whip, the banner.
@@ -118,18 +128,22 @@ struct BonusStage::Impl {
     if (!intro) return false;
     const double before = *intro, t = *intro += dt;
     const bool calm = hooks.calm && hooks.calm();
-    if (before < kCutS && t >= kCutS && hooks.shake && !calm) hooks.shake(0.3);
-    if (before < kCutS + kWhipS && t >= kCutS + kWhipS && hooks.banner)
+    if (before < times.cut && t >= times.cut && hooks.shake && !calm) hooks.shake(0.3);
+    if (before < times.cut + times.whip && t >= times.cut + times.whip && hooks.banner)
       hooks.banner(introTitle + "!", colour("--gold"), 1.4);
-    const double outAt = kCutS + kWhipS + kHoldS;
+    const double outAt = introEnd();
     double a = 0;
-    if (t >= kCutS) a = kDark * std::min(1.0, (t - kCutS) / kDarkInS);
-    if (t >= outAt) a = kDark * std::max(0.0, 1 - (t - outAt) / kDarkOutS);
+    if (t >= times.cut) a = times.dark * std::min(1.0, (t - times.cut) / times.darkIn);
+    if (t >= outAt) a = times.dark * std::max(0.0, 1 - (t - outAt) / times.darkOut);
     const render::Rect v = hooks.visible();
     shade->clear();
     shade->visible = a > 0;
     if (a > 0) shade->rect(v.x, v.y, v.width, v.height).fill(colour("--ink"), static_cast<float>(a));
-    if (t >= outAt + kDarkOutS) {
+    if (before < outAt && t >= outAt) {
+      for (auto& [show, event] : waiting) show->play(event);
+      waiting.clear();
+    }
+    if (t >= outAt + times.darkOut) {
       intro.reset();
       shade->visible = false;
     }
@@ -198,13 +212,18 @@ bool BonusStage::frame(double dt) {
 
 double BonusStage::hold(const rules::Json& event) const {
   for (const auto& show : impl_->shows)
-    if (const double h = show->hold(event); h > 0) return h;
+    if (const double h = show->hold(event); h > 0) return h + impl_->introLeft();
   return 0;
 }
 
 void BonusStage::play(const rules::Json& event) {
-  for (auto& show : impl_->shows)
-    if (show->hold(event) > 0) return show->play(event);
+  Impl& m = *impl_;
+  for (auto& show : m.shows) {
+    if (show->hold(event) <= 0) continue;
+    if (m.introLeft() > 0) m.waiting.emplace_back(show.get(), event);
+    else show->play(event);
+    return;
+  }
 }
 
 bool BonusStage::takesInput() const { return impl_->waits(); }
