@@ -1,5 +1,7 @@
 // The shows of the bonus games that have their own, one each.
 #include "view/bonus/bonus_stage.hpp"
+#include "view/bonus/jump_show.hpp"
+#include "view/bonus/rush_show.hpp"
 #include "view/bonus/stampede_show.hpp"
 
 namespace jamboree::view {
@@ -7,6 +9,8 @@ namespace jamboree::view {
 std::vector<std::unique_ptr<BonusShow>> makeBonusShows(render::Node& layer, const BonusHooks& hooks) {
   std::vector<std::unique_ptr<BonusShow>> shows;
   shows.push_back(std::make_unique<StampedeShow>(layer, hooks));
+  shows.push_back(std::make_unique<RushShow>(layer, hooks));
+  shows.push_back(std::make_unique<JumpShow>(layer, hooks));
   return shows;
 }
 
