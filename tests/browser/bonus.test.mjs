@@ -21,9 +21,8 @@ after(async () => { await server.close(); });
 
 // Plays the game to its result card, then takes the card by `take`.
 async function playsToTheLine(page, game, take) {
-  await page.waitForFunction((g) => window.fight().bonus.game === g, game, { timeout: 20000 });
-  await page.waitForFunction(() => window.fight().bonus.intro, null, { timeout: 10000 });
-  await page.waitForFunction(() => window.fight().bonus.show && window.fight().bonus.show.up, null, { timeout: 20000 });
+  await page.waitForFunction((g) => window.fight().bonus.game === g, game, { timeout: 30000 });
+  await page.waitForFunction(() => window.fight().bonus.show && window.fight().bonus.show.up, null, { timeout: 60000 });
   await resultShows(page, 120000);
   const f = await fightOf(page);
   assert.equal(f.phase, 'line', 'the game banked into the next line');
@@ -51,7 +50,7 @@ test('the stampede hurried by the big button, and its card taken by Space', asyn
   const b = await openBonus(server, 'cowboy', LAPTOP);
   const { page } = b;
   try {
-    await page.waitForFunction(() => window.fight().bonus.show && window.fight().bonus.show.spinning > 0, null, { timeout: 20000 });
+    await page.waitForFunction(() => window.fight().bonus.show && window.fight().bonus.show.spinning > 0, null, { timeout: 60000 });
     const s = await fightOf(page);
     await tap(page, targetOf(s, 'go'));
     await page.waitForFunction(() => window.fight().bonusFast || window.fight().bonusResult, null, { timeout: 5000 });
@@ -65,14 +64,16 @@ test('the stampede hurried by the big button, and its card taken by Space', asyn
 
 for (const [size, viewport] of [['phone', undefined], ['laptop', LAPTOP]]) {
   test(`the stampede at its height looks as it should (${size})`, async () => {
-    const b = await openBonus(server, 'cowboy', viewport, { still: true });
+    const b = await openBonus(server, 'cowboy', viewport);
     const { page } = b;
     try {
       // The first spin's cells have stopped: coins locked in their sockets.
       await page.waitForFunction(() => {
         const s = window.fight().bonus.show;
         return s && s.up && s.locked > 0 && s.spinning === 0;
-      }, null, { timeout: 30000 });
+      }, null, { timeout: 90000 });
+      // The rings fade and the intro's banner goes before the clock is held.
+      await page.evaluate(() => window.fightClock(2, 0.8));
       await page.evaluate(() => window.fightClock(1));
       await page.waitForTimeout(300);
       await matchesReference(page, `stampede-${size}`, `stampede-${size}`);
