@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "view/bonus/sky_beats.hpp"
+#include "view/bonus/sky_sheet.hpp"
 #include "view/bonus/spin_wheel.hpp"
 
 namespace jamboree::view {
@@ -159,6 +160,29 @@ TEST(SkyBeats, TheFirstSpinWaitsLongerBeforeItSpinsItself) {
   EXPECT_DOUBLE_EQ(skyAutoWait(0), 2.6);
   EXPECT_DOUBLE_EQ(skyAutoWait(1), 1.1);
   EXPECT_DOUBLE_EQ(skyAutoWait(4), 1.1);
+}
+
+TEST(SkySheet, TheShippedSheetHoldsTheSkysNumbersAndSounds) {
+  const SkyLook& shipped = shippedSkyLook();
+  EXPECT_EQ(shipped, SkyLook{});
+  EXPECT_EQ(shipped.fireSound, "sky-fire");
+  EXPECT_DOUBLE_EQ(shipped.pickS, 0.85);
+}
+
+TEST(SkySheet, ABadNumberIsNamed) {
+  const std::vector<std::pair<std::string, std::string>> cases{
+      {".sky { --pick-s: soon; }", "--pick-s"},
+      {".sky { --stars: 28; }", "--symbol-fill"},
+  };
+  for (const auto& [css, named] : cases) {
+    try {
+      readSkyLook(css);
+      ADD_FAILURE() << css << " was read";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find("sky.css"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(named), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace

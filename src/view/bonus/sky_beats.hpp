@@ -3,6 +3,7 @@
 // the moment the spin's run arrives. Pure numbers, shared by the show and its
 // tests.
 #pragma once
+#include <string>
 #include <vector>
 
 namespace jamboree::view {
@@ -24,6 +25,7 @@ struct SkyLook {
   float bouncePx = 9;
   int tallRows = 6;
   double raceMin = 2.5, raceMax = 5;  // tower heights a second
+  int stopStep = 2;                   // semitones up from one tower's stop to the next
   // The firing.
   double fireGapS = 0.09, fireMaxS = 1.3, firePop = 0.35, dimAlpha = 0.28;
   int fireSemitones = 14;
@@ -31,6 +33,12 @@ struct SkyLook {
   double multS = 0.5, totalHoldS = 0.6;
   int bigHits = 14, hugeHits = 30, multClimbMax = 4;
   double autoFirstS = 2.6, autoS = 1.1, summaryS = 1.5;
+  // Sounds.
+  std::string pickSound = "tick", suitSound = "sky-suit", stretchSound = "sky-stretch", stopSound = "sky-stop",
+              tickSound = "tick", fireSound = "sky-fire", multSound = "bonus-mult", rollupSound = "rollup-coin",
+              bigSound = "cheer-big", hugeSound = "cheer-huge", noneSound = "bonus-tick", finalSound = "bonus-end",
+              summarySound = "bonus-count";
+  bool operator==(const SkyLook&) const = default;
 };
 
 // One spin's beats, seconds after its run arrived.

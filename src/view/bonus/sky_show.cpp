@@ -133,8 +133,9 @@ struct SkyShow::Impl {
   Impl(render::Node& layer, BonusHooks h, SkyLook l) : fx(layer), hooks(std::move(h)), look(l) {}
 
   bool calm() const { return hooks.calm && hooks.calm(); }
+  // A sound of the sheet's, unless it names none.
   void sound(const std::string& id, double pitch = 1) const {
-    if (hooks.sound) hooks.sound(id, pitch, 0);
+    if (hooks.sound && !id.empty() && id != "none") hooks.sound(id, pitch, 0);
   }
   float frand(float a, float b) { return std::uniform_real_distribution<float>(a, b)(random); }
   bool crossed(double at) const { return prev < at && at <= t; }
@@ -191,8 +192,7 @@ struct SkyShow::Impl {
     finalStamped = false;
     endAskedAt = -1;
     seenSpins = round->spins;
-    sound("stargaze-harp");
-    if (round->remaining <= 0) {
+        if (round->remaining <= 0) {
       enter(Stage::summary);
       return;
     }
@@ -204,7 +204,7 @@ struct SkyShow::Impl {
     stage = s;
     stageAt = t;
     if (s == Stage::summary) {
-      sound("bonus-count");
+      sound(look.summarySound);
       stamps.push_back({"ROUND OVER", colour("--gold"), t, look.summaryS, look.stampPx});
     }
   }
@@ -216,7 +216,7 @@ struct SkyShow::Impl {
     if (hooks.fight) hooks.fight().setSkyReady(true);
     if (round && round->remaining == 1 && !finalStamped) {
       finalStamped = true;
-      sound("bonus-end");
+      sound(look.finalSound);
       stamps.push_back({"FINAL SPIN", colour("--danger"), t, 1.1, look.stampPx});
     }
   }
@@ -267,37 +267,37 @@ struct SkyShow::Impl {
     const double now = t - spinAt, before = prev - spinAt;
     auto at = [&](double when) { return before < when && when <= now; };
     for (std::size_t i = 0; i + 1 < b.flicks.size(); ++i)
-      if (at(b.flicks[i])) sound("tick", 1 + 0.06 * static_cast<double>(i));
-    if (!b.flicks.empty() && at(b.flicks.back())) sound("sky-suit");
+      if (at(b.flicks[i])) sound(look.pickSound, 1 + 0.06 * static_cast<double>(i));
+    if (!b.flicks.empty() && at(b.flicks.back())) sound(look.suitSound);
     int wilds = 0;
     for (std::size_t k = 0; k < b.stops.size(); ++k) {
       const auto& tower = s.towers[k];
       const int towerWilds = static_cast<int>(std::count_if(tower.begin(), tower.end(), isWild));
       if (at(b.stops[k])) {
-        sound("sky-stop", std::pow(2.0, 2.0 * static_cast<double>(k) / 12));
-        if (static_cast<int>(tower.size()) >= look.tallRows) sound("sky-stretch");
-        for (int w = 0; w < towerWilds; ++w) sound("bonus-mult", pentatonicPitch(wilds + w, look.multClimbMax));
+        sound(look.stopSound, std::pow(2.0, look.stopStep * static_cast<double>(k) / 12));
+        if (static_cast<int>(tower.size()) >= look.tallRows) sound(look.stretchSound);
+        for (int w = 0; w < towerWilds; ++w) sound(look.multSound, pentatonicPitch(wilds + w, look.multClimbMax));
         if (towerWilds > 0 && hooks.shake && !calm()) hooks.shake(0.2);
       }
       wilds += towerWilds;
     }
     for (std::size_t h = 0; h < b.fires.size(); ++h)
-      if (at(b.fires[h])) sound("sky-fire", skyFirePitch(static_cast<int>(h), s.hits, look));
+      if (at(b.fires[h])) sound(look.fireSound, skyFirePitch(static_cast<int>(h), s.hits, look));
     if (at(b.totalAt)) {
       if (s.hits == 0) {
-        sound("bonus-tick");
+        sound(look.noneSound);
       } else {
         if (s.mult > 1) {
-          sound("bonus-mult", pentatonicPitch(std::min(s.mult - 1, look.multClimbMax), look.multClimbMax));
+          sound(look.multSound, pentatonicPitch(std::min(s.mult - 1, look.multClimbMax), look.multClimbMax));
           stamps.push_back({"\u00d7" + std::to_string(s.mult), colour("--gold"), t, look.multS + look.totalHoldS, look.stampPx});
         }
         const SkyCheer cheer = skyCheer(s.hits, s.mult, look);
         if (cheer == SkyCheer::huge) {
-          sound("cheer-huge");
+          sound(look.hugeSound);
           stamps.push_back({"STARGAZE!", colour("--gold"), t + 0.05, look.multS + look.totalHoldS, look.stampPx + 4});
           if (hooks.shake && !calm()) hooks.shake(0.6);
         } else if (cheer == SkyCheer::big) {
-          sound("cheer-big");
+          sound(look.bigSound);
         }
       }
     }
@@ -305,7 +305,7 @@ struct SkyShow::Impl {
     if (s.hits > 0 && s.mult > 1 && now > b.totalAt && now <= b.totalAt + look.multS) {
       const double step = 0.07;
       if (std::floor((now - b.totalAt) / step) != std::floor(std::max(0.0, before - b.totalAt) / step))
-        sound("rollup-coin", 1 + 0.3 * (now - b.totalAt) / look.multS);
+        sound(look.rollupSound, 1 + 0.3 * (now - b.totalAt) / look.multS);
     }
   }
 

@@ -16,7 +16,7 @@ namespace jamboree::view {
 
 class SkyShow final : public BonusShow {
  public:
-  SkyShow(render::Node& fx, BonusHooks hooks, SkyLook look = {});
+  SkyShow(render::Node& fx, BonusHooks hooks, SkyLook look);
   ~SkyShow() override;
   SkyShow(const SkyShow&) = delete;
   SkyShow& operator=(const SkyShow&) = delete;

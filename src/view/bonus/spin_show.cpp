@@ -524,6 +524,8 @@ std::string SpinShow::state() const {
   out += ",\"remaining\":" + std::to_string(m.round ? m.round->remaining : 0);
   out += ",\"multiplier\":" + std::to_string(m.round ? m.round->multiplier : 1);
   out += ",\"headline\":" + platform::jsonString(m.headline);
+  const render::Point c = m.centre();
+  out += ",\"centre\":[" + std::to_string(c.x) + "," + std::to_string(c.y) + "]";
   out += ",\"time\":" + std::to_string(m.t) + "}";
   return out;
 }
