@@ -111,7 +111,7 @@ struct SkyShow::Impl {
   // What the stores say.
   std::string phase;
   std::optional<rules::SkyRound> round;
-  bool revealing = false, uiReady = false;
+  bool revealing = false, uiReady = false, panelOpen = false;
   int rows = 3, reels = 5;
 
   Stage stage = Stage::idle;
@@ -625,6 +625,7 @@ void SkyShow::sync(const rules::Run& run, const rules::UiState& ui) {
   m.round = run.skyRound;
   m.revealing = ui.revealing;
   m.uiReady = ui.skyReady;
+  m.panelOpen = ui.panel != "none";
   m.rows = run.rows;
   m.reels = run.reels;
   if (!m.wanted()) {
@@ -659,16 +660,17 @@ bool SkyShow::frame(double dt) {
   return true;
 }
 
-bool SkyShow::showing() const { return impl_->stage == Stage::ready; }
+// A panel over the fight keeps the sky's taps and keys from spinning it.
+bool SkyShow::showing() const { return impl_->stage == Stage::ready && !impl_->panelOpen; }
 
 bool SkyShow::press(float, float) {
-  if (impl_->stage != Stage::ready) return false;
+  if (!showing()) return false;
   impl_->askSpin();
   return true;
 }
 
 bool SkyShow::key(const platform::KeyEvent& e) {
-  if (!decl::isConfirmKey(e)) return false;
+  if (!showing() || !decl::isConfirmKey(e)) return false;
   if (!e.repeat) impl_->askSpin();
   return true;
 }

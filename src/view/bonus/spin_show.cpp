@@ -81,7 +81,7 @@ struct SpinShow::Impl {
   std::string phase;
   std::optional<rules::SpinRound> round;
   std::optional<std::string> spinStage;
-  bool revealing = false;
+  bool revealing = false, panelOpen = false;
 
   Stage stage = Stage::idle;
   double t = 0, stageAt = 0;
@@ -459,6 +459,7 @@ void SpinShow::sync(const rules::Run& run, const rules::UiState& ui) {
   m.round = run.spinRound;
   m.spinStage = ui.spinStage;
   m.revealing = ui.revealing;
+  m.panelOpen = ui.panel != "none";
   if (!m.wanted()) {
     if (m.stage != Stage::idle && m.stage != Stage::ending) {
       m.teardown();
@@ -490,7 +491,10 @@ bool SpinShow::frame(double dt) {
   return true;
 }
 
-bool SpinShow::showing() const { return impl_->stage == Stage::waiting && impl_->spinStage == "wheel"; }
+// A panel over the fight keeps the wheel's taps and keys from spinning it.
+bool SpinShow::showing() const {
+  return impl_->stage == Stage::waiting && impl_->spinStage == "wheel" && !impl_->panelOpen;
+}
 
 bool SpinShow::press(float x, float y) {
   Impl& m = *impl_;
@@ -504,7 +508,7 @@ bool SpinShow::press(float x, float y) {
 }
 
 bool SpinShow::key(const platform::KeyEvent& e) {
-  if (!decl::isConfirmKey(e)) return false;
+  if (!showing() || !decl::isConfirmKey(e)) return false;
   if (!e.repeat) impl_->askSpin();
   return true;
 }
