@@ -9,6 +9,8 @@
 #include "view/bonus/sky_sheet.hpp"
 #include "view/bonus/spin_wheel.hpp"
 
+extern const char* const kSkySheet;
+
 namespace jamboree::view {
 namespace {
 
@@ -169,9 +171,18 @@ TEST(SkySheet, TheShippedSheetHoldsTheSkysNumbersAndSounds) {
   EXPECT_DOUBLE_EQ(shipped.pickS, 0.85);
 }
 
+// The shipped sheet with one value changed.
+std::string shippedWith(const std::string& from, const std::string& to) {
+  std::string css = kSkySheet;
+  const auto at = css.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  return at == std::string::npos ? css : css.replace(at, from.size(), to);
+}
+
 TEST(SkySheet, ABadNumberIsNamed) {
   const std::vector<std::pair<std::string, std::string>> cases{
-      {".sky { --pick-s: soon; }", "--pick-s"},
+      {shippedWith("--pick-s: 0.85", "--pick-s: soon"), "--pick-s"},
+      {shippedWith("--tall-rows: 6", "--tall-rows: six"), "--tall-rows"},
       {".sky { --stars: 28; }", "--symbol-fill"},
   };
   for (const auto& [css, named] : cases) {
