@@ -6,34 +6,16 @@
 // and a laptop's size, with the clock held.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import { errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
-import { PHONE, seededRun, openWithRun } from './stored_run.mjs';
+import { PHONE } from './stored_run.mjs';
+import { openBonus } from './bonus_driver.mjs';
 import { matchesReference } from './lab.mjs';
 
 const LAPTOP = { width: 1280, height: 800 };
 
 let server;
-let openBonus;
-before(async () => {
-  server = await startServer();
-  const driver = new URL('./bonus_driver.mjs', import.meta.url);
-  if (fs.existsSync(driver)) {
-    ({ openBonus } = await import(driver.href));
-  } else {
-    // The seeded run's first fight with the bonus about to begin, riding with `gunslinger`.
-    const seeded = await seededRun(server);
-    openBonus = async (srv, gunslinger, viewport = PHONE, options = {}) => {
-      const slot = structuredClone(seeded);
-      slot.run.gunslinger = gunslinger;
-      slot.run.phase = 'bonus';
-      const b = await openWithRun(srv, slot, viewport, options);
-      await b.page.waitForFunction(() => window.fight && window.fight(), null, { timeout: 30000 });
-      return b;
-    };
-  }
-});
+before(async () => { server = await startServer(); });
 after(async () => { await server.close(); });
 
 const fight = (page) => page.evaluate(() => window.fight());
