@@ -563,7 +563,6 @@ struct SkyShow::Impl {
       }
     } else if (stage == Stage::summary || stage == Stage::ending) {
       top = "STARGAZE";
-      labelWords = "ROUND OVER";
       payWords = round ? payLine(round->totals) : "+0";
     } else {
       labelWords = "ONE SUIT FIRES EACH SPIN";
