@@ -2,6 +2,9 @@
 #include "view/bonus/bonus_stage.hpp"
 #include "view/bonus/jump_show.hpp"
 #include "view/bonus/rush_show.hpp"
+#include "view/bonus/sky_sheet.hpp"
+#include "view/bonus/sky_show.hpp"
+#include "view/bonus/spin_show.hpp"
 #include "view/bonus/stampede_show.hpp"
 
 namespace jamboree::view {
@@ -11,6 +14,8 @@ std::vector<std::unique_ptr<BonusShow>> makeBonusShows(render::Node& layer, cons
   shows.push_back(std::make_unique<StampedeShow>(layer, hooks));
   shows.push_back(std::make_unique<RushShow>(layer, hooks));
   shows.push_back(std::make_unique<JumpShow>(layer, hooks));
+  shows.push_back(std::make_unique<SkyShow>(layer, hooks, shippedSkyLook()));
+  shows.push_back(std::make_unique<SpinShow>(layer, hooks));
   return shows;
 }
 

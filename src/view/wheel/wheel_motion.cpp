@@ -56,7 +56,7 @@ WheelSpin planWheelSpin(double from, int landed, const std::vector<bool>& lucky,
   const double w = wedgeDeg(n);
   WheelSpin s;
   s.from = from;
-  s.tease = spinTeases(landed, n);
+  s.tease = t.mayTease && spinTeases(landed, n);
   const double lower = landed * w, upper = (landed + 1) * w;
   const double atLeast = from + 360.0 * t.turns;
   if (!s.tease) {

@@ -39,6 +39,7 @@ struct WheelTimings {
   double hangS = 0.32, tipS = 0.32, tipEase = 2.6;
   double rockDeg = 4, rockS = 0.28;  // a plain stop rocks past and back
   double hangEdge = 0.06;            // how close to the peg a tease hangs (of a wedge)
+  bool mayTease = true;              // when false no spin teases, whatever the hash says
 };
 
 // A planned spin from `from` onto `landed`.
