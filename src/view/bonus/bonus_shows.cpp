@@ -1,12 +1,14 @@
 // The shows of the bonus games that have their own, one each.
 #include "view/bonus/bonus_stage.hpp"
 #include "view/bonus/stampede_show.hpp"
+#include "view/bonus/duel_show.hpp"
 
 namespace jamboree::view {
 
 std::vector<std::unique_ptr<BonusShow>> makeBonusShows(render::Node& layer, const BonusHooks& hooks) {
   std::vector<std::unique_ptr<BonusShow>> shows;
   shows.push_back(std::make_unique<StampedeShow>(layer, hooks));
+  shows.push_back(std::make_unique<DuelShow>(layer, hooks));
   return shows;
 }
 
