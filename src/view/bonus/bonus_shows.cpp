@@ -1,7 +1,8 @@
 // The shows of the bonus games that have their own, one each.
 #include "view/bonus/bonus_stage.hpp"
-#include "view/bonus/stampede_show.hpp"
+#include "view/bonus/drop_show.hpp"
 #include "view/bonus/duel_show.hpp"
+#include "view/bonus/stampede_show.hpp"
 
 namespace jamboree::view {
 
@@ -9,6 +10,7 @@ std::vector<std::unique_ptr<BonusShow>> makeBonusShows(render::Node& layer, cons
   std::vector<std::unique_ptr<BonusShow>> shows;
   shows.push_back(std::make_unique<StampedeShow>(layer, hooks));
   shows.push_back(std::make_unique<DuelShow>(layer, hooks));
+  shows.push_back(std::make_unique<DropShow>(layer, hooks));
   return shows;
 }
 
