@@ -528,6 +528,9 @@ std::string DropShow::state() const {
   out += ",\"aim\":" + num(m.aimX);
   out += ",\"overMachine\":" + std::string(m.overMachine ? "true" : "false");
   out += ",\"dark\":" + num(m.dark->level());
+  // The screen in design pixels, for the tests to find a design point in the page.
+  const render::Rect v = m.screen();
+  out += ",\"screen\":{\"x\":" + num(v.x) + ",\"y\":" + num(v.y) + ",\"width\":" + num(v.width) + ",\"height\":" + num(v.height) + "}";
   out += ",\"board\":{\"x\":" + num(m.ox) + ",\"y\":" + num(m.oy) + ",\"scale\":" + num(m.scale) + "}";
   out += ",\"buckets\":[";
   if (m.board) {

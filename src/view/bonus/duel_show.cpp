@@ -399,6 +399,9 @@ std::string DuelShow::state() const {
   out += ",\"overMachine\":" + std::string(m.overMachine ? "true" : "false");
   out += ",\"faces\":" + std::string(m.facesShown ? "true" : "false");
   out += ",\"dark\":" + num(m.dark->level());
+  // The screen in design pixels, for the tests to find a design point in the page.
+  const render::Rect v = m.screen();
+  out += ",\"screen\":{\"x\":" + num(v.x) + ",\"y\":" + num(v.y) + ",\"width\":" + num(v.width) + ",\"height\":" + num(v.height) + "}";
   const render::Rect& b = m.barRect;
   out += ",\"bar\":{\"x\":" + num(b.x) + ",\"y\":" + num(b.y) + ",\"width\":" + num(b.width) + ",\"height\":" + num(b.height) + "}";
   out += ",\"shots\":[";
