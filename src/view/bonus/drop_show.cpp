@@ -401,6 +401,7 @@ struct DropShow::Impl {
     layout();
     dark->show(screen(), kLook.dark, kLook.fadeS, calm());
     hooks.fight().setBallsLeft(board->ballsLeft());
+    sound("wheel-stop");
     if (hooks.log) hooks.log({"DROP", "OPEN", std::to_string(board->ballsLeft())});
   }
 
