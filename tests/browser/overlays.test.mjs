@@ -50,11 +50,13 @@ async function aimFor(page, side, tick) {
   throw new Error(`the marker never stood for ${side}`);
 }
 
-async function drawsReach(page, n) {
+// (The clock is held: it is moved on a hair at a time while the draw goes to the rules.)
+async function drawsReach(page, n, tick) {
   for (let i = 0; i < 100; i++) {
     const run = await runOf(page);
     if (run.duelRound && run.duelRound.draws >= n) return run.duelRound;
     await page.waitForTimeout(50);
+    await tick(0.001);
   }
   throw new Error(`the rules never took draw ${n}`);
 }
@@ -71,7 +73,7 @@ async function duel(page, sides, fire, tick) {
     const aimed = await aimFor(page, side, tick);
     assert.equal((await fightOf(page)).bonus.prompt, 'TAP IN THE ZONE');
     await fire(aimed);
-    const round = await drawsReach(page, i + 1);
+    const round = await drawsReach(page, i + 1, tick);
     x += side === 'both' ? 2 : side === 'miss' ? 0 : 1;
     if (side === 'both' || side === 'shoot') won.shoot += roundUp(start.base.shoot * x);
     if (side === 'both' || side === 'guard') won.guard += roundUp(start.base.guard * x);
@@ -263,7 +265,7 @@ for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
       const tick = (s) => page.evaluate((t) => window.gameClock(2, t), s);
       await aimFor(page, 'both', tick);
       await page.keyboard.press('Space');
-      await drawsReach(page, 1);
+      await drawsReach(page, 1, tick);
       await tick(0.2);
       assert.equal((await showOf(page)).call, 'BANG!');
       await matchesReference(page, `duel-${size}`, `duel-${size}`);

@@ -66,7 +66,7 @@ struct DuelShow::Impl {
   std::string heroPicture, outlawPicture;
 
   Stage stage = Stage::closed;
-  double t = 0, aimT = 0, time = 0;
+  double t = 0, aimT = 0;  // seconds in this stage, and in this aim
   DuelMarker sweep;
   double zoneTarget = 0, zoneShown = 0;
   int aimDraws = 0;
@@ -295,7 +295,6 @@ struct DuelShow::Impl {
       return false;
     }
     t += dt;
-    time += dt;
     dark->frame(dt);
     layout();
     zoneShown += (zoneTarget - zoneShown) * std::min(1.0, kLook.zoneEase * dt);
