@@ -51,6 +51,11 @@ struct BonusHooks {
   std::function<void(const std::string& text, float x, float y, std::uint32_t colour, float size)> floatText;
   std::function<void(const std::string& text, std::uint32_t colour, double seconds)> banner;
   std::function<void(double strength)> shake;
+  // The reels show a grid the rules' events carry (its stored JSON); a line
+  // lights across them (empty: none); a cell flashes.
+  std::function<void(const rules::Json& grid)> showGrid;
+  std::function<void(const std::vector<int>& path)> lightLine;
+  std::function<void(int cell, std::uint32_t colour)> flashCell;
   std::function<void(const std::vector<std::string>& parts)> log;
 };
 

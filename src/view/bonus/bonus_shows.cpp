@@ -2,6 +2,8 @@
 #include "view/bonus/bonus_stage.hpp"
 #include "view/bonus/drop_show.hpp"
 #include "view/bonus/duel_show.hpp"
+#include "view/bonus/jump_show.hpp"
+#include "view/bonus/rush_show.hpp"
 #include "view/bonus/stampede_show.hpp"
 
 namespace jamboree::view {
@@ -9,6 +11,8 @@ namespace jamboree::view {
 std::vector<std::unique_ptr<BonusShow>> makeBonusShows(render::Node& layer, const BonusHooks& hooks) {
   std::vector<std::unique_ptr<BonusShow>> shows;
   shows.push_back(std::make_unique<StampedeShow>(layer, hooks));
+  shows.push_back(std::make_unique<RushShow>(layer, hooks));
+  shows.push_back(std::make_unique<JumpShow>(layer, hooks));
   shows.push_back(std::make_unique<DuelShow>(layer, hooks));
   shows.push_back(std::make_unique<DropShow>(layer, hooks));
   return shows;

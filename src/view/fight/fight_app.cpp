@@ -14,6 +14,7 @@
 #include "rules/fight/fight.hpp"
 #include "rules/line/path.hpp"
 #include "rules/machine/machine.hpp"
+#include "rules/run/run_json.hpp"
 #include "rules/store/game_session.hpp"
 #include "screens/hud/hud_screen.hpp"
 #include "screens/shared/host.hpp"
@@ -304,6 +305,23 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   };
   bh.banner = [&m](const std::string& text, std::uint32_t c, double seconds) { m.machine->banner(text, c, seconds); };
   bh.shake = [&m](double strength) { m.machine->shake(strength); };
+  bh.showGrid = [&m](const rules::Json& grid) {
+    if (!grid.is_array()) return;
+    auto shown = std::make_shared<rules::Run>(m.run());
+    if (grid.size() != shown->grid.size()) return;
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+      try {
+        shown->grid[i] = grid[i].is_null() ? rules::Cell{} : rules::Cell{rules::symbolFromJson(grid[i], *m.catalog, "grid")};
+      } catch (const std::exception&) {
+        shown->grid[i].reset();
+      }
+    }
+    m.machine->showGrid(*shown);
+  };
+  bh.lightLine = [&m](const std::vector<int>& path) {
+    m.machine->lightLine(path, path.empty() ? -1 : static_cast<int>(path.size()) - 1);
+  };
+  bh.flashCell = [&m](int cell, std::uint32_t c) { m.machine->flashCell(cell, c); };
   bh.log = [&m](const std::vector<std::string>& parts) { m.client.logScene(parts); };
   m.bonus = std::make_unique<BonusStage>(client.layer(Layer::fx), bh);
 

@@ -1,0 +1,157 @@
+#include "view/bonus/jump_show.hpp"
+
+#include <cmath>
+
+#include "decl/css/tokens.hpp"
+#include "view/bonus/bonus_words.hpp"
+#include "view/look.hpp"
+
+namespace jamboree::view {
+
+namespace {
+
+std::uint32_t colour(std::string_view token) { return css::token(token).rgb; }
+
+std::string_view suitToken(const std::string& suit) {
+  if (suit == "cowboy") return "--suit-cowboy";
+  if (suit == "desert") return "--suit-desert";
+  if (suit == "gold") return "--gold";
+  return "--tease";
+}
+
+// A wave's beats: its groups light, float their pay, then the cleared cells
+// shatter and the reels tumble down.
+constexpr double kLightAtS = 0.65, kPayAtS = 1.3, kShatterAtS = 1.9;
+
+}  // namespace
+
+struct JumpShow::Impl {
+  BonusHooks hooks;
+  bool up = false, lit = true, paid = true, shattered = true;
+  rules::Json wave;
+  int reels = 5, step = 0;
+  double clock = 0, x = 1;
+
+  explicit Impl(BonusHooks h) : hooks(std::move(h)) {}
+
+  double tumbleS() const { return look("SHATTER_GAP_S") * 4 + 0.14 + (reels - 1) * look("TUMBLE_GAP_S") + look("TUMBLE_FALL_S"); }
+
+  void sound(const std::string& id, double pitch = 1, double delay = 0) const {
+    if (hooks.sound) hooks.sound(id, pitch, delay);
+  }
+
+  void floatAt(int cell, const std::string& text, std::uint32_t c, float dy = 0) const {
+    const auto at = hooks.cell ? hooks.cell(cell) : std::nullopt;
+    if (at && hooks.floatText) hooks.floatText(text, at->x, at->y + dy, c, 20);
+  }
+
+  void lightGroups() {
+    x = wave.value("x", 1.0);
+    if (x > 1 && hooks.banner) {
+      char text[32];
+      std::snprintf(text, sizeof text, "CASCADE \u00d7%g", x);
+      hooks.banner(text, colour("--tease"), 1.0);
+      sound("cascade-boom");
+    } else {
+      sound("select");
+    }
+    for (const auto& g : wave.value("groups", rules::Json::array()))
+      for (const auto& c : g.value("cells", rules::Json::array()))
+        if (c.is_number_integer() && hooks.flashCell) hooks.flashCell(c.get<int>(), colour(suitToken(g.value("suit", ""))));
+  }
+
+  void payGroups() {
+    const auto groups = wave.value("groups", rules::Json::array());
+    const auto awards = wave.value("awards", rules::Json::array());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      const auto cells = groups[g].value("cells", rules::Json::array());
+      if (cells.empty() || !cells[cells.size() / 2].is_number_integer()) continue;
+      const int centre = cells[cells.size() / 2].get<int>();
+      const auto words = g < awards.size() ? amountWords(awards[g]) : decltype(amountWords(rules::Json{})){};
+      const std::string suit = groups[g].value("suit", "");
+      if (words.empty()) floatAt(centre, suit == "wild" ? "+1\u00d7" : "CURSES CLEAR", colour(suitToken(suit)));
+      float dy = 0;
+      for (const auto& [text, token] : words) {
+        floatAt(centre, text, colour(token), dy);
+        dy += 24;
+      }
+    }
+  }
+
+  void shatter() {
+    int k = 0;
+    for (const auto& c : wave.value("cleared", rules::Json::array())) {
+      if (!c.is_number_integer()) continue;
+      sound("crumble", 1 - 0.04 * k, look("SHATTER_GAP_S") * k);
+      if (hooks.flashCell) hooks.flashCell(c.get<int>(), colour("--parchment"));
+      ++k;
+    }
+    if (hooks.showGrid) hooks.showGrid(wave.value("after", rules::Json::array()));
+    for (int reel = 0; reel < reels; ++reel)
+      sound("slab", std::pow(std::pow(2.0, 2.0 / 12), reel), 0.14 + look("TUMBLE_GAP_S") * reel);
+    if (hooks.shake) hooks.shake(0.3);
+  }
+};
+
+JumpShow::JumpShow(render::Node&, BonusHooks hooks) : impl_(std::make_unique<Impl>(std::move(hooks))) {}
+
+JumpShow::~JumpShow() = default;
+
+void JumpShow::sync(const rules::Run& run, const rules::UiState& ui) {
+  Impl& m = *impl_;
+  m.reels = run.reels;
+  if (m.up && run.phase != "buffalo-jump" && ui.bonusMode != std::optional<std::string>("buffalo-jump")) m.up = false;
+}
+
+bool JumpShow::frame(double dt) {
+  Impl& m = *impl_;
+  if (!m.up) return false;
+  m.clock += dt;
+  if (!m.lit && m.clock >= kLightAtS) {
+    m.lit = true;
+    m.lightGroups();
+  }
+  if (!m.paid && m.clock >= kPayAtS) {
+    m.paid = true;
+    m.payGroups();
+  }
+  if (!m.shattered && m.clock >= kShatterAtS) {
+    m.shattered = true;
+    m.shatter();
+  }
+  return !m.shattered;
+}
+
+double JumpShow::hold(const rules::Json& e) const {
+  const std::string type = e.value("type", "");
+  if (type == "buffalo-start") return look("JUMP_AFTER_LANDING_S") + 0.14 + (impl_->reels - 1) * look("TUMBLE_GAP_S") + look("TUMBLE_FALL_S") + 0.6;
+  if (type == "buffalo-wave") return kShatterAtS + impl_->tumbleS();
+  if (type == "buffalo-end") return 0.6;
+  return 0;
+}
+
+void JumpShow::play(const rules::Json& e) {
+  Impl& m = *impl_;
+  const std::string type = e.value("type", "");
+  if (type == "buffalo-start") {
+    m.up = true;
+    m.sound("slide");
+    if (m.hooks.showGrid) m.hooks.showGrid(e.value("grid", rules::Json::array()));
+    for (int reel = 0; reel < m.reels; ++reel)
+      m.sound("slab", std::pow(std::pow(2.0, 2.0 / 12), reel), 0.14 + look("TUMBLE_GAP_S") * reel);
+    if (m.hooks.shake) m.hooks.shake(0.7);
+  } else if (type == "buffalo-wave") {
+    m.up = true;
+    m.wave = e;
+    m.step = e.value("step", 0);
+    m.clock = 0;
+    m.lit = m.paid = m.shattered = false;
+  }
+}
+
+std::string JumpShow::state() const {
+  const Impl& m = *impl_;
+  return "{\"up\":" + std::string(m.up ? "true" : "false") + ",\"step\":" + std::to_string(m.step) + "}";
+}
+
+}  // namespace jamboree::view

@@ -1,0 +1,84 @@
+// The automatic bonus games on the reels in headless Chromium: a rider who
+// calls the herd with the cowboy, the prospector or the scout watches the
+// intro, sees the game play on the reels (the stampede's sockets, the rush's
+// sticky wilds, the jump's waves) and reaches the result card with what the
+// game banked; a tap on the card, or Space, takes the winnings back to the
+// line. A tap on the big FAST button hurries the show. Reference screenshots
+// of the stampede at its height.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { errorsOf } from './game_driver.mjs';
+import { startServer } from './server.mjs';
+import { matchesReference } from './lab.mjs';
+import { openBonus, fightOf, resultShows } from './bonus_driver.mjs';
+import { targetOf, tap } from './fight_driver.mjs';
+
+const LAPTOP = { width: 1280, height: 800 };
+
+let server;
+before(async () => { server = await startServer(); });
+after(async () => { await server.close(); });
+
+// Plays the game to its result card, then takes the card by `take`.
+async function playsToTheLine(page, game, take) {
+  await page.waitForFunction((g) => window.fight().bonus.game === g, game, { timeout: 20000 });
+  await page.waitForFunction(() => window.fight().bonus.intro, null, { timeout: 10000 });
+  await page.waitForFunction(() => window.fight().bonus.show && window.fight().bonus.show.up, null, { timeout: 20000 });
+  await resultShows(page, 120000);
+  const f = await fightOf(page);
+  assert.equal(f.phase, 'line', 'the game banked into the next line');
+  assert.equal(f.bonusMode, game);
+  await take(f);
+  await page.waitForFunction(() => !window.fight().bonusMode && !window.fight().bonusResult, null, { timeout: 15000 });
+  return fightOf(page);
+}
+
+for (const [gunslinger, game] of [['cowboy', 'stampede'], ['prospector', 'gold-rush'], ['scout', 'buffalo-jump']]) {
+  test(`the ${game} plays on the reels to its result card, taken by a tap`, async () => {
+    const b = await openBonus(server, gunslinger);
+    const { page } = b;
+    try {
+      const f = await playsToTheLine(page, game, (s) => tap(page, targetOf(s, 'catch')));
+      assert.equal(f.phase, 'line');
+      assert.deepEqual(errorsOf(b), []);
+    } finally {
+      await b.close();
+    }
+  });
+}
+
+test('the stampede hurried by the big button, and its card taken by Space', async () => {
+  const b = await openBonus(server, 'cowboy', LAPTOP);
+  const { page } = b;
+  try {
+    await page.waitForFunction(() => window.fight().bonus.show && window.fight().bonus.show.spinning > 0, null, { timeout: 20000 });
+    const s = await fightOf(page);
+    await tap(page, targetOf(s, 'go'));
+    await page.waitForFunction(() => window.fight().bonusFast || window.fight().bonusResult, null, { timeout: 5000 });
+    const f = await playsToTheLine(page, 'stampede', () => page.keyboard.press('Space'));
+    assert.equal(f.phase, 'line');
+    assert.deepEqual(errorsOf(b), []);
+  } finally {
+    await b.close();
+  }
+});
+
+for (const [size, viewport] of [['phone', undefined], ['laptop', LAPTOP]]) {
+  test(`the stampede at its height looks as it should (${size})`, async () => {
+    const b = await openBonus(server, 'cowboy', viewport, { still: true });
+    const { page } = b;
+    try {
+      // The first spin's cells have stopped: coins locked in their sockets.
+      await page.waitForFunction(() => {
+        const s = window.fight().bonus.show;
+        return s && s.up && s.locked > 0 && s.spinning === 0;
+      }, null, { timeout: 30000 });
+      await page.evaluate(() => window.fightClock(1));
+      await page.waitForTimeout(300);
+      await matchesReference(page, `stampede-${size}`, `stampede-${size}`);
+      assert.deepEqual(errorsOf(b), []);
+    } finally {
+      await b.close();
+    }
+  });
+}
