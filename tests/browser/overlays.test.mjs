@@ -30,6 +30,13 @@ async function pageAt(page, show, x, y) {
   return { x: (x - show.screen.x) * k, y: (y - show.screen.y) * k };
 }
 
+// Moves the held clock on until the bonus result card shows.
+async function cardByClock(page) {
+  for (let i = 0; i < 120 && !(await fightOf(page)).bonusResult; i++) await page.evaluate(() => window.fightClock(2, 0.5));
+  await page.evaluate(() => window.fightClock(0));
+  await resultShows(page);
+}
+
 // ---- The quick draw ---------------------------------------------------------
 
 // Where the marker must stand for a draw on `side` of a zone `zone` wide.
@@ -110,8 +117,7 @@ test('the sheriff draws by tap: dead centre, the attack half, the guard half, an
     const round = await duel(page, sides, () => page.mouse.click(195, 300), tick);
     assert.equal(round.over, true);
     await tick(1.2);
-    await page.evaluate(() => window.fightClock(0));
-    await resultShows(page);
+    await cardByClock(page);
     assert.notEqual((await runOf(page)).phase, 'quick-draw');
     assert.deepEqual(errorsOf(b), []);
   } finally {
@@ -134,8 +140,7 @@ test('the sheriff draws by keys: Enter dead centre, then Space outside the zone 
     assert.equal(round.over, true);
     assert.equal(round.draws, 2);
     await tick(1.2);
-    await page.evaluate(() => window.fightClock(0));
-    await resultShows(page);
+    await cardByClock(page);
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();
@@ -170,31 +175,35 @@ function expectedDrop(round) {
   return { sums, mult, pops };
 }
 
-async function allLanded(page, balls) {
+async function allLanded(page, balls, tick) {
   for (let i = 0; i < 300; i++) {
     const run = await runOf(page);
     if (run.dropRound && run.dropRound.landed.length >= balls) return run.dropRound;
-    await page.waitForTimeout(100);
+    await tick(0.25);
   }
   throw new Error('the balls never all landed');
 }
 
 // Drops every ball with `drop`, then checks the round against the landings.
+// (This loaded browser draws slowly: the clock is held and moved on as a
+// player's display would have moved it.)
 async function dropsAll(page, drop) {
+  await page.evaluate(() => window.fightClock(1));
+  const tick = (s) => page.evaluate((t) => window.fightClock(2, t), s);
   const start = (await runOf(page)).dropRound;
   assert.equal(start.landed.length, 0);
   for (let i = 0; i < start.balls; i++) {
     await drop();
-    await page.waitForTimeout(130);
+    await tick(0.12);
   }
-  const round = await allLanded(page, start.balls);
+  const round = await allLanded(page, start.balls, tick);
   assert.equal(round.landed.length, start.balls);
   const want = expectedDrop(round);
   assert.deepEqual([round.sums.shoot, round.sums.guard, round.sums.pays], [want.sums.shoot, want.sums.guard, want.sums.pays]);
   assert.equal(round.mult, want.mult);
-  await page.waitForTimeout(300);
   const show = await showOf(page);
   assert.deepEqual(show.popped, want.pops, 'each landing pops what the rules paid');
+  await cardByClock(page);
   return round;
 }
 
