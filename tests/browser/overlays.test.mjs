@@ -272,6 +272,8 @@ for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
     try {
       await stillUntilWaiting(page);
       const tick = (s) => page.evaluate((t) => window.gameClock(2, t), s);
+      // The intro's banner has passed.
+      await tick(2);
       await aimFor(page, 'both', tick);
       await page.keyboard.press('Space');
       await drawsReach(page, 1, tick);
