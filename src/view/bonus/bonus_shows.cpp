@@ -1,5 +1,7 @@
 // The shows of the bonus games that have their own, one each.
 #include "view/bonus/bonus_stage.hpp"
+#include "view/bonus/drop_show.hpp"
+#include "view/bonus/duel_show.hpp"
 #include "view/bonus/jump_show.hpp"
 #include "view/bonus/rush_show.hpp"
 #include "view/bonus/sky_sheet.hpp"
@@ -16,6 +18,8 @@ std::vector<std::unique_ptr<BonusShow>> makeBonusShows(render::Node& layer, cons
   shows.push_back(std::make_unique<JumpShow>(layer, hooks));
   shows.push_back(std::make_unique<SkyShow>(layer, hooks, shippedSkyLook()));
   shows.push_back(std::make_unique<SpinShow>(layer, hooks));
+  shows.push_back(std::make_unique<DuelShow>(layer, hooks));
+  shows.push_back(std::make_unique<DropShow>(layer, hooks));
   return shows;
 }
 
