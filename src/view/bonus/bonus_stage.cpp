@@ -6,6 +6,7 @@
 #include "decl/css/tokens.hpp"
 #include "platform/json_text.hpp"
 #include "rules/flow/fight_rules.hpp"
+#include "view/render/events.hpp"
 #include "view/render/graphics.hpp"
 #include "view/render/text.hpp"
 
@@ -116,6 +117,13 @@ bool BonusStage::frame(double dt) {
   bool busy = false;
   for (auto& show : m.shows) busy = show->frame(dt) || busy;
   m.input->eventMode = m.waits() ? render::EventMode::statik : render::EventMode::none;
+  const auto area = m.waits() ? m.active->tapArea() : std::nullopt;
+  if (area) {
+    m.input->hitArea = render::HitArea::ofRect(*area);
+  } else {
+    m.input->hitArea = {};
+    m.input->hitArea.kind = render::HitArea::Kind::everywhere;
+  }
   m.drawPill();
   return busy || m.pill->visible;
 }

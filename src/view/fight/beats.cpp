@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "view/bonus/show_holds.hpp"
+
 namespace jamboree::view {
 
 using rules::Json;
