@@ -215,8 +215,9 @@ struct BlastShow::Impl {
         !run.blastRound->chosen && !seenEvents.count("blast-start")) {
       seenEvents.insert("blast-start");
       build(run, true);
-      clock = timing().startDelay;
-      startHops();
+      // The dynamite comes on the next frame: the stores are not written while they tell.
+      stage = Stage::arrival;
+      stepAt = -timing().startDelay;
     }
   }
 
@@ -396,7 +397,7 @@ struct BlastShow::Impl {
       const double fall = show::clamp01((t - cell.dropAt) / 0.35);
       const float bs = side * 0.96f * cell.look.size;
       cell.boulder->setSize(bs, bs);
-      cell.boulder->scaleX = cell.look.flip ? -1.0f : 1.0f;
+      if (cell.look.flip) cell.boulder->scaleX = -cell.boulder->scaleX;
       cell.boulder->rotation = cell.look.tilt;
       cell.boulder->tint = cell.look.shade;
       cell.boulder->y = calmNow ? 0 : static_cast<float>(-(1 - show::easeOut(fall)) * side);

@@ -181,8 +181,8 @@ struct HuntShow::Impl {
     for (auto& h : heads) h.shown = h.to = shownValue(h);
     for (int c : round.picked) seenEvents.insert("shot:" + std::to_string(c));
     seenEvents.insert("start");
-    setStage(Stage::ready);
-    load();
+    // The gun loads on the next frame: the stores are not written while they tell.
+    stage = Stage::herd;
   }
 
   int valueOf(const std::string& action) const {
@@ -508,9 +508,12 @@ struct HuntShow::Impl {
     const std::string text = h.action == "spooked" ? "SPOOKED!" : huntCardText(h.action, static_cast<int>(std::lround(h.action == "golden" ? h.base : h.shown)), 1);
     if (text != h.value->text()) h.value->setText(text);
     auto st = h.value->style();
-    st.fill = cardColour(h.action);
-    st.fontSize = text.size() > 6 ? 12 : 17;
-    h.value->setStyle(st);
+    const float size = text.size() > 6 ? 12 : 17;
+    if (st.fill != cardColour(h.action) || st.fontSize != size) {
+      st.fill = cardColour(h.action);
+      st.fontSize = size;
+      h.value->setStyle(st);
+    }
     h.value->y = s * 0.26f;
   }
 
