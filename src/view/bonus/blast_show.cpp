@@ -392,7 +392,8 @@ struct BlastShow::Impl {
       const float rs = side * 0.72f;
       cell.reward->setSize(rs, rs);
       const bool open = cell.openAt >= 0 && t >= cell.openAt;
-      cell.reward->alpha = open ? 1.0f : 0.0f;
+      // What the blast did not reach shows faded at the end.
+      cell.reward->alpha = open ? (cell.faded ? 0.5f : 1.0f) : 0.0f;
       // The boulder drops in, then blows (or fades at the end).
       const double fall = show::clamp01((t - cell.dropAt) / 0.35);
       const float bs = side * 0.96f * cell.look.size;
@@ -524,8 +525,8 @@ struct BlastShow::Impl {
     }
     if (stage == Stage::finale && now() >= blastEndLength(rows) - timing().endHold) setStage(Stage::reveal, "reveal");
     layout();
-    bits->step(dt);
-    return stage != Stage::reveal;
+    const bool flying = bits->step(dt);
+    return flying || stage != Stage::reveal;
   }
 };
 

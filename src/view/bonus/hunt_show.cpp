@@ -101,6 +101,19 @@ struct HuntShow::Impl {
     double at;
   };
   std::vector<Spark> flights;
+  // What a shot or the end still has to say, and when (on `clock`).
+  struct Cue {
+    float x = 0, y = 0;
+    double at = -1;
+  };
+  Cue fountainAt, flyAt, missAt;
+  double spookAt = -1;
+  struct Banner {
+    std::string text;
+    std::uint32_t colour = 0;
+    double at = -1;
+  };
+  Banner endBanner;
 
   Impl(render::Node& layer, const BonusHooks& h) : hooks(h) {
     root = layer.make<render::Node>();
@@ -150,6 +163,13 @@ struct HuntShow::Impl {
     focus = -1;
     flights.clear();
     bits->clear();
+    forgetCues();
+  }
+
+  void forgetCues() {
+    fountainAt = flyAt = missAt = Cue{};
+    spookAt = -1;
+    endBanner = Banner{};
   }
 
   void clear() {
@@ -165,6 +185,7 @@ struct HuntShow::Impl {
     flights.clear();
     loaded = over = false;
     focus = -1;
+    forgetCues();
   }
 
   // A saved hunt picked up again: the herd stands, the turned cards show, the gun is loaded.
@@ -347,12 +368,6 @@ struct HuntShow::Impl {
     }
   }
 
-  struct Cue {
-    float x = 0, y = 0;
-    double at = -1;
-  };
-  Cue fountainAt, flyAt, missAt;
-  double spookAt = -1;
 
   // Cues that wait for their moment in the shot.
   void cues() {
@@ -421,12 +436,6 @@ struct HuntShow::Impl {
     }
   }
 
-  struct Banner {
-    std::string text;
-    std::uint32_t colour = 0;
-    double at = -1;
-  };
-  Banner endBanner;
 
   // ---- drawing ------------------------------------------------------------------
 
@@ -561,8 +570,9 @@ struct HuntShow::Impl {
     }
     if (stage == Stage::ending && now() >= stepLength - huntTiming().endHold) setStage(Stage::reveal);
     layout();
-    bits->step(dt);
-    return stage != Stage::ready && stage != Stage::reveal ? true : !flights.empty();
+    const bool flying = bits->step(dt);
+    const bool still = stage == Stage::ready || stage == Stage::reveal;
+    return flying || !still || !flights.empty();
   }
 
   bool shoot(int cell) {
@@ -602,6 +612,8 @@ bool HuntShow::press(float x, float y) {
 
 bool HuntShow::key(const platform::KeyEvent& e) {
   Impl& m = *impl_;
+  // While the herd runs in, the keys wait with the gun.
+  if (m.stage == Stage::herd) return decl::keyDirection(e).has_value() || decl::isConfirmKey(e);
   if (m.stage != Stage::ready && m.stage != Stage::shot) return false;
   if (auto dir = decl::keyDirection(e)) {
     // The arrows walk the herd: along a row, or up and down a reel.
