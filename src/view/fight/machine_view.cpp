@@ -265,7 +265,8 @@ void MachineView::sync(const rules::RunPtr& run, const rules::UiState& ui) {
   run_ = run;
   ui_ = ui;
   lamps_ = std::max(1, rules::chargeSize(*run, catalog_));
-  if (shape && !ui.revealing) rebuild(*run);
+  // A machine never built (a fight picked up in the middle of a reveal) is built at once.
+  if (shape && (!ui.revealing || reelCount_ == 0)) rebuild(*run);
   else if ((gridChanged || historyChanged) && !ui.revealing && !spinning()) showGrid(*run);
   // While the history reads a turn, the machine shows that turn's board and line.
   if (historyChanged && ui.history && !ui.history->all && !ui.revealing) {
