@@ -156,6 +156,8 @@ async function blastsToTheEnd(page, lock) {
   assert.ok(seen.size > 2, 'the dynamite hops');
   assert.equal((await storedRun(page)).blastRound.chosen, null);
   await lock(await fight(page));
+  // The show takes the rules' choice on its next frame.
+  await advance(page, 0.05);
   await page.waitForFunction(() => window.fight().bonus.show.locked !== null, null, { timeout: 5000 });
   let s = await fight(page);
   assert.equal(s.bonus.show.locked, s.bonus.show.dynamite, 'locked where it stood');

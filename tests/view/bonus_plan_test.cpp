@@ -6,6 +6,7 @@
 #include "view/bonus/blast_plan.hpp"
 #include "view/bonus/hunt_plan.hpp"
 #include "view/bonus/show_holds.hpp"
+#include "view/fight/beats.hpp"
 
 namespace jamboree::view {
 namespace {
@@ -131,6 +132,16 @@ TEST(ShowHolds, TheRevealWaitsForTheShowsOfTheirEvents) {
   EXPECT_NEAR(*bonusShowHold(Json{{"type", "blast-choice"}, {"round", round}}, 3),
               blastPlan(blastShape(round, 3)).end, 1e-9);
   EXPECT_FALSE(bonusShowHold(Json{{"type", "act"}}, 3).has_value());
+}
+
+TEST(ShowHolds, TheRevealEndsOnlyOnceTheShowHasPlayed) {
+  using rules::Json;
+  const std::vector<Json> events{Json{{"type", "hunt-shot"}, {"action", "guard"}, {"remaining", 2}}};
+  const auto beats = scheduleBeats(events, {}, 3, 1, 0.15);
+  ASSERT_EQ(beats.size(), 2u);
+  EXPECT_EQ(beats[0].name, "hunt-shot");
+  EXPECT_EQ(beats[1].name, "end");
+  EXPECT_NEAR(beats[1].at, 0.15 + 1.24, 1e-9);
 }
 
 }  // namespace

@@ -91,6 +91,9 @@ std::vector<Beat> scheduleBeats(const std::vector<Json>& events, const std::vect
       add("free-spin", 0.75, ev);
     } else if (type == "won") {
       add("won", t.celebrate, ev);
+    } else if (const auto hold = bonusShowHold(e, reels)) {
+      // The hunt's and the blast's shows play on the reels meanwhile.
+      add(type, *hold, ev);
     }
   }
   add("end", 0, -1);
