@@ -81,6 +81,9 @@ class BonusShow {
   // the event's moment come.
   virtual double hold(const rules::Json& /*event*/) const { return 0; }
   virtual void play(const rules::Json& /*event*/) {}
+  // Where the show takes taps, in design pixels; none for the whole screen.
+  // A show that leaves the big button to the player keeps to the reels.
+  virtual std::optional<render::Rect> tapArea() const { return std::nullopt; }
   // The words of the prompt pill under the machine, or none.
   virtual std::optional<std::string> prompt() const { return std::nullopt; }
   // For the browser tests: the show's stage and figures, as a JSON object.

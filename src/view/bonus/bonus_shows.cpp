@@ -1,7 +1,9 @@
 // The shows of the bonus games that have their own, one each.
+#include "view/bonus/blast_show.hpp"
 #include "view/bonus/bonus_stage.hpp"
 #include "view/bonus/drop_show.hpp"
 #include "view/bonus/duel_show.hpp"
+#include "view/bonus/hunt_show.hpp"
 #include "view/bonus/jump_show.hpp"
 #include "view/bonus/rush_show.hpp"
 #include "view/bonus/sky_sheet.hpp"
@@ -20,6 +22,8 @@ std::vector<std::unique_ptr<BonusShow>> makeBonusShows(render::Node& layer, cons
   shows.push_back(std::make_unique<SpinShow>(layer, hooks));
   shows.push_back(std::make_unique<DuelShow>(layer, hooks));
   shows.push_back(std::make_unique<DropShow>(layer, hooks));
+  shows.push_back(std::make_unique<HuntShow>(layer, hooks));
+  shows.push_back(std::make_unique<BlastShow>(layer, hooks));
   return shows;
 }
 

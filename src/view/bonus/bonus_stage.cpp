@@ -206,6 +206,13 @@ bool BonusStage::frame(double dt) {
   bool busy = m.stepIntro(dt);
   for (auto& show : m.shows) busy = show->frame(dt) || busy;
   m.input->eventMode = m.waits() ? render::EventMode::statik : render::EventMode::none;
+  const auto area = m.waits() ? m.active->tapArea() : std::nullopt;
+  if (area) {
+    m.input->hitArea = render::HitArea::ofRect(*area);
+  } else {
+    m.input->hitArea = {};
+    m.input->hitArea.kind = render::HitArea::Kind::everywhere;
+  }
   m.drawPill();
   return busy || m.pill->visible;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+
 namespace jamboree::view {
 
 using rules::Json;
