@@ -54,7 +54,7 @@ struct FightApp::Impl {
   std::vector<std::function<void()>> removers;
   int leavingFrames = 0;
   bool clockHeld = false;
-  // A bonus game's result card waits for a tap, or banks by itself.
+  // A bonus game's result card waits for a tap, or banks by itself (none: never).
   bool awaitingClose = false;
   double autoBank = 0;
   // The charms hanging under the machine: their swings, and the styles the HUD draws them with.
@@ -67,7 +67,8 @@ struct FightApp::Impl {
   void batchFinished() {
     if (ui().bonusMode && run().phase != "bonus" && !rules::isBonusGamePhase(run().phase)) {
       awaitingClose = true;
-      autoBank = 5;
+      // The hunt's card waits for the player; the others bank by themselves.
+      autoBank = ui().bonusMode == std::optional<std::string>("buffalo-hunt") ? -1 : look("BONUS_RECEIPT_S");
       fight().resultShown();
       return;
     }
@@ -77,7 +78,7 @@ struct FightApp::Impl {
   // One step of the fight's clocks.
   bool tick(double dt) {
     backdrop->fit(client.design().visible());
-    if (awaitingClose && dt > 0 && (autoBank -= dt) <= 0) fight().closeBonus();
+    if (awaitingClose && autoBank > 0 && dt > 0 && (autoBank -= dt) <= 0) fight().closeBonus();
     // A hurried bonus game plays four times as fast until its result shows.
     const double show = ui().bonusFast && !ui().bonusResult ? dt * 4 : dt;
     bool busy = playback->frame(show) || leavingFrames > 0 || awaitingClose;
