@@ -11,24 +11,18 @@ import assert from 'node:assert/strict';
 import { errorsOf, screenIs } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { matchesReference } from './lab.mjs';
-import { PHONE, seededRun, openWithRun } from './stored_run.mjs';
+import { PHONE } from './stored_run.mjs';
+import { openBonus as openGame } from './bonus_driver.mjs';
 
 const LAPTOP = { width: 1280, height: 800 };
 
 let server;
-let seeded;
-before(async () => {
-  server = await startServer();
-  seeded = await seededRun(server);
-});
+before(async () => { server = await startServer(); });
 after(async () => { await server.close(); });
 
 // The seeded run's first fight riding with `gunslinger`, its bonus about to begin.
 async function openBonus(gunslinger, viewport, options = {}) {
-  const slot = structuredClone(seeded);
-  slot.run.gunslinger = gunslinger;
-  slot.run.phase = 'bonus';
-  const b = await openWithRun(server, slot, viewport, options);
+  const b = await openGame(server, gunslinger, viewport, options);
   await screenIs(b.page, 'fight');
   return b;
 }
@@ -121,10 +115,9 @@ test('the hunt by pointer: a head shot, BANK, the rest turned, CONTINUE', async 
 test('the hunt by keys: the arrows aim, Space and Enter shoot until the hunt ends', async () => {
   const b = await openBonus('trapper', LAPTOP);
   const { page } = b;
-  const rows = seeded.run.rows;
-  const reels = seeded.run.reels;
   let enter = false;
   try {
+    const { rows, reels } = await storedRun(page);
     await huntsToTheEnd(page, async (cell, s) => {
       let at = s.bonus.show.focus;
       if (at < 0) {
