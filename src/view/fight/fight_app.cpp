@@ -444,6 +444,7 @@ std::string FightApp::state() const {
   out += ",\"history\":" + std::string(u.history ? "true" : "false");
   out += ",\"hitShown\":" + std::string(u.tallyExtra && u.tallyExtra->contains("hitTally") && u.revealing ? "true" : "false");
   out += ",\"bonusResult\":" + std::string(u.bonusResult ? "true" : "false");
+  out += ",\"bonusFast\":" + std::string(u.bonusFast ? "true" : "false");
   out += ",\"charge\":" + std::to_string(r.charge);
   out += ",\"lampsLit\":" + std::to_string(m.machine->chargeShown());
   out += ",\"lamps\":" + std::to_string(m.machine->chargeLamps());
