@@ -60,7 +60,10 @@ struct StampedeShow::Impl {
   int reels = 0, rows = 0, previousFree = 0, landings = 0, spurs = 0, multiplier = 1, spinsLeft = 0;
   bool finalSpin = false, settled = true;
   double clock = 0, callAt = -1;
-  std::string bankedText;
+  // This spin's coins, locked as each lands.
+  std::map<int, rules::Json> pending;
+  // The round's locks as the run holds them, for a round picked up after a reload.
+  std::map<int, rules::Json> roundLocks;
 
   Impl(render::Node& layer, BonusHooks h) : hooks(std::move(h)) {
     root = layer.make<render::Node>();
@@ -161,9 +164,6 @@ struct StampedeShow::Impl {
     multiplier = e.value("multiplier", 1);
     if (hooks.sound) hooks.sound("bonus-spin", finalSpin ? 1.12 : 1, 0);
   }
-  std::map<int, rules::Json> pending;
-  // The round's locks as the run holds them, for a round picked up after a reload.
-  std::map<int, rules::Json> roundLocks;
 
   void land(int cell) {
     Cell& c = cells[static_cast<std::size_t>(cell)];
