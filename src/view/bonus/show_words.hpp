@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "decl/css/tokens.hpp"
+#include "rules/run/records.hpp"
+#include "screens/hud/hud_screen.hpp"
 #include "view/render/node.hpp"
 #include "view/render/sprite.hpp"
 #include "view/render/text.hpp"
@@ -45,6 +47,20 @@ inline std::shared_ptr<render::Text> words(render::Node& parent, const std::stri
   t->anchorX = 0.5f;
   t->anchorY = 0.5f;
   return t;
+}
+
+// "+12 ATTACK  +4 BLOCK", or "+0" when nothing is paid.
+inline std::string payLine(const rules::Amounts& a) {
+  std::string out;
+  auto part = [&](int n, const char* what) {
+    if (n <= 0) return;
+    if (!out.empty()) out += "  ";
+    out += "+" + screens::withCommas(n) + " " + what;
+  };
+  part(a.shoot, "ATTACK");
+  part(a.guard, "BLOCK");
+  part(a.pays, "COINS");
+  return out.empty() ? "+0" : out;
 }
 
 // Sets a text's words and colour only when they change (a text re-lays out on change).

@@ -59,19 +59,6 @@ bool isWild(const std::string& kind) {
   return s && s->wild();
 }
 
-// "+12 ATTACK  +4 BLOCK", or "+0" when the spin pays nothing.
-std::string payLine(const rules::Amounts& a) {
-  std::string out;
-  auto part = [&](int n, const char* what) {
-    if (n <= 0) return;
-    if (!out.empty()) out += "  ";
-    out += "+" + screens::withCommas(n) + " " + what;
-  };
-  part(a.shoot, "ATTACK");
-  part(a.guard, "BLOCK");
-  part(a.pays, "COINS");
-  return out.empty() ? "+0" : out;
-}
 
 rules::Amounts mix(const rules::Amounts& a, const rules::Amounts& b, double u) {
   auto lerp = [u](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * clamp01(u))); };
@@ -551,11 +538,11 @@ struct SkyShow::Impl {
         if (now >= b.totalAt) {
           const double roll = s.mult > 1 ? (now - b.totalAt) / look.multS : 1;
           labelWords = s.hits > 0 ? std::to_string(s.hits) + " " + suitName(s.suit) + " FIRED" : "NO " + suitName(s.suit);
-          payWords = s.hits > 0 ? payLine(mix(s.amounts, s.won, roll)) : "CLEAR SKIES";
+          payWords = s.hits > 0 ? show::payLine(mix(s.amounts, s.won, roll)) : "CLEAR SKIES";
           payFill = s.hits > 0 ? colour("--gold") : colour("--parchment");
         } else if (now >= b.stopsEnd && s.hits > 0) {
           labelWords = suitName(s.suit) + " FIRING";
-          payWords = payLine(mix({}, s.amounts, static_cast<double>(firedShown) / s.hits));
+          payWords = show::payLine(mix({}, s.amounts, static_cast<double>(firedShown) / s.hits));
         } else {
           labelWords = "SPIN " + std::to_string(s.number);
           payWords = "+0";
@@ -563,7 +550,7 @@ struct SkyShow::Impl {
       }
     } else if (stage == Stage::summary || stage == Stage::ending) {
       top = "STARGAZE";
-      payWords = round ? payLine(round->totals) : "+0";
+      payWords = round ? show::payLine(round->totals) : "+0";
     } else {
       labelWords = "ONE SUIT FIRES EACH SPIN";
       payWords = "+0";

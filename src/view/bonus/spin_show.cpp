@@ -53,18 +53,6 @@ std::uint32_t wedgePaint(const std::string& suit) {
   return colour("--plaque");
 }
 
-std::string amountsLine(const rules::Amounts& a) {
-  std::string out;
-  auto part = [&](int n, const char* what) {
-    if (n <= 0) return;
-    if (!out.empty()) out += "  ";
-    out += "+" + screens::withCommas(n) + " " + what;
-  };
-  part(a.shoot, "ATTACK");
-  part(a.guard, "BLOCK");
-  part(a.pays, "COINS");
-  return out.empty() ? "+0" : out;
-}
 
 }  // namespace
 
@@ -283,7 +271,7 @@ struct SpinShow::Impl {
       headlineFill = colour("--suit-wild");
       if (withSound && hooks.shake && !calm()) hooks.shake(0.4);
     } else if (gain.shoot > 0 || gain.guard > 0 || gain.pays > 0) {
-      headline = amountsLine(gain);
+      headline = show::payLine(gain);
       headlineFill = colour("--gold");
     } else {
       headline = "NOTHING";
@@ -428,7 +416,7 @@ struct SpinShow::Impl {
     const bool shown = stage == Stage::landed || stage == Stage::clearing || stage == Stage::ending || stage == Stage::waiting;
     const int m = shown && round ? round->multiplier : multBefore;
     show::say(*mult, "\u00d7" + std::to_string(m), colour("--suit-wild"));
-    show::say(*totals, amountsLine(shown && round ? round->totals : before), colour("--parchment"));
+    show::say(*totals, show::payLine(shown && round ? round->totals : before), colour("--parchment"));
     count->y = c.y + r + 30;
     count->x = c.x - 44;
     mult->x = c.x + 70;

@@ -10,6 +10,7 @@
 #include "view/render/graphics.hpp"
 #include "view/render/sprite.hpp"
 #include "view/render/text.hpp"
+#include "view/bonus/show_words.hpp"
 #include "view/wheel/wheel_motion.hpp"
 #include "view/wheel/wheel_sheet.hpp"
 
@@ -18,12 +19,10 @@ namespace jamboree::view {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr const char* kTitleFont = "Bungee, Impact, sans-serif";
-constexpr const char* kBodyFont = "Barlow Semi Condensed, Arial Narrow, sans-serif";
-
-std::uint32_t colour(std::string_view token) { return css::token(token).rgb; }
-
-double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+using show::clamp01;
+using show::colour;
+using show::kBodyFont;
+using show::kTitleFont;
 double easeInOut(double u) {
   u = clamp01(u);
   return u < 0.5 ? 4 * u * u * u : 1 - std::pow(-2 * u + 2, 3) / 2;
@@ -35,25 +34,7 @@ render::Point polar(float deg, float r) {
   return {std::sin(a) * r, -std::cos(a) * r};
 }
 
-std::shared_ptr<render::Text> words(render::Node& parent, const std::string& s, const char* font, float size, int weight,
-                                    std::uint32_t fill, float stroke = 0, float spacing = 0) {
-  render::TextStyle st;
-  st.fontFamily = font;
-  st.fontSize = size;
-  st.fontWeight = weight;
-  st.fill = fill;
-  st.letterSpacing = spacing;
-  st.align = render::TextAlign::center;
-  if (stroke > 0) {
-    st.strokeWidth = stroke;
-    st.stroke = colour("--ink");
-  }
-  st.padding = 4;
-  auto t = parent.make<render::Text>(s, st);
-  t->anchorX = 0.5f;
-  t->anchorY = 0.5f;
-  return t;
-}
+using show::words;
 
 enum class Stage { idle, in, waiting, spinning, stopped, out, done };
 
