@@ -67,11 +67,7 @@ async function winsAndRidesOn(b, by) {
   assert.equal(s.beaten, 1);
 }
 
-// Open: after the first fight played on screen, the Trading Post's saddlebag
-// takes no tap (the box waits and its tap count stays 0); a stored run opened
-// at the same place opens its box (place.test.mjs), so the fault lies in what
-// the played fight leaves behind.
-test('from the title through the first fight and the Trading Post to the second outlaw, by pointer', { todo: 'the Trading Post box takes no tap after a played fight' }, async () => {
+test('from the title through the first fight and the Trading Post to the second outlaw, by pointer', async () => {
   const b = await openGame(PHONE, { soundAsleep: true });
   const { page } = b;
   try {

@@ -78,8 +78,13 @@ TEST(TitleScreen, ThePressLayerHoldsTheSignsUntilTheFirstTap) {
     const decl::Use t = titleFor(rules::Meta{}, ui, false, taps);
     EXPECT_EQ(text(t, "pressState"), c.pressState) << c.pressStart << " " << c.panel;
     EXPECT_EQ(text(t, "signsState"), c.signsState) << c.pressStart << " " << c.panel;
-    tap(t, "pressTap");
-    EXPECT_EQ(taps.press, 1);
+    // A press layer on its way out takes no tap: a quick tap meant for a sign is not lost on it.
+    if (c.pressState.empty()) {
+      tap(t, "pressTap");
+      EXPECT_EQ(taps.press, 1);
+    } else {
+      EXPECT_EQ(testing::tapOf(t, "pressTap"), nullptr);
+    }
   }
 }
 

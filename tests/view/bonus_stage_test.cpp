@@ -1,8 +1,11 @@
 // The bonus stage: the game being played picks its show, a show waiting for
-// the player takes the keys, and a game's first events wait for its intro.
+// the player takes the keys, a game's first events wait for its intro, and
+// its end event closes on the win screen (or a banner when nothing was won).
 #include <gtest/gtest.h>
 
 #include "view/bonus/bonus_stage.hpp"
+#include "view/bonus/win_screen.hpp"
+#include "view/look.hpp"
 
 namespace jamboree::view {
 namespace {
@@ -105,6 +108,62 @@ TEST_F(Stage, AGameOpensWithItsIntroAndItsFirstEventWaitsForIt) {
   EXPECT_DOUBLE_EQ(stage->hold(start), 2.0);
   stage->play(start);
   EXPECT_EQ(draw->played.size(), 2u);
+}
+
+TEST(BonusFinale, EachGameEndsOnWhatItBankedFirst) {
+  using rules::Json;
+  struct Case {
+    Json event;
+    std::string title, label, nothing;
+    int amount;
+  };
+  auto totals = [](int shoot, int guard, int pays) { return Json{{"shoot", shoot}, {"guard", guard}, {"pays", pays}}; };
+  const std::vector<Case> cases{
+      {Json{{"type", "stampede-finish"}, {"damage", 30}, {"guard", 5}, {"coins", 2}}, "STAMPEDE!", "ATTACK BANKED", "ROUND COMPLETE", 30},
+      {Json{{"type", "stampede-finish"}, {"damage", 0}, {"guard", 5}, {"coins", 2}}, "STAMPEDE!", "GUARD BANKED", "ROUND COMPLETE", 5},
+      {Json{{"type", "drop-end"}, {"totals", totals(0, 9, 4)}}, "DROP!", "BLOCK FOR YOUR NEXT LINE", "NO DICE", 9},
+      {Json{{"type", "hunt-end"}, {"totals", totals(0, 9, 4)}}, "HUNT!", "BLOCK BANKED", "HUNT COMPLETE", 9},
+      {Json{{"type", "rush-end"}, {"totals", totals(0, 0, 14)}}, "RUSH!", "COINS BANKED", "PANNED OUT", 14},
+      {Json{{"type", "duel-end"}, {"totals", totals(0, 0, 0)}}, "", "", "OUTDRAWN", 0},
+      {Json{{"type", "spin-end"}, {"totals", totals(7, 0, 0)}}, "SPIN!", "ATTACK BANKED", "SPIN COMPLETE", 7},
+  };
+  for (const Case& c : cases) {
+    const auto f = bonusFinale(c.event);
+    ASSERT_TRUE(f.has_value()) << c.event.dump();
+    EXPECT_EQ(f->nothingWon, c.nothing) << c.event.dump();
+    EXPECT_EQ(f->win.has_value(), !c.title.empty()) << c.event.dump();
+    if (!f->win) continue;
+    EXPECT_EQ(f->win->title, c.title);
+    EXPECT_EQ(f->win->label, c.label);
+    EXPECT_EQ(f->win->amount, c.amount);
+  }
+  EXPECT_FALSE(bonusFinale(Json{{"type", "hunt-shot"}}).has_value());
+}
+
+TEST_F(Stage, AGameEndsOnItsWinScreenAfterItsOwnEnd) {
+  playing("drop", "drop");
+  for (int i = 0; i < 80; ++i) stage->frame(0.05);  // past the intro
+  const rules::Json end{{"type", "drop-end"}, {"totals", {{"shoot", 12}, {"guard", 0}, {"pays", 3}}}};
+  const double finale = look("BONUS_FINALE_S");
+  EXPECT_NEAR(stage->hold(end), 2.0 + finale + 0.25, 1e-9);  // the show's own end, then the win screen
+  stage->play(end);
+  EXPECT_NE(stage->state().find("\"win\":null"), std::string::npos);
+  for (int i = 0; i < 41; ++i) stage->frame(0.05);
+  const std::string shown = stage->state();
+  EXPECT_NE(shown.find("\"title\":\"DROP!\""), std::string::npos) << shown;
+  EXPECT_NE(shown.find("ATTACK BANKED"), std::string::npos) << shown;
+  EXPECT_NE(std::find(sounds.begin(), sounds.end(), "won"), sounds.end());
+  for (int i = 0; i < 20 * (finale - 0.3); ++i) stage->frame(0.05);
+  EXPECT_NE(stage->state().find("\"amount\":12"), std::string::npos) << stage->state();  // rolled all the way up
+  for (int i = 0; i < 20; ++i) stage->frame(0.05);
+  EXPECT_NE(stage->state().find("\"win\":null"), std::string::npos);
+
+  // Nothing won: a plain banner and its sound, no win screen.
+  stage->play(rules::Json{{"type", "drop-end"}, {"totals", {{"shoot", 0}, {"guard", 0}, {"pays", 0}}}});
+  for (int i = 0; i < 41; ++i) stage->frame(0.05);
+  EXPECT_EQ(banners.back(), "NO DICE");
+  EXPECT_NE(std::find(sounds.begin(), sounds.end(), "bonus-complete"), sounds.end());
+  EXPECT_NE(stage->state().find("\"win\":null"), std::string::npos);
 }
 
 }  // namespace

@@ -131,36 +131,150 @@ Use moveUse(const std::string& kind, const std::string& label) {
   return use("move", {{"key", kind + label}, {"kind", cls}, {"label", upper(label)}});
 }
 
-// The big button: label, sub-line, state.
+// The big button: label, sub-line, state, and whether a tap does anything.
 struct GoButton {
   std::string label, sub, state;
+  bool taps = true;
 };
 
-GoButton goButton(const HudInput& in, const Figures& f) {
+bool automaticBonus(const std::string& phase) {
+  return phase == "stampede" || phase == "gold-rush" || phase == "buffalo-jump";
+}
+
+std::string unitWords(int n, const std::string& one, const std::string& many) { return n == 1 ? one : many; }
+
+// A bonus game's figure and its words under it, while no prompt asks for a tap.
+std::pair<std::string, std::string> bonusValue(const rules::Run& run) {
+  const std::string& p = run.phase;
+  if (p == "stampede" && run.stampedeRound) {
+    const int n = run.stampedeRound->remaining;
+    return {std::to_string(n), unitWords(n, "SPIN LEFT", "SPINS LEFT")};
+  }
+  if (p == "buffalo-spin" && run.spinRound) {
+    const int n = run.spinRound->remaining;
+    return {std::to_string(n), unitWords(n, "SPIN LEFT", "SPINS LEFT")};
+  }
+  if (p == "buffalo-blast") return {"STOP", "LOCK THE DYNAMITE"};
+  if (p == "buffalo-hunt" && run.huntRound) {
+    const int n = std::max(0, run.huntRound->shots - static_cast<int>(run.huntRound->picked.size()));
+    return {std::to_string(n), unitWords(n, "SHOT LEFT", "SHOTS LEFT")};
+  }
+  if (p == "gold-rush" && run.rushRound) {
+    const int n = run.rushRound->remaining;
+    return {std::to_string(n), unitWords(n, "FREE SPIN LEFT", "FREE SPINS LEFT")};
+  }
+  if (p == "quick-draw" && run.duelRound) {
+    const int n = std::max(0, run.duelRound->turns.value_or(run.reels) - run.duelRound->draws);
+    return {std::to_string(n), unitWords(n, "DRAW LEFT", "DRAWS LEFT")};
+  }
+  if (p == "big-sky" && run.skyRound) {
+    const int n = run.skyRound->remaining;
+    return {std::to_string(n), unitWords(n, "SPIN LEFT", "SPINS LEFT")};
+  }
+  if (p == "drop" && run.dropRound) {
+    const int n = std::max(0, run.dropRound->balls - static_cast<int>(run.dropRound->landed.size()));
+    return {std::to_string(n), unitWords(n, "BALL LEFT", "BALLS LEFT")};
+  }
+  if (p == "buffalo-jump") {
+    const int x = run.buffaloRound ? std::max(1, run.buffaloRound->extra.value_or(0) + 1) : 1;
+    return {"\u00d7" + std::to_string(x), "CASCADE MULTIPLIER"};
+  }
+  return {"", ""};
+}
+
+// The hunt can still bank: it is not over and its cards hold something.
+bool huntCanBank(const rules::Run& run) {
+  if (run.phase != "buffalo-hunt" || !run.huntRound) return false;
+  const rules::HuntRound& h = *run.huntRound;
+  if (h.banked.value_or(false) || static_cast<int>(h.picked.size()) >= h.shots) return false;
+  return h.totals.shoot > 0 || h.totals.guard > 0 || h.totals.pays > 0;
+}
+
+// The last reveal's wheel spin: none, won or lost.
+std::optional<bool> wheelSpinWon(const rules::Run& run) {
+  for (const auto& e : run.events)
+    if (e.value("type", std::string()) == "wheel-spun") return e.value("won", false);
+  return std::nullopt;
+}
+
+bool coinsOnGrid(const rules::Run& run) {
+  return std::any_of(run.grid.begin(), run.grid.end(), [](const rules::Cell& c) { return c && c->coinValue.has_value(); });
+}
+
+GoButton lineButton(const HudInput& in, const Figures& f) {
+  const rules::Run& run = in.run;
+  if (f.lineReady && f.outcome && f.preview) {
+    const rules::Amounts& t = f.preview->totals;
+    const bool dud = t.shoot <= 0 && t.pays <= 0 && f.preview->hex == 0 && !f.preview->charges &&
+                     f.preview->weakness <= 0 && !f.outcome->cascades;
+    if (dud) return {"FIRE", t.guard > 0 && f.outcome->steal <= 0 ? "NOTHING TO BLOCK" : "IT DOES NOTHING", "dud"};
+    const int d = f.outcome->damage;
+    if (f.outcome->down) return {"FIRE", "HIT " + withCommas(d) + " \u00b7 DOWN!", "fire"};
+    const long c = f.outcome->coinsAfterLine - run.coins;
+    std::string sub = joined({d ? "HIT " + withCommas(d) : "", c ? signedText(c) + " COINS" : ""});
+    return {"FIRE", sub.empty() ? "PULL THE TRIGGER" : sub, "fire"};
+  }
+  return {"FIRE", "PICK A LINE", "off waiting"};
+}
+
+GoButton goButton(const HudInput& in, const Figures& f, const std::optional<std::string>& prompt) {
   const rules::Run& run = in.run;
   const rules::UiState& ui = in.ui;
+  const std::string& phase = run.phase;
+  const bool bonusGame = rules::isBonusGamePhase(phase);
   if (ui.history) return {"BACK", "TO THE FIGHT", "back"};
-  if (ui.spinning) return {"SLAM!", "STOP THE REELS", "slam"};
-  if (ui.bonusResult) return {"CONTINUE", f.hp <= 0 ? "CLAIM YOUR BOUNTY" : "PICK YOUR LINE", "receipt"};
-  if (rules::isBonusGamePhase(run.phase)) return {ui.bonusFast ? "\u00d74" : "FAST", "SPEED IT UP", "bonus"};
-  if (run.phase == "bonus") return {"BONUS!", "YOUR BONUS IS NEXT", "off bonus"};
-  if (run.phase == "wheel" || run.phase == "lost") return {"SPIN", "", "gone"};
-  if (ui.revealing) return {"GOOD LUCK", "", "off rolling"};
-  if (run.phase == "line") {
-    if (f.lineReady && f.outcome && f.preview) {
-      const rules::Amounts& t = f.preview->totals;
-      const bool dud = t.shoot <= 0 && t.pays <= 0 && f.preview->hex == 0 && !f.preview->charges &&
-                       f.preview->weakness <= 0 && !f.outcome->cascades;
-      if (dud) return {"FIRE", t.guard > 0 && f.outcome->steal <= 0 ? "NOTHING TO BLOCK" : "IT DOES NOTHING", "dud"};
-      const int d = f.outcome->damage;
-      if (f.outcome->down) return {"FIRE", "HIT " + withCommas(d) + " \u00b7 DOWN!", "fire"};
-      const long c = f.outcome->coinsAfterLine - run.coins;
-      std::string sub = joined({d ? "HIT " + withCommas(d) : "", c ? signedText(c) + " COINS" : ""});
-      return {"FIRE", sub.empty() ? "PULL THE TRIGGER" : sub, "fire"};
-    }
-    return {"FIRE", "PICK A LINE", "off waiting"};
+  if (phase == "big-sky" && ui.skyReady && !ui.bonusResult) return {"SPIN", "", "bonus"};
+  if (phase == "line" && !ui.revealing && coinsOnGrid(run)) {
+    if (f.lineReady) return {"FIRE", "ONLY THIS LINE PAYS", "fire rites-ready"};
+    return {"FIRE", "PICK A LINE\nONLY THAT LINE PAYS", "off waiting rites-ready"};
   }
+  if (ui.spinning) return {"SLAM!", "STOP THE REELS", "slam"};
   const int cost = rules::spinCost(run, in.catalog);
+  if (phase == "spin" && !ui.revealing && run.fight.gaugeReload)
+    return {"RELOAD", "REELS GO BLANK \u00b7 " + withCommas(cost) + " COINS", ui.panel != "none" ? "off" : ""};
+  if (ui.bonusMode == "buffalo-blast" && ui.blastStage == "reveal") return {"CONTINUE", "TAKE YOUR TIME", "receipt"};
+  if (phase == "buffalo-blast" && !ui.bonusResult) {
+    static const std::map<std::string, std::pair<std::string, std::string>> stages{
+        {"fuse", {"FUSE", "STAND BACK"}},       {"row", {"ROW", "COUNTING THE ROW"}},
+        {"column", {"REEL", "COUNTING THE REEL"}}, {"chain", {"CHAIN", "A WILD LIT A LINE"}},
+        {"finale", {"BLAST!", "REWARDS BANKED"}}, {"arrival", {"GET READY", "DYNAMITE INCOMING"}}};
+    const auto at = stages.find(ui.blastStage.value_or(""));
+    if (at != stages.end()) return {at->second.first, at->second.second, "off bonus", false};
+    const bool ready = ui.blastStage == "ready";
+    return {"STOP", "LOCK THE DYNAMITE", ready ? "bonus" : "off bonus", ready};
+  }
+  if (ui.bonusMode == "buffalo-hunt" && ui.huntStage == "reveal" && !ui.bonusResult)
+    return {"CONTINUE", "TAKE YOUR TIME", "receipt"};
+  if (ui.bonusResult) {
+    std::string sub;
+    if (ui.bonusMode == "buffalo-hunt") {
+      const Json* t = ui.bonusTally ? &*ui.bonusTally : nullptr;
+      const bool banked = t && (t->value("attack", 0) > 0 || t->value("block", 0) > 0 || t->value("coins", 0) > 0);
+      sub = banked ? "REWARDS BANKED" : "BACK TO THE REELS";
+    } else {
+      sub = f.hp <= 0 ? "CLAIM YOUR BOUNTY" : "PICK YOUR LINE";
+    }
+    return {"CONTINUE", sub, "receipt"};
+  }
+  if (bonusGame && automaticBonus(phase)) return {ui.bonusFast ? "\u00d74" : "FAST", "SPEED IT UP", "bonus"};
+  const bool hidden = phase == "drop" || phase == "quick-draw" || phase == "buffalo-spin";
+  if (phase == "buffalo-hunt" && ui.huntStage == "ready" && huntCanBank(run)) {
+    const auto [value, unit] = bonusValue(run);
+    // A live button that banks: it reads as one, not as a waiting prompt.
+    return {"BANK IT", "OR SHOOT \u00b7 " + value + " " + unit, "bonus bank"};
+  }
+  if (bonusGame) {
+    if (prompt) return {*prompt, "", hidden ? "gone" : "off rolling prompt", false};
+    const auto [value, unit] = bonusValue(run);
+    return {value, unit, hidden ? "gone" : "off bonus", false};
+  }
+  if (phase == "bonus") return {"BONUS!", "YOUR BONUS IS NEXT", "off bonus", false};
+  const std::optional<bool> wheel = ui.revealing ? wheelSpinWon(run) : std::nullopt;
+  if (phase == "wheel" || phase == "lost" || (wheel && !*wheel))
+    return {ui.revealing ? "GOOD LUCK" : "SPIN", "", "gone", false};
+  if (wheel && *wheel) return {"SPIN", "ON THE HOUSE", ""};
+  if (ui.revealing) return {"GOOD LUCK", "", "off rolling"};
+  if (phase == "line") return lineButton(in, f);
   std::string sub = cost == 0 ? "ON THE HOUSE" : withCommas(cost) + " COINS";
   const auto bets = rules::offeredBets(run, in.catalog);
   if (cost > 0 && !bets.empty() && run.bet > bets.front()) sub += " \u00b7 BET \u00d7" + std::to_string(run.bet);
@@ -463,15 +577,14 @@ std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory&
   b["railState"] = railState;
 
   // The bottom row.
-  const GoButton go = goButton(in, f);
+  const GoButton go = goButton(in, f, in.bonusPrompt);
   b["bottomState"] = "";
   b["openSettings"] = act.openSettings ? handler(act.openSettings) : decl::Value(none);
   b["openBag"] = act.openBag && !history ? handler(act.openBag) : decl::Value(none);
   b["spinLabel"] = go.label;
   b["spinSub"] = go.sub.empty() ? decl::Value(none) : decl::Value(go.sub);
   b["spinState"] = go.state;
-  const bool goTaps = go.state.find("gone") == std::string::npos && !(run.phase == "bonus" && !ui.bonusResult) &&
-                      !(bonusGame && !ui.bonusResult && go.label != "FAST");
+  const bool goTaps = go.taps && go.state.find("gone") == std::string::npos;
   b["go"] = goTaps && act.go ? handler(act.go) : decl::Value(none);
   const auto bets = rules::offeredBets(run, in.catalog);
   const bool betting = run.phase == "spin" && !ui.revealing && bets.size() > 1;

@@ -55,6 +55,8 @@ struct HudInput {
   float screenWidth = 390;  // design pixels: a wide screen sets the machine beside the HUD's column
   // The hanging charms' swing, as inline styles by charm id (none: all at rest).
   const std::map<std::string, std::string>* swing = nullptr;
+  // What the bonus game on show asks the player to do ("TAP A BUFFALO"), if anything.
+  std::optional<std::string> bonusPrompt;
 };
 
 std::optional<decl::Use> hudTree(const HudInput& in, const HudActions& act, HudMemory& memory);

@@ -43,7 +43,7 @@ Use titleTree(const TitleInput& in, const TitleActions& act) {
                    {"version", std::string("v") + kGameVersion},
                    {"hasUpdate", in.update.has_value()},
                    {"pressState", pressUp ? "" : "gone"},
-                   {"pressTap", tapOr(act.pressTap)}};
+                   {"pressTap", pressUp ? tapOr(act.pressTap) : decl::Value()}};
   std::vector<Use> updateButtons;
   if (in.update) {
     b["updateVersion"] = in.update->version == kGameVersion

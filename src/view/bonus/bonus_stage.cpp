@@ -8,6 +8,7 @@
 #include "platform/json_text.hpp"
 #include "rules/flow/fight_rules.hpp"
 #include "screens/hud/hud_screen.hpp"
+#include "view/bonus/win_screen.hpp"
 #include "view/look.hpp"
 #include "view/render/events.hpp"
 #include "view/render/graphics.hpp"
@@ -67,6 +68,12 @@ struct BonusStage::Impl {
   std::shared_ptr<render::Text> pillText;
   std::string pillShown;
   double time = 0;
+  // The finale a game's end event brings, once its show has played its own end.
+  std::unique_ptr<WinScreen> win;
+  std::optional<std::pair<double, BonusFinale>> finale;
+  double finaleShown() const { return look("BONUS_FINALE_S") * pace(); }
+  double finaleLength() const { return finaleShown() + 0.25; }
+  double pace() const { return hooks.pace ? hooks.pace() : 1.0; }
 
   Impl(render::Node& fx, BonusHooks h, const BonusShowMaker& make) : hooks(std::move(h)) {
     // The shade lies under the shows, the pill and the input sheet over them.
@@ -75,6 +82,7 @@ struct BonusStage::Impl {
     showsLayer = fx.make<render::Node>();
     shows = make(*showsLayer, hooks);
     root = fx.make<render::Node>();
+    win = std::make_unique<WinScreen>(*root, hooks);
     pill = root->make<render::Graphics>();
     render::TextStyle st;
     st.fontFamily = "Bungee, Impact, sans-serif";
@@ -150,6 +158,20 @@ struct BonusStage::Impl {
     return true;
   }
 
+  // The win screen with what the game banked, or a plain banner when it won nothing.
+  bool stepFinale() {
+    if (!finale || time < finale->first) return false;
+    const BonusFinale f = finale->second;
+    finale.reset();
+    if (f.win) {
+      win->show(*f.win, finaleShown());
+    } else {
+      say("bonus-complete");
+      if (hooks.banner) hooks.banner(f.nothingWon, colour("--parchment"), finaleShown());
+    }
+    return true;
+  }
+
   void drawPill() {
     const auto words = waits() ? active->prompt() : std::nullopt;
     pill->visible = pillText->visible = words.has_value();
@@ -205,6 +227,8 @@ bool BonusStage::frame(double dt) {
   m.time += dt;
   bool busy = m.stepIntro(dt);
   for (auto& show : m.shows) busy = show->frame(dt) || busy;
+  busy = m.stepFinale() || m.finale.has_value() || busy;
+  busy = m.win->frame(dt) || busy;
   m.input->eventMode = m.waits() ? render::EventMode::statik : render::EventMode::none;
   const auto area = m.waits() ? m.active->tapArea() : std::nullopt;
   if (area) {
@@ -217,14 +241,28 @@ bool BonusStage::frame(double dt) {
   return busy || m.pill->visible;
 }
 
-double BonusStage::hold(const rules::Json& event) const {
-  for (const auto& show : impl_->shows)
-    if (const double h = show->hold(event); h > 0) return h + impl_->introLeft();
+namespace {
+
+double showHold(const std::vector<std::unique_ptr<BonusShow>>& shows, const rules::Json& event) {
+  for (const auto& show : shows)
+    if (const double h = show->hold(event); h > 0) return h;
   return 0;
+}
+
+}  // namespace
+
+double BonusStage::hold(const rules::Json& event) const {
+  const Impl& m = *impl_;
+  const double own = showHold(m.shows, event);
+  const bool ends = bonusFinale(event).has_value();
+  if (own <= 0 && !ends) return 0;
+  return own + (ends ? m.finaleLength() : 0) + m.introLeft();
 }
 
 void BonusStage::play(const rules::Json& event) {
   Impl& m = *impl_;
+  const double own = showHold(m.shows, event);
+  if (auto f = bonusFinale(event)) m.finale.emplace(m.time + own + m.introLeft(), std::move(*f));
   for (auto& show : m.shows) {
     if (show->hold(event) <= 0) continue;
     if (m.introLeft() > 0) m.waiting.emplace_back(show.get(), event);
@@ -235,6 +273,10 @@ void BonusStage::play(const rules::Json& event) {
 
 bool BonusStage::takesInput() const { return impl_->waits(); }
 
+std::optional<std::string> BonusStage::prompt() const {
+  return impl_->waits() ? impl_->active->prompt() : std::nullopt;
+}
+
 bool BonusStage::key(const platform::KeyEvent& e) { return impl_->waits() && impl_->active->key(e); }
 
 std::string BonusStage::state() const {
@@ -243,6 +285,7 @@ std::string BonusStage::state() const {
   out += ",\"waits\":" + std::string(m.waits() ? "true" : "false");
   out += ",\"prompt\":" + platform::jsonString(m.pillShown);
   out += ",\"intro\":" + std::string(m.intro ? "true" : "false");
+  out += ",\"win\":" + m.win->state();
   out += ",\"show\":" + (m.active ? m.active->state() : std::string("null"));
   return out + "}";
 }

@@ -40,6 +40,8 @@ class BonusStage {
   void play(const rules::Json& event);
   // Whether the show being played waits for the player's taps and keys.
   bool takesInput() const;
+  // What the waiting show asks for ("TAP A BUFFALO"), if anything.
+  std::optional<std::string> prompt() const;
   // A key for the show; true when it took it.
   bool key(const platform::KeyEvent& e);
   // For the browser tests: the game being played and its show's state, as JSON.

@@ -61,6 +61,7 @@ struct FightApp::Impl {
   std::map<std::string, CharmSwing> swings;
   std::map<std::string, std::string> swingStyles;
   std::uint32_t jingleSeed = 0x2545f491u;  // presentation only, not the run's dice
+  std::optional<std::string> shownPrompt;  // the bonus prompt the big button last showed
 
   // The end of a batch: a bonus game that just ended shows its result card
   // first; anything else goes straight back to the reveal cycle.
@@ -86,6 +87,8 @@ struct FightApp::Impl {
     busy = machine->frame(dt) || busy;
     busy = wheel->frame(dt) || busy;
     busy = bonus->frame(show) || busy;
+    // The big button reads the show's prompt, which changes with the show's own clock.
+    if (bonus->prompt() != shownPrompt) refreshHud();
     auto t = screens.tick(dt);
     focus->frame(client.clock().time(), dt);
     if (t.looping || busy) client.clock().markLooped();
@@ -171,7 +174,8 @@ struct FightApp::Impl {
 
   void refreshHud() {
     screens::HudInput in{run(), ui(), *catalog, content::gameContent(), layout, client.design().height,
-                         client.design().width, &swingStyles};
+                         client.design().width, &swingStyles, std::nullopt};
+    in.bonusPrompt = shownPrompt = bonus->prompt();
     hud->show(screens::hudTree(in, actions, memory));
   }
 

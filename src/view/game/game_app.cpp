@@ -377,6 +377,8 @@ void GameApp::advance(double seconds) {
   for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) {
     const double step = std::min(1.0 / 60, seconds - t);
     m.clock.time += step;
+    // A scene change moves on with the screens, so a moved clock never leaves one covering the screen.
+    if (m.changer) m.changer->frame(step);
     if (!m.frozen()) m.screen->frame(step);
     if (m.panel) m.panel->frame(step);
     m.opener->frame(step);
