@@ -37,6 +37,18 @@ const goOf = (s) => {
   return { x: t.x + t.w / 2, y: t.y + t.h / 2 };
 };
 
+// Moves the clock on to the result card; the win screen's title on the way (null when none showed).
+async function toTheCard(page) {
+  let title = null;
+  for (let i = 0; i < 60 && !(await fight(page)).bonusResult; i++) {
+    const win = (await fight(page)).bonus.win;
+    if (win) title = win.title;
+    await advance(page, 0.25);
+  }
+  await page.waitForFunction(() => window.fight().bonusResult, null, { timeout: 5000 });
+  return title;
+}
+
 // Moves the clock on until the show reaches `stage` (this loaded browser draws slowly).
 async function until(page, stage, step = 0.5, most = 60) {
   for (let i = 0; i < most && !(await page.evaluate(showIs, stage)); i++) await advance(page, step);
@@ -77,7 +89,8 @@ async function huntsToTheEnd(page, shoot, bank) {
   assert.deepEqual({ action: s.bonus.show.cards[good].action, text: s.bonus.show.cards[good].text }, want);
   await until(page, 'ready');
   if (bank) {
-    // BANK on the big button ends the hunt.
+    // BANK IT on the big button ends the hunt.
+    s = await fight(page);
     await page.mouse.click(goOf(s).x, goOf(s).y);
   } else {
     // Keys shoot on until the shots are spent or a spook ends it.
@@ -92,9 +105,9 @@ async function huntsToTheEnd(page, shoot, bank) {
   s = await fight(page);
   assert.ok(s.bonus.show.cards.every((c) => c), 'every card has turned');
   assert.notEqual(s.phase, 'buffalo-hunt');
-  // The result card, then back to the reels.
-  await advance(page, 2);
-  await page.waitForFunction(() => window.fight().bonusResult, null, { timeout: 5000 });
+  // The win screen when something was banked, the result card, then back to the reels.
+  const title = await toTheCard(page);
+  if (bank) assert.equal(title, 'HUNT!');
   s = await fight(page);
   await page.mouse.click(goOf(s).x, goOf(s).y);
   await page.waitForFunction(() => !window.fight().bonusResult && !window.fight().bonusMode, null, { timeout: 5000 });
@@ -158,8 +171,7 @@ async function blastsToTheEnd(page, lock) {
   await until(page, 'reveal', 1, 80);
   s = await fight(page);
   assert.equal(s.bonus.show.open.length, s.cells.length, 'every boulder is gone');
-  await advance(page, 2);
-  await page.waitForFunction(() => window.fight().bonusResult, null, { timeout: 5000 });
+  await toTheCard(page);
   s = await fight(page);
   await page.mouse.click(goOf(s).x, goOf(s).y);
   await page.waitForFunction(() => !window.fight().bonusResult && !window.fight().bonusMode, null, { timeout: 5000 });

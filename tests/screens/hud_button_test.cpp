@@ -185,6 +185,35 @@ TEST(HudBigButton, EachBonusGameAndStage) {
   }
 }
 
+TEST(HudRail, NamesTheBonusGameAndTheBlastsStage) {
+  struct Case {
+    std::string phase, mode, blastStage;
+    bool result;
+    std::string rail;
+  };
+  const std::vector<Case> cases{
+      {"buffalo-hunt", "buffalo-hunt", "", false, "SHOOT OR BANK"},
+      {"stampede", "stampede", "", false, "STAMPEDE"},
+      {"line", "drop", "", true, "BONUS COMPLETE"},
+      {"buffalo-blast", "buffalo-blast", "ready", false, "BLAST"},
+      {"buffalo-blast", "buffalo-blast", "row", false, "COUNTING THE ROW"},
+      {"line", "buffalo-blast", "reveal", false, "BONUS COMPLETE \u00b7 INSPECT THE REELS"},
+  };
+  for (const Case& c : cases) {
+    rules::Run run = fightAt(c.phase);
+    rules::UiState ui = onScreen();
+    ui.bonusMode = c.mode;
+    if (!c.blastStage.empty()) ui.blastStage = c.blastStage;
+    ui.bonusResult = c.result;
+    HudActions act;
+    HudMemory memory;
+    HudInput in{run, ui, *shippedCatalog(), shippedContent(), MachineLayout{}, 844, 390, nullptr, std::nullopt};
+    const auto tree = hudTree(in, act, memory);
+    ASSERT_TRUE(tree.has_value());
+    EXPECT_EQ(text(*tree, "rail"), c.rail) << c.phase << " " << c.blastStage;
+  }
+}
+
 TEST(HudBigButton, TheFightAroundTheBonusGames) {
   rules::Run run = fightAt("spin");
   rules::UiState ui = onScreen();

@@ -281,6 +281,30 @@ GoButton goButton(const HudInput& in, const Figures& f, const std::optional<std:
   return {"SPIN", sub, ui.panel != "none" ? "off" : ""};
 }
 
+// The rail while a bonus game plays or its card shows, and while coins lie on the grid.
+std::string bonusRail(const HudInput& in) {
+  static const std::map<std::string, std::string> words{
+      {"stampede", "STAMPEDE"}, {"buffalo-spin", "SPIN"},      {"buffalo-blast", "BLAST"},
+      {"buffalo-hunt", "SHOOT OR BANK"}, {"gold-rush", "RUSH"}, {"quick-draw", "SHOWDOWN"},
+      {"big-sky", "STARGAZE"},  {"drop", "DROP"},              {"buffalo-jump", "JUMP"}};
+  const rules::Run& run = in.run;
+  const rules::UiState& ui = in.ui;
+  if (run.phase == "line" && !ui.revealing && coinsOnGrid(run)) return "CHOOSE A LINE";
+  const std::string game = rules::isBonusGamePhase(run.phase) ? run.phase : ui.bonusMode.value_or("");
+  const auto word = words.find(game);
+  if (word == words.end()) return "";
+  if (game == "buffalo-blast") {
+    if (ui.blastStage == "reveal") return "BONUS COMPLETE \u00b7 INSPECT THE REELS";
+    if (ui.bonusResult) return "BONUS COMPLETE";
+    static const std::map<std::string, std::string> stages{
+        {"fuse", "STAND BACK"}, {"row", "COUNTING THE ROW"}, {"column", "COUNTING THE REEL"},
+        {"chain", "A WILD LIT A LINE"}, {"finale", "REWARDS BANKED"}, {"arrival", "DYNAMITE INCOMING"}};
+    const auto at = stages.find(ui.blastStage.value_or(""));
+    return at != stages.end() ? at->second : word->second;
+  }
+  return ui.bonusResult ? "BONUS COMPLETE" : word->second;
+}
+
 std::string lineHint(const HudInput& in, const Figures& f) {
   const rules::Run& run = in.run;
   const rules::UiState& ui = in.ui;
@@ -560,8 +584,8 @@ std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory&
   }
 
   // The rail.
-  std::string rail;
-  if (run.phase == "line" && !ui.revealing && f.lineReady && run.fight.combo.guard > 0)
+  std::string rail = bonusRail(in);
+  if (rail.empty() && run.phase == "line" && !ui.revealing && f.lineReady && run.fight.combo.guard > 0)
     rail = "BONUS BLOCK +" + std::to_string(run.fight.combo.guard) + ": THIS LINE";
   if (rail.empty()) {
     if (f.lineReady && !ui.revealing) memory.firedNotes = forecastNotes(in, f);
