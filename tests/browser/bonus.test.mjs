@@ -83,3 +83,36 @@ for (const [size, viewport] of [['phone', undefined], ['laptop', LAPTOP]]) {
     }
   });
 }
+
+// The game ends on its win screen: the title over turning rays, and what it
+// banked rolling up to the figure the result card then shows.
+for (const [size, viewport] of [['phone', undefined], ['laptop', LAPTOP]]) {
+  test(`the stampede's win screen looks as it should (${size})`, async () => {
+    const b = await openBonus(server, 'cowboy', viewport);
+    const { page } = b;
+    try {
+      await page.waitForFunction(() => window.fight().bonus.game === 'stampede', null, { timeout: 30000 });
+      await page.evaluate(() => window.fightClock(1));
+      let win = null;
+      for (let i = 0; i < 400 && !win; i++) {
+        await page.evaluate(() => window.fightClock(2, 0.25));
+        win = (await fightOf(page)).bonus.win;
+      }
+      assert.ok(win, 'the win screen comes up');
+      assert.equal(win.title, 'STAMPEDE!');
+      // Halfway through its time the figure has rolled all the way up.
+      await page.evaluate(() => window.fightClock(2, 1.6));
+      win = (await fightOf(page)).bonus.win;
+      await page.waitForTimeout(300);
+      await matchesReference(page, `stampede-win-${size}`, `stampede-win-${size}`);
+      for (let i = 0; i < 40 && !(await fightOf(page)).bonusResult; i++) await page.evaluate(() => window.fightClock(2, 0.25));
+      const f = await fightOf(page);
+      assert.ok(f.bonusResult, 'the result card follows');
+      const banked = { 'ATTACK BANKED': 'attack', 'GUARD BANKED': 'block', 'COINS BANKED': 'coins' }[win.label];
+      assert.equal(win.amount, f.bonusTally[banked], `${win.label} matches the card`);
+      assert.deepEqual(errorsOf(b), []);
+    } finally {
+      await b.close();
+    }
+  });
+}

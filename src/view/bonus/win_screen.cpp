@@ -110,9 +110,9 @@ struct WinScreen::Impl {
     scrim->clear();
     scrim->rect(v.x, v.y, v.width, v.height).fill(colour("--ink"), 0.62f);
     const float reach = std::hypot(v.width, v.height) * 0.6f;
-    drawRays(*rings[0], reach, 0.07f, colour("--tease-hot"), 0.55f);
-    drawRays(*rings[1], reach * 0.8f, 0.05f, colour("--tease"), 0.5f);
-    drawRays(*rings[2], reach * 0.6f, 0.025f, 0xffffff, 0.45f);
+    drawRays(*rings[0], reach, 0.055f, colour("--tease-hot"), 0.32f);
+    drawRays(*rings[1], reach * 0.8f, 0.035f, colour("--tease"), 0.3f);
+    drawRays(*rings[2], reach * 0.6f, 0.016f, 0xffffff, 0.28f);
     for (auto& ring : rings) {
       ring->x = cx;
       ring->y = cy;
@@ -135,10 +135,14 @@ struct WinScreen::Impl {
     }
     for (std::size_t i = 0; i < buffalo.size(); ++i) {
       auto& b = buffalo[i];
-      b->x = cx + (i == 0 ? -1.0f : 1.0f) * (w / 2 - 26);
-      b->y = cy + kPlaqueH / 2 + 34;
-      b->setSize(84, 84);
-      if (i == 1) b->scaleX = -b->scaleX;  // the two face each other
+      b->x = cx + (i == 0 ? -1.0f : 1.0f) * (w / 2 - 54);
+      b->y = cy + kPlaqueH / 2 + 78;  // standing just under the plaque
+      // The two face each other; a picture still loading waits unseen.
+      const bool ready = b->texture && b->texture->width > 0;
+      const float k = ready ? 84.0f / static_cast<float>(b->texture->width) : 1;
+      b->scaleX = i == 1 ? -k : k;
+      b->scaleY = k;
+      b->visible = ready;
     }
   }
 

@@ -449,6 +449,7 @@ std::string FightApp::state() const {
   out += ",\"hitShown\":" + std::string(u.tallyExtra && u.tallyExtra->contains("hitTally") && u.revealing ? "true" : "false");
   out += ",\"bonusResult\":" + std::string(u.bonusResult ? "true" : "false");
   out += ",\"bonusFast\":" + std::string(u.bonusFast ? "true" : "false");
+  out += ",\"bonusTally\":" + (u.bonusTally ? u.bonusTally->dump() : std::string("null"));
   out += ",\"charge\":" + std::to_string(r.charge);
   out += ",\"lampsLit\":" + std::to_string(m.machine->chargeShown());
   out += ",\"lamps\":" + std::to_string(m.machine->chargeLamps());
