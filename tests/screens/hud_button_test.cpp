@@ -214,6 +214,38 @@ TEST(HudRail, NamesTheBonusGameAndTheBlastsStage) {
   }
 }
 
+TEST(HudLanes, TheBonusTallyWithWhatTheLastStepAdded) {
+  rules::Run run = fightAt("stampede");
+  rules::UiState ui = onScreen();
+  ui.bonusMode = "stampede";
+  ui.bonusTally = rules::Json{{"attack", 1250}, {"block", 0}, {"coins", 6}, {"delta", {{"attack", 40}}}};
+  HudActions act;
+  HudMemory memory;
+  auto lanesOf = [&] {
+    HudInput in{run, ui, *shippedCatalog(), shippedContent(), MachineLayout{}, 844, 390, nullptr, std::nullopt};
+    const auto tree = hudTree(in, act, memory);
+    EXPECT_FALSE(testing::flag(*tree, "projShown"));  // the lanes take the yields' place
+    return tree->slots.at("lanes");
+  };
+  auto lanes = lanesOf();
+  ASSERT_EQ(lanes.size(), 3u);
+  EXPECT_EQ(text(lanes[0], "value"), "1,250");
+  EXPECT_EQ(text(lanes[0], "state"), "long");
+  EXPECT_EQ(text(lanes[0], "sub"), "+40 SPIN");
+  EXPECT_EQ(text(lanes[1], "state"), "none");
+  EXPECT_EQ(text(lanes[2], "value"), "6");
+  EXPECT_FALSE(testing::flag(lanes[2], "sub"));
+
+  // Once the card shows, the last step is named as such; the hunt names no step.
+  ui.bonusResult = true;
+  run.phase = "line";
+  EXPECT_EQ(text(lanesOf()[0], "sub"), "+40 LAST");
+  ui.bonusResult = false;
+  ui.bonusMode = "buffalo-hunt";
+  run.phase = "buffalo-hunt";
+  EXPECT_FALSE(testing::flag(lanesOf()[0], "sub"));
+}
+
 TEST(HudBigButton, TheFightAroundTheBonusGames) {
   rules::Run run = fightAt("spin");
   rules::UiState ui = onScreen();

@@ -425,6 +425,22 @@ void FightActions::setBallsLeft(int n) {
   flow_.session_.ui().setState(UiState::Patch{.bonusTally = tally});
 }
 
+void FightActions::showBonusProgress(const Json& figures) {
+  Json tally = flow_.ui().bonusTally.value_or(Json::object());
+  Json delta = Json::object();
+  for (const char* key : {"attack", "block", "coins"}) {
+    if (!figures.contains(key)) continue;
+    const int now = figures.value(key, 0), was = tally.value(key, 0);
+    if (now != was) delta[key] = now - was;
+    tally[key] = now;
+  }
+  for (const char* key : {"remaining", "multiplier"})
+    if (figures.contains(key)) tally[key] = figures[key];
+  if (!delta.empty()) tally["delta"] = delta;
+  if (tally == flow_.ui().bonusTally) return;
+  flow_.session_.ui().setState(UiState::Patch{.bonusTally = std::optional<Json>(tally)});
+}
+
 void FightActions::dropEndAction() {
   const FightRules& rules = flow_.options_.fight;
   RunPtr run = flow_.session_.game().getState()->run;

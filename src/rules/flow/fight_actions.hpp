@@ -51,6 +51,9 @@ class FightActions {
   void duelEndAction();
   std::optional<Json> dropBallAction(int bucket);
   void setBallsLeft(int n);
+  // The bonus show has counted this far: the tally's attack, block and coins
+  // (and remaining and multiplier when given); what changed is kept as `delta`.
+  void showBonusProgress(const Json& figures);
   void dropEndAction();
   void blastPick(int cell);
   void blastConfirm();

@@ -305,6 +305,35 @@ std::string bonusRail(const HudInput& in) {
   return ui.bonusResult ? "BONUS COMPLETE" : word->second;
 }
 
+// The step a bonus game's sub-line names ("+4 SPIN"), empty for the hunt and the blast.
+std::string stepWord(const std::string& game) {
+  static const std::map<std::string, std::string> steps{
+      {"stampede", "SPIN"}, {"buffalo-spin", "SPIN"}, {"gold-rush", "SPIN"}, {"quick-draw", "DRAW"},
+      {"big-sky", "SPIN"},  {"drop", "BALL"},         {"buffalo-jump", "WAVE"}};
+  const auto at = steps.find(game);
+  return at != steps.end() ? at->second : "";
+}
+
+std::vector<Use> bonusLanes(const HudInput& in) {
+  const rules::UiState& ui = in.ui;
+  const Json tally = ui.bonusTally.value_or(Json::object());
+  const Json delta = tally.value("delta", Json::object());
+  const std::string step = ui.bonusResult ? std::string("LAST") : stepWord(ui.bonusMode.value_or(""));
+  std::vector<Use> lanes;
+  auto lane = [&](const char* key, const char* mark, const char* pic, const char* figure) {
+    const int v = tally.value(figure, 0), d = delta.value(figure, 0);
+    const std::string value = withCommas(v);
+    std::string state = v == 0 ? "none" : "";
+    if (value.size() > 3) state += state.empty() ? "long" : " long";
+    lanes.push_back(use("lane", {{"key", key}, {"mark", mark}, {"pic", pic}, {"value", value}, {"state", state},
+                                 {"sub", d > 0 && !step.empty() ? decl::Value("+" + withCommas(d) + " " + step) : decl::Value(none)}}));
+  };
+  lane("shot", "ledger-attack", "symbol-six-shooter", "attack");
+  lane("guard", "ledger-block", "ui-shield", "block");
+  lane("coin", "ledger-coins", "ui-coin", "coins");
+  return lanes;
+}
+
 std::string lineHint(const HudInput& in, const Figures& f) {
   const rules::Run& run = in.run;
   const rules::UiState& ui = in.ui;
@@ -555,7 +584,12 @@ std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory&
   std::vector<Use> yields{yieldBox("yield-shot", "symbol-six-shooter", shots, false),
                           yieldBox("yield-guard", "ui-shield", guard, false),
                           yieldBox("yield-coin", "ui-coin", coinsYield, true)};
-  b["projShown"] = !tally && !history && !bonusGame && !(lastSpin || lastSpinRolling);
+  b["projShown"] = !tally && !history && !bonusGame && !ui.bonusMode && !(lastSpin || lastSpinRolling);
+  // The bonus lanes, while a bonus game plays and its card shows.
+  std::vector<Use> lanes;
+  if (ui.bonusMode && !history && !tally) lanes = bonusLanes(in);
+  b["bonusLanes"] = !lanes.empty();
+  b["lanesState"] = "n" + std::to_string(lanes.size());
   b["yieldState"] = ui.line.empty() && !ui.revealing ? "tentative" : "";
 
   // The history stepper (the history's own values are laid over in the fight app).
@@ -695,7 +729,7 @@ std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory&
   std::vector<Use> help;
   if (auto card = helpCard(in, f); card && !history) help.push_back(*card);
 
-  decl::Slots slots{{"moves", std::move(moves)}, {"yield", std::move(yields)}, {"holds", std::move(holds)},
+  decl::Slots slots{{"moves", std::move(moves)}, {"yield", std::move(yields)}, {"lanes", std::move(lanes)}, {"holds", std::move(holds)},
                     {"charms", std::move(charms)}, {"trophy", std::move(trophy)},
                     {"help", std::move(help)}, {"bonusRewards", std::move(rewards)}, {"turns", {}}, {"foot", {}}};
   if (history) overlayHistory(in, act, b, slots);

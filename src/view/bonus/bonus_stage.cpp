@@ -45,6 +45,31 @@ std::string lower(std::string s) {
   return s;
 }
 
+// Where a game's events leave the tally (none: the event changes nothing
+// there). The herd's spins carry only their own coins, so `herd` sums them.
+std::optional<rules::Json> progressOf(const rules::Json& e, rules::Amounts& herd) {
+  using rules::Json;
+  const std::string type = e.value("type", "");
+  Json out = Json::object();
+  if (type == "stampede-spin") {
+    for (const auto& coin : e.value("landed", Json::array())) {
+      herd.shoot += coin.value("damage", 0);
+      herd.guard += coin.value("guard", 0);
+      herd.pays += coin.value("pays", 0);
+    }
+    out = Json{{"attack", herd.shoot}, {"block", herd.guard}, {"coins", herd.pays}};
+  } else if (type == "stampede-finish") {
+    out = Json{{"attack", e.value("damage", 0)}, {"block", e.value("guard", 0)}, {"coins", e.value("coins", 0)}};
+  } else if (const auto t = e.find("totals"); t != e.end() && t->is_object()) {
+    out = Json{{"attack", t->value("shoot", 0)}, {"block", t->value("guard", 0)}, {"coins", t->value("pays", 0)}};
+  } else {
+    return std::nullopt;
+  }
+  if (e.contains("remaining")) out["remaining"] = e["remaining"];
+  if (const auto x = e.find("multiplier"); x != e.end() && x->is_number()) out["multiplier"] = *x;
+  return out;
+}
+
 }  // namespace
 
 struct BonusStage::Impl {
@@ -71,6 +96,9 @@ struct BonusStage::Impl {
   // The finale a game's end event brings, once its show has played its own end.
   std::unique_ptr<WinScreen> win;
   std::optional<std::pair<double, BonusFinale>> finale;
+  // The tally moves on as each event's amounts land, most of the way through its show.
+  std::vector<std::pair<double, rules::Json>> progress;
+  rules::Amounts herd;
   double finaleShown() const { return look("BONUS_FINALE_S") * pace(); }
   double finaleLength() const { return finaleShown() + 0.25; }
   double pace() const { return hooks.pace ? hooks.pace() : 1.0; }
@@ -172,6 +200,13 @@ struct BonusStage::Impl {
     return true;
   }
 
+  void stepProgress() {
+    while (!progress.empty() && time >= progress.front().first) {
+      if (hooks.fight) hooks.fight().showBonusProgress(progress.front().second);
+      progress.erase(progress.begin());
+    }
+  }
+
   void drawPill() {
     const auto words = waits() ? active->prompt() : std::nullopt;
     pill->visible = pillText->visible = words.has_value();
@@ -212,6 +247,8 @@ void BonusStage::sync(const rules::Run& run, const rules::UiState& ui) {
   m.active = nullptr;
   if (ui.bonusMode != m.seenMode) {
     m.seenMode = ui.bonusMode;
+    m.herd = {};
+    m.progress.clear();
     if (ui.bonusMode) m.startIntro(*ui.bonusMode);
   }
   const std::string game = rules::isBonusGamePhase(run.phase) ? run.phase : ui.bonusMode.value_or("");
@@ -228,6 +265,8 @@ bool BonusStage::frame(double dt) {
   bool busy = m.stepIntro(dt);
   for (auto& show : m.shows) busy = show->frame(dt) || busy;
   busy = m.stepFinale() || m.finale.has_value() || busy;
+  m.stepProgress();
+  busy = !m.progress.empty() || busy;
   busy = m.win->frame(dt) || busy;
   m.input->eventMode = m.waits() ? render::EventMode::statik : render::EventMode::none;
   const auto area = m.waits() ? m.active->tapArea() : std::nullopt;
@@ -263,6 +302,7 @@ void BonusStage::play(const rules::Json& event) {
   Impl& m = *impl_;
   const double own = showHold(m.shows, event);
   if (auto f = bonusFinale(event)) m.finale.emplace(m.time + own + m.introLeft(), std::move(*f));
+  if (auto p = progressOf(event, m.herd)) m.progress.emplace_back(m.time + 0.7 * own + m.introLeft(), std::move(*p));
   for (auto& show : m.shows) {
     if (show->hold(event) <= 0) continue;
     if (m.introLeft() > 0) m.waiting.emplace_back(show.get(), event);
