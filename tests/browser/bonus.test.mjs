@@ -94,12 +94,17 @@ for (const [size, viewport] of [['phone', undefined], ['laptop', LAPTOP]]) {
       await page.waitForFunction(() => window.fight().bonus.game === 'stampede', null, { timeout: 30000 });
       await page.evaluate(() => window.fightClock(1));
       let win = null;
+      const counted = new Set();
       for (let i = 0; i < 400 && !win; i++) {
         await page.evaluate(() => window.fightClock(2, 0.25));
-        win = (await fightOf(page)).bonus.win;
+        const f = await fightOf(page);
+        win = f.bonus.win;
+        if (!win && f.bonusTally) counted.add(JSON.stringify([f.bonusTally.attack, f.bonusTally.block, f.bonusTally.coins]));
       }
       assert.ok(win, 'the win screen comes up');
       assert.equal(win.title, 'STAMPEDE!');
+      // The lanes counted the herd's coins spin by spin before the end.
+      assert.ok(counted.size >= 2, `the tally moved during the game: ${[...counted].join(' ')}`);
       // Halfway through its time the figure has rolled all the way up.
       await page.evaluate(() => window.fightClock(2, 1.6));
       win = (await fightOf(page)).bonus.win;
