@@ -105,8 +105,9 @@ for (const [size, viewport] of [['phone', undefined], ['laptop', LAPTOP]]) {
       assert.equal(win.title, 'STAMPEDE!');
       // The lanes counted the herd's coins spin by spin before the end.
       assert.ok(counted.size >= 2, `the tally moved during the game: ${[...counted].join(' ')}`);
-      // Halfway through its time the figure has rolled all the way up.
-      await page.evaluate(() => window.fightClock(2, 1.6));
+      // Halfway through its time the figure has rolled all the way up; the
+      // rays stand at the same turn in every run.
+      await page.evaluate((s) => window.fightClock(2, s), 1.9 - win.t);
       win = (await fightOf(page)).bonus.win;
       await page.waitForTimeout(300);
       await matchesReference(page, `stampede-win-${size}`, `stampede-win-${size}`);

@@ -246,6 +246,34 @@ TEST(HudLanes, TheBonusTallyWithWhatTheLastStepAdded) {
   EXPECT_FALSE(testing::flag(lanesOf()[0], "sub"));
 }
 
+TEST(HudCounter, TheGamesThatCountDownSayWhatIsLeft) {
+  struct Case {
+    std::string phase;
+    rules::Json tally;
+    std::string want;
+  };
+  const std::vector<Case> cases{
+      {"stampede", rules::Json{{"remaining", 2}, {"multiplier", 3}}, "2 SPINS LEFT \u00b7 \u00d73"},
+      {"stampede", rules::Json{{"remaining", 1}, {"multiplier", 1}}, "1 SPIN LEFT"},
+      {"buffalo-jump", rules::Json{{"remaining", 3}, {"multiplier", 1.5}}, "3 CASCADES LEFT \u00b7 \u00d71.5"},
+      {"gold-rush", rules::Json{{"remaining", 3}}, ""},
+  };
+  for (const Case& c : cases) {
+    rules::Run run = fightAt(c.phase);
+    rules::UiState ui = onScreen();
+    ui.bonusMode = c.phase;
+    ui.bonusTally = c.tally;
+    HudActions act;
+    HudMemory memory;
+    HudInput in{run, ui, *shippedCatalog(), shippedContent(), MachineLayout{}, 844, 390, nullptr, std::nullopt};
+    const auto tree = hudTree(in, act, memory);
+    ASSERT_TRUE(tree.has_value());
+    const auto counter = tree->bindings.find("bannerCounter");
+    EXPECT_EQ(counter != tree->bindings.end() && decl::truthy(tree->bindings, "bannerCounter") ? counter->second.str() : "", c.want)
+        << c.phase;
+  }
+}
+
 TEST(HudBigButton, TheFightAroundTheBonusGames) {
   rules::Run run = fightAt("spin");
   rules::UiState ui = onScreen();

@@ -305,6 +305,41 @@ std::string bonusRail(const HudInput& in) {
   return ui.bonusResult ? "BONUS COMPLETE" : word->second;
 }
 
+// The plaque counter of a bonus game that counts down ("2 SPINS LEFT · ×3"), or none.
+decl::Value bannerCounter(const HudInput& in) {
+  const rules::Run& run = in.run;
+  static const std::map<std::string, std::pair<std::string, std::string>> counters{
+      {"stampede", {"SPIN", "SPINS"}}, {"buffalo-hunt", {"SHOT", "SHOTS"}}, {"buffalo-jump", {"CASCADE", "CASCADES"}}};
+  const auto words = counters.find(run.phase);
+  if (words == counters.end()) return none;
+  int left = 0;
+  double x = 1;
+  if (run.phase == "stampede" && run.stampedeRound) {
+    left = run.stampedeRound->remaining;
+    x = run.stampedeRound->x.value_or(1);
+  } else if (run.phase == "buffalo-hunt" && run.huntRound) {
+    left = std::max(0, run.huntRound->shots - static_cast<int>(run.huntRound->picked.size()));
+  } else if (run.phase == "buffalo-jump" && run.buffaloRound) {
+    left = std::max(0, run.reels - run.buffaloRound->step);
+    x = 1 + run.buffaloRound->extra.value_or(0);
+  }
+  // The tally knows what is left and the multiplier as the show has counted them.
+  if (const Json* t = in.ui.bonusTally ? &*in.ui.bonusTally : nullptr) {
+    if (t->contains("remaining") && (*t)["remaining"].is_number()) left = (*t)["remaining"].get<int>();
+    if (t->contains("multiplier") && (*t)["multiplier"].is_number()) x = (*t)["multiplier"].get<double>();
+  }
+  std::string text = plural(left, words->second.first, words->second.second) + " LEFT";
+  if (x > 1) {
+    char m[32];
+    std::snprintf(m, sizeof m, "%.2f", std::round(x * 100) / 100);
+    std::string digits = m;
+    while (digits.back() == '0') digits.pop_back();
+    if (digits.back() == '.') digits.pop_back();
+    text += " \u00b7 \u00d7" + digits;
+  }
+  return text;
+}
+
 // The step a bonus game's sub-line names ("+4 SPIN"), empty for the hunt and the blast.
 std::string stepWord(const std::string& game) {
   static const std::map<std::string, std::string> steps{
@@ -526,6 +561,7 @@ std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory&
   for (const auto& m : intent.moves)
     if (m.kind != "open") moves.push_back(moveUse(m.kind, m.label));
   b["intentShown"] = !history && !bonusGame && !moves.empty();
+  b["bannerCounter"] = history ? decl::Value(none) : bannerCounter(in);
   b["intentTag"] = joined({firedReveal ? "acting" : ui.revealing ? "quiet" : "", intent.tag}, " ");
   b["intentTap"] = pick("move:all");
 

@@ -137,7 +137,7 @@ struct WinScreen::Impl {
       auto& b = buffalo[i];
       b->x = cx + (i == 0 ? -1.0f : 1.0f) * (w / 2 - 54);
       b->y = cy + kPlaqueH / 2 + 78;  // standing just under the plaque
-      // The two face each other; a picture still loading waits unseen.
+      // Two golden buffalo under the plaque; a picture still loading waits unseen.
       const bool ready = b->texture && b->texture->width > 0;
       const float k = ready ? 84.0f / static_cast<float>(b->texture->width) : 1;
       b->scaleX = i == 1 ? -k : k;
@@ -203,7 +203,7 @@ std::string WinScreen::state() const {
   const Impl& m = *impl_;
   if (!m.up) return "null";
   return "{\"title\":" + platform::jsonString(m.words.title) + ",\"amount\":" + std::to_string(std::max(0, m.shown)) +
-         ",\"label\":" + platform::jsonString(m.words.label) + "}";
+         ",\"label\":" + platform::jsonString(m.words.label) + ",\"t\":" + std::to_string(m.t) + "}";
 }
 
 }  // namespace jamboree::view

@@ -39,7 +39,7 @@ class WinScreen {
   void show(const WinWords& words, double seconds);
   bool frame(double dt);
   bool showing() const;
-  // For the browser tests: {"title", "amount" shown now, "label"} or null.
+  // For the browser tests: {"title", "amount" shown now, "label", "t" (seconds up)} or null.
   std::string state() const;
 
  private:
