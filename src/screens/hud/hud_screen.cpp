@@ -144,35 +144,39 @@ bool automaticBonus(const std::string& phase) {
 std::string unitWords(int n, const std::string& one, const std::string& many) { return n == 1 ? one : many; }
 
 // A bonus game's figure and its words under it, while no prompt asks for a tap.
-std::pair<std::string, std::string> bonusValue(const rules::Run& run) {
+std::pair<std::string, std::string> bonusValue(const rules::Run& run, const rules::UiState& ui) {
   const std::string& p = run.phase;
+  // What is left as the show has counted it, ahead of which the rules may already be.
+  const Json* tally = ui.bonusTally ? &*ui.bonusTally : nullptr;
+  const bool counted = tally && tally->contains("remaining") && (*tally)["remaining"].is_number();
+  auto shown = [&](int n) { return counted ? std::max(0, (*tally)["remaining"].get<int>()) : n; };
   if (p == "stampede" && run.stampedeRound) {
-    const int n = run.stampedeRound->remaining;
+    const int n = shown(run.stampedeRound->remaining);
     return {std::to_string(n), unitWords(n, "SPIN LEFT", "SPINS LEFT")};
   }
   if (p == "buffalo-spin" && run.spinRound) {
-    const int n = run.spinRound->remaining;
+    const int n = shown(run.spinRound->remaining);
     return {std::to_string(n), unitWords(n, "SPIN LEFT", "SPINS LEFT")};
   }
   if (p == "buffalo-blast") return {"STOP", "LOCK THE DYNAMITE"};
   if (p == "buffalo-hunt" && run.huntRound) {
-    const int n = std::max(0, run.huntRound->shots - static_cast<int>(run.huntRound->picked.size()));
+    const int n = shown(std::max(0, run.huntRound->shots - static_cast<int>(run.huntRound->picked.size())));
     return {std::to_string(n), unitWords(n, "SHOT LEFT", "SHOTS LEFT")};
   }
   if (p == "gold-rush" && run.rushRound) {
-    const int n = run.rushRound->remaining;
+    const int n = shown(run.rushRound->remaining);
     return {std::to_string(n), unitWords(n, "FREE SPIN LEFT", "FREE SPINS LEFT")};
   }
   if (p == "quick-draw" && run.duelRound) {
-    const int n = std::max(0, run.duelRound->turns.value_or(run.reels) - run.duelRound->draws);
+    const int n = shown(std::max(0, run.duelRound->turns.value_or(run.reels) - run.duelRound->draws));
     return {std::to_string(n), unitWords(n, "DRAW LEFT", "DRAWS LEFT")};
   }
   if (p == "big-sky" && run.skyRound) {
-    const int n = run.skyRound->remaining;
+    const int n = shown(run.skyRound->remaining);
     return {std::to_string(n), unitWords(n, "SPIN LEFT", "SPINS LEFT")};
   }
   if (p == "drop" && run.dropRound) {
-    const int n = std::max(0, run.dropRound->balls - static_cast<int>(run.dropRound->landed.size()));
+    const int n = shown(std::max(0, run.dropRound->balls - static_cast<int>(run.dropRound->landed.size())));
     return {std::to_string(n), unitWords(n, "BALL LEFT", "BALLS LEFT")};
   }
   if (p == "buffalo-jump") {
@@ -259,13 +263,13 @@ GoButton goButton(const HudInput& in, const Figures& f, const std::optional<std:
   if (bonusGame && automaticBonus(phase)) return {ui.bonusFast ? "\u00d74" : "FAST", "SPEED IT UP", "bonus"};
   const bool hidden = phase == "drop" || phase == "quick-draw" || phase == "buffalo-spin";
   if (phase == "buffalo-hunt" && ui.huntStage == "ready" && huntCanBank(run)) {
-    const auto [value, unit] = bonusValue(run);
+    const auto [value, unit] = bonusValue(run, ui);
     // A live button that banks: it reads as one, not as a waiting prompt.
     return {"BANK IT", "OR SHOOT \u00b7 " + value + " " + unit, "bonus bank"};
   }
   if (bonusGame) {
     if (prompt) return {*prompt, "", hidden ? "gone" : "off rolling prompt", false};
-    const auto [value, unit] = bonusValue(run);
+    const auto [value, unit] = bonusValue(run, ui);
     return {value, unit, hidden ? "gone" : "off bonus", false};
   }
   if (phase == "bonus") return {"BONUS!", "YOUR BONUS IS NEXT", "off bonus", false};
