@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "view/bonus/bonus_stage.hpp"
+#include "view/bonus/rush_intro.hpp"
 #include "view/bonus/win_screen.hpp"
 #include "view/look.hpp"
 
@@ -108,6 +109,20 @@ TEST_F(Stage, AGameOpensWithItsIntroAndItsFirstEventWaitsForIt) {
   EXPECT_DOUBLE_EQ(stage->hold(start), 2.0);
   stage->play(start);
   EXPECT_EQ(draw->played.size(), 2u);
+}
+
+TEST_F(Stage, TheGoldRushWaitsForItsNuggetToLand) {
+  playing("line", std::nullopt);
+  const rules::Json start{{"type", "drop-start"}};
+  playing("drop", "drop");
+  const double plain = stage->hold(start);
+  playing("line", std::nullopt);
+  playing("gold-rush", "gold-rush");
+  // The same first event waits the nuggets' passes and the slam longer.
+  EXPECT_NEAR(stage->hold(start) - plain, RushIntro::landing(), 1e-9);
+  for (int i = 0; i < 200; ++i) stage->frame(0.05);
+  for (const char* id : {"rush-thud", "rush-whoosh-1", "rush-whoosh-2", "rush-slam", "crumble"})
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), id), sounds.end()) << id;
 }
 
 TEST(BonusFinale, EachGameEndsOnWhatItBankedFirst) {

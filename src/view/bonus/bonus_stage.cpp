@@ -8,6 +8,7 @@
 #include "platform/json_text.hpp"
 #include "rules/flow/fight_rules.hpp"
 #include "screens/hud/hud_screen.hpp"
+#include "view/bonus/rush_intro.hpp"
 #include "view/bonus/win_screen.hpp"
 #include "view/look.hpp"
 #include "view/render/events.hpp"
@@ -87,7 +88,11 @@ struct BonusStage::Impl {
   std::vector<std::pair<BonusShow*, rules::Json>> waiting;
 
   IntroTimes times;
-  double introEnd() const { return times.cut + times.whip + times.voice; }
+  std::string introBonus;
+  std::unique_ptr<RushIntro> rush;
+  // The banner has passed: the rush's nuggets fly in from here.
+  double bannerEnd() const { return times.cut + times.whip + times.voice; }
+  double introEnd() const { return bannerEnd() + (introBonus == "gold-rush" ? RushIntro::landing() : 0); }
   double introLeft() const { return intro ? std::max(0.0, introEnd() - *intro) : 0; }
   std::shared_ptr<render::Graphics> pill;
   std::shared_ptr<render::Text> pillText;
@@ -110,6 +115,7 @@ struct BonusStage::Impl {
     showsLayer = fx.make<render::Node>();
     shows = make(*showsLayer, hooks);
     root = fx.make<render::Node>();
+    rush = std::make_unique<RushIntro>(*root, hooks);
     win = std::make_unique<WinScreen>(*root, hooks);
     pill = root->make<render::Graphics>();
     render::TextStyle st;
@@ -149,6 +155,7 @@ struct BonusStage::Impl {
   // A bonus game begins: its sounds are laid out on the intro's clock.
   void startIntro(const std::string& bonus) {
     introTitle = screens::bonusTitle(bonus);
+    introBonus = bonus;
     intro = 0;
     if (hooks.log) hooks.log({"BATTLE", "BONUS", "INTRO", introTitle});
     say(startSound(bonus));
@@ -167,6 +174,7 @@ struct BonusStage::Impl {
     if (before < times.cut && t >= times.cut && hooks.shake && !calm) hooks.shake(0.3);
     if (before < times.cut + times.whip && t >= times.cut + times.whip && hooks.banner)
       hooks.banner(introTitle + "!", colour("--gold"), 1.4);
+    if (introBonus == "gold-rush" && before < bannerEnd() && t >= bannerEnd()) rush->start();
     const double outAt = introEnd();
     double a = 0;
     if (t >= times.cut) a = times.dark * std::min(1.0, (t - times.cut) / times.darkIn);
@@ -202,8 +210,10 @@ struct BonusStage::Impl {
 
   void stepProgress() {
     while (!progress.empty() && time >= progress.front().first) {
-      if (hooks.fight) hooks.fight().showBonusProgress(progress.front().second);
+      // Taken off first: the store change it makes comes back through sync.
+      const rules::Json figures = std::move(progress.front().second);
       progress.erase(progress.begin());
+      if (hooks.fight) hooks.fight().showBonusProgress(figures);
     }
   }
 
@@ -268,6 +278,7 @@ bool BonusStage::frame(double dt) {
   m.stepProgress();
   busy = !m.progress.empty() || busy;
   busy = m.win->frame(dt) || busy;
+  busy = m.rush->frame(dt) || busy;
   m.input->eventMode = m.waits() ? render::EventMode::statik : render::EventMode::none;
   const auto area = m.waits() ? m.active->tapArea() : std::nullopt;
   if (area) {
