@@ -336,6 +336,7 @@ std::string BonusStage::state() const {
   out += ",\"waits\":" + std::string(m.waits() ? "true" : "false");
   out += ",\"prompt\":" + platform::jsonString(m.pillShown);
   out += ",\"intro\":" + std::string(m.intro ? "true" : "false");
+  out += ",\"introAt\":" + std::to_string(m.intro.value_or(-1));
   out += ",\"win\":" + m.win->state();
   out += ",\"show\":" + (m.active ? m.active->state() : std::string("null"));
   return out + "}";

@@ -139,10 +139,11 @@ struct RushIntro::Impl {
       auto& p = *pieces[static_cast<std::size_t>(i)];
       // A five by five grid of pieces where the nugget stood, flung outward.
       const float gx = static_cast<float>(i % 5) - 2, gy = static_cast<float>(i / 5) - 2;
-      p.x = c.x + gx * side;
-      p.y = c.y + gy * side;
-      p.rotation = 0;
-      sized(p, side * 1.1f);
+      // Packed inside the nugget's own outline, so they break out of it.
+      p.x = c.x + gx * side * 0.55f;
+      p.y = c.y + gy * side * 0.55f;
+      p.rotation = rand(-0.8f, 0.8f);
+      sized(p, side * 0.7f);
       pieceBits[static_cast<std::size_t>(i)] = {gx * rand(90, 160) + rand(-30, 30), gy * rand(90, 160) - rand(120, 260),
                                                 rand(-6, 6)};
     }
