@@ -42,12 +42,20 @@ struct Button {
   bool taps = false;
 };
 
-Button buttonOf(const rules::Run& run, const rules::UiState& ui, std::optional<std::string> prompt = std::nullopt) {
-  HudActions act;
-  act.go = [] {};
+// The HUD on a phone for this run and UI store (its handlers call actions that do nothing).
+std::optional<decl::Use> hudOf(const rules::Run& run, const rules::UiState& ui, std::optional<std::string> prompt = std::nullopt) {
+  static const HudActions act = [] {
+    HudActions a;
+    a.go = [] {};
+    return a;
+  }();
   HudMemory memory;
   HudInput in{run, ui, *shippedCatalog(), shippedContent(), MachineLayout{}, 844, 390, nullptr, std::move(prompt)};
-  const auto tree = hudTree(in, act, memory);
+  return hudTree(in, act, memory);
+}
+
+Button buttonOf(const rules::Run& run, const rules::UiState& ui, std::optional<std::string> prompt = std::nullopt) {
+  const auto tree = hudOf(run, ui, std::move(prompt));
   if (!tree) {
     ADD_FAILURE() << "no HUD in phase " << run.phase;
     return {};
@@ -205,10 +213,7 @@ TEST(HudRail, NamesTheBonusGameAndTheBlastsStage) {
     ui.bonusMode = c.mode;
     if (!c.blastStage.empty()) ui.blastStage = c.blastStage;
     ui.bonusResult = c.result;
-    HudActions act;
-    HudMemory memory;
-    HudInput in{run, ui, *shippedCatalog(), shippedContent(), MachineLayout{}, 844, 390, nullptr, std::nullopt};
-    const auto tree = hudTree(in, act, memory);
+    const auto tree = hudOf(run, ui);
     ASSERT_TRUE(tree.has_value());
     EXPECT_EQ(text(*tree, "rail"), c.rail) << c.phase << " " << c.blastStage;
   }
@@ -219,11 +224,8 @@ TEST(HudLanes, TheBonusTallyWithWhatTheLastStepAdded) {
   rules::UiState ui = onScreen();
   ui.bonusMode = "stampede";
   ui.bonusTally = rules::Json{{"attack", 1250}, {"block", 0}, {"coins", 6}, {"delta", {{"attack", 40}}}};
-  HudActions act;
-  HudMemory memory;
   auto lanesOf = [&] {
-    HudInput in{run, ui, *shippedCatalog(), shippedContent(), MachineLayout{}, 844, 390, nullptr, std::nullopt};
-    const auto tree = hudTree(in, act, memory);
+    const auto tree = hudOf(run, ui);
     EXPECT_FALSE(testing::flag(*tree, "projShown"));  // the lanes take the yields' place
     return tree->slots.at("lanes");
   };
@@ -263,10 +265,7 @@ TEST(HudCounter, TheGamesThatCountDownSayWhatIsLeft) {
     rules::UiState ui = onScreen();
     ui.bonusMode = c.phase;
     ui.bonusTally = c.tally;
-    HudActions act;
-    HudMemory memory;
-    HudInput in{run, ui, *shippedCatalog(), shippedContent(), MachineLayout{}, 844, 390, nullptr, std::nullopt};
-    const auto tree = hudTree(in, act, memory);
+    const auto tree = hudOf(run, ui);
     ASSERT_TRUE(tree.has_value());
     const auto counter = tree->bindings.find("bannerCounter");
     EXPECT_EQ(counter != tree->bindings.end() && decl::truthy(tree->bindings, "bannerCounter") ? counter->second.str() : "", c.want)

@@ -186,6 +186,22 @@ std::pair<std::string, std::string> bonusValue(const rules::Run& run, const rule
   return {"", ""};
 }
 
+// The blast's words for a stage of its show: the big button's label and the
+// sub-line it shares with the rail; none while the dynamite waits to be stopped.
+struct BlastWords {
+  const char* stage;
+  std::string label, sub;
+};
+
+const BlastWords* blastWords(const std::optional<std::string>& stage) {
+  static const BlastWords words[] = {{"fuse", "FUSE", "STAND BACK"},          {"row", "ROW", "COUNTING THE ROW"},
+                                     {"column", "REEL", "COUNTING THE REEL"}, {"chain", "CHAIN", "A WILD LIT A LINE"},
+                                     {"finale", "BLAST!", "REWARDS BANKED"},  {"arrival", "GET READY", "DYNAMITE INCOMING"}};
+  for (const BlastWords& w : words)
+    if (stage == w.stage) return &w;
+  return nullptr;
+}
+
 // The hunt can still bank: it is not over and its cards hold something.
 bool huntCanBank(const rules::Run& run) {
   if (run.phase != "buffalo-hunt" || !run.huntRound) return false;
@@ -238,12 +254,7 @@ GoButton goButton(const HudInput& in, const Figures& f, const std::optional<std:
     return {"RELOAD", "REELS GO BLANK \u00b7 " + withCommas(cost) + " COINS", ui.panel != "none" ? "off" : ""};
   if (ui.bonusMode == "buffalo-blast" && ui.blastStage == "reveal") return {"CONTINUE", "TAKE YOUR TIME", "receipt"};
   if (phase == "buffalo-blast" && !ui.bonusResult) {
-    static const std::map<std::string, std::pair<std::string, std::string>> stages{
-        {"fuse", {"FUSE", "STAND BACK"}},       {"row", {"ROW", "COUNTING THE ROW"}},
-        {"column", {"REEL", "COUNTING THE REEL"}}, {"chain", {"CHAIN", "A WILD LIT A LINE"}},
-        {"finale", {"BLAST!", "REWARDS BANKED"}}, {"arrival", {"GET READY", "DYNAMITE INCOMING"}}};
-    const auto at = stages.find(ui.blastStage.value_or(""));
-    if (at != stages.end()) return {at->second.first, at->second.second, "off bonus", false};
+    if (const BlastWords* at = blastWords(ui.blastStage)) return {at->label, at->sub, "off bonus", false};
     const bool ready = ui.blastStage == "ready";
     return {"STOP", "LOCK THE DYNAMITE", ready ? "bonus" : "off bonus", ready};
   }
@@ -300,11 +311,8 @@ std::string bonusRail(const HudInput& in) {
   if (game == "buffalo-blast") {
     if (ui.blastStage == "reveal") return "BONUS COMPLETE \u00b7 INSPECT THE REELS";
     if (ui.bonusResult) return "BONUS COMPLETE";
-    static const std::map<std::string, std::string> stages{
-        {"fuse", "STAND BACK"}, {"row", "COUNTING THE ROW"}, {"column", "COUNTING THE REEL"},
-        {"chain", "A WILD LIT A LINE"}, {"finale", "REWARDS BANKED"}, {"arrival", "DYNAMITE INCOMING"}};
-    const auto at = stages.find(ui.blastStage.value_or(""));
-    return at != stages.end() ? at->second : word->second;
+    const BlastWords* at = blastWords(ui.blastStage);
+    return at ? at->sub : word->second;
   }
   return ui.bonusResult ? "BONUS COMPLETE" : word->second;
 }
