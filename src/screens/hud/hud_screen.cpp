@@ -635,7 +635,8 @@ std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory&
   b["projShown"] = !tally && !history && !bonusGame && !ui.bonusMode && !(lastSpin || lastSpinRolling);
   // The bonus lanes, while a bonus game plays and its card shows.
   std::vector<Use> lanes;
-  if (ui.bonusMode && !history && !tally) lanes = bonusLanes(in);
+  // The buffalo spin's wheel carries its own totals, and its header stands over the strip.
+  if (ui.bonusMode && !history && !tally && run.phase != "buffalo-spin") lanes = bonusLanes(in);
   b["bonusLanes"] = !lanes.empty();
   b["lanesState"] = "n" + std::to_string(lanes.size());
   b["yieldState"] = ui.line.empty() && !ui.revealing ? "tentative" : "";

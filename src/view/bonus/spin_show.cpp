@@ -102,9 +102,12 @@ struct SpinShow::Impl {
     const render::Rect v = view();
     return static_cast<float>(std::min(look.sizePx / 2, (v.width - 2 * look.marginPx) / 2));
   }
+  // Over the reels' middle (beside the HUD's column on a wide screen), at the look's height.
   render::Point centre() const {
     const render::Rect v = view();
-    return {v.x + v.width / 2, static_cast<float>(v.y + v.height * look.centre)};
+    const auto reels = hooks.reels ? hooks.reels() : std::nullopt;
+    const float x = reels ? reels->x + reels->width / 2 : v.x + v.width / 2;
+    return {x, static_cast<float>(v.y + v.height * look.centre)};
   }
   std::vector<bool> paying() const { return payingWedges(wedges); }
   int wedgeCount() const { return std::max(1, static_cast<int>(wedges.size())); }
