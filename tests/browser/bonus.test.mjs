@@ -3,7 +3,7 @@
 // intro, sees the game play on the reels (the stampede's sockets, the rush's
 // sticky wilds, the jump's waves) and reaches the result card with what the
 // game banked; a tap on the card, or Space, takes the winnings back to the
-// line. A tap on the big FAST button hurries the show. Reference screenshots
+// line, where they fly to the yield boxes. A tap on the big FAST button hurries the show. Reference screenshots
 // of the stampede at its height.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -29,6 +29,12 @@ async function playsToTheLine(page, game, take) {
   assert.equal(f.bonusMode, game);
   await take(f);
   await page.waitForFunction(() => !window.fight().bonusMode && !window.fight().bonusResult, null, { timeout: 15000 });
+  // What it banked flies to the yield boxes: more tokens for more, at most ten of a kind.
+  await page.waitForFunction(() => window.fight().flight.flying === 0, null, { timeout: 15000 });
+  const tokens = (n) => (n > 0 ? Math.min(10, 3 + Math.floor(n / 5)) : 0);
+  const t = f.bonusTally;
+  assert.deepEqual((await fightOf(page)).flight.landed,
+    { attack: tokens(t.attack), block: tokens(t.block), coins: tokens(t.coins) }, 'every token reached its box');
   return fightOf(page);
 }
 

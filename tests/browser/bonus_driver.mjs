@@ -26,3 +26,23 @@ export const showWaits = (page, timeout = 20000) =>
 // Waits for the bonus result card (the game played to its end).
 export const resultShows = (page, timeout = 60000) =>
   page.waitForFunction(() => window.fight().bonusResult, null, { timeout });
+
+// The Drop's piñata hangs over the board until it is whacked three times:
+// `whack` swings (a tap or a key) and `tick` moves the held clock on. Checks
+// each whack's words, then waits for the board to take the input.
+export async function whackPinata(page, whack, tick) {
+  const prompts = ['TAP TO WHACK', 'WHACK IT AGAIN!', 'ONE MORE!'];
+  for (let n = 0; n < 3; n++) {
+    const f = await fightOf(page);
+    if (!f.bonus.pinata.waits || f.bonus.prompt !== prompts[n] || f.bonus.pinata.whacks !== n)
+      throw new Error(`before whack ${n + 1} the piñata stood at ${JSON.stringify(f.bonus.pinata)}, "${f.bonus.prompt}"`);
+    await whack();
+    await tick(0.3);
+  }
+  for (let i = 0; i < 40; i++) {
+    const f = await fightOf(page);
+    if (f.bonus.pinata.whacks === 3 && !f.bonus.pinata.waits && f.bonus.waits) return f;
+    await tick(0.1);
+  }
+  throw new Error('the board never took the input after the piñata broke');
+}

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { matchesReference } from './lab.mjs';
-import { openBonus, fightOf, showWaits, resultShows } from './bonus_driver.mjs';
+import { openBonus, fightOf, showWaits, resultShows, whackPinata } from './bonus_driver.mjs';
 
 const PHONE = { width: 390, height: 844 };
 const LAPTOP = { width: 1280, height: 800 };
@@ -207,12 +207,20 @@ async function dropsAll(page, drop) {
   return round;
 }
 
-test('the vaquero aims by pointer and drops every ball by tap to the result card', async () => {
+test('the vaquero whacks the piñata open, aims by pointer and drops every ball by tap to the result card', async () => {
   const b = await openBonus(server, 'vaquero', PHONE);
   const { page } = b;
   try {
     await showWaits(page, 60000);
-    const f = await fightOf(page);
+    // Three taps break the piñata; the balls wait under it.
+    await page.evaluate(() => window.fightClock(1));
+    const size = page.viewportSize();
+    const balls = (await runOf(page)).dropRound.balls;
+    const f = await whackPinata(page, () => page.mouse.click(size.width / 2, size.height / 2),
+      (t) => page.evaluate((s) => window.fightClock(2, s), t));
+    assert.equal((await runOf(page)).dropRound.landed.length, 0, 'no whack dropped a ball');
+    assert.equal((await runOf(page)).dropRound.balls, balls);
+    await page.evaluate(() => window.fightClock(0));
     assert.equal(f.bonus.game, 'drop');
     assert.equal(f.bonus.prompt, 'TAP TO DROP');
     const round = (await runOf(page)).dropRound;
@@ -238,11 +246,16 @@ test('the vaquero aims by pointer and drops every ball by tap to the result card
   }
 });
 
-test('the vaquero aims with the arrow keys and drops with Space and Enter', async () => {
+test('the vaquero whacks the piñata and aims with the arrow keys, and drops with Space and Enter', async () => {
   const b = await openBonus(server, 'vaquero', LAPTOP);
   const { page } = b;
   try {
     await showWaits(page, 60000);
+    await page.evaluate(() => window.fightClock(1));
+    let k = 0;
+    await whackPinata(page, () => page.keyboard.press(k++ === 1 ? 'Enter' : 'Space'),
+      (t) => page.evaluate((s) => window.fightClock(2, s), t));
+    await page.evaluate(() => window.fightClock(0));
     const before = (await showOf(page)).aim;
     for (let i = 0; i < 4; i++) await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('ArrowRight');
@@ -286,13 +299,22 @@ for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
     }
   });
 
-  test(`the drop with balls among the pegs looks as it should (${size})`, async () => {
+  test(`the piñata, then the drop with balls among the pegs, look as they should (${size})`, async () => {
     const b = await openBonus(server, 'vaquero', viewport, { still: true });
     const { page } = b;
     try {
       await stillUntilWaiting(page);
       const tick = (s) => page.evaluate((t) => window.gameClock(2, t), s);
-      await tick(0.5);
+      // The piñata reeling from its second whack, confetti in the air.
+      await page.keyboard.press('Space');
+      await tick(0.3);
+      await page.keyboard.press('Space');
+      await tick(0.3);
+      assert.equal((await fightOf(page)).bonus.pinata.face, 'ui-pinata-woozy');
+      await matchesReference(page, `pinata-${size}`, `pinata-${size}`);
+      await page.keyboard.press('Space');
+      await tick(2);
+      assert.equal((await fightOf(page)).bonus.pinata.up, false);
       for (const key of ['ArrowLeft', 'ArrowLeft', 'Space', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'Space', 'ArrowRight', 'Space', 'ArrowLeft', 'Space']) {
         await page.keyboard.press(key);
         if (key === 'Space') await tick(0.25);

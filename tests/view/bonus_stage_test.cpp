@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "view/bonus/bonus_stage.hpp"
+#include "view/bonus/pinata_intro.hpp"
 #include "view/bonus/rush_intro.hpp"
+#include "view/bonus/tally_flight.hpp"
 #include "view/bonus/win_screen.hpp"
 #include "view/look.hpp"
 
@@ -37,7 +39,7 @@ class Stage : public ::testing::Test {
   render::Node fx;
   FakeShow* draw = nullptr;
   FakeShow* drop = nullptr;
-  std::vector<std::string> sounds, banners;
+  std::vector<std::string> sounds, banners, hushes;
   std::unique_ptr<BonusStage> stage;
 
   void SetUp() override {
@@ -45,6 +47,7 @@ class Stage : public ::testing::Test {
     hooks.sound = [this](const std::string& id, double, double) { sounds.push_back(id); };
     hooks.banner = [this](const std::string& text, std::uint32_t, double) { banners.push_back(text); };
     hooks.visible = [] { return render::Rect{0, 0, 390, 844}; };
+    hooks.hush = [this](const std::string& flag, bool raised, double) { hushes.push_back(flag + (raised ? " up" : " down")); };
     stage = std::make_unique<BonusStage>(fx, hooks, [this](render::Node&, const BonusHooks&) {
       std::vector<std::unique_ptr<BonusShow>> shows;
       auto a = std::make_unique<FakeShow>("quick-draw");
@@ -65,24 +68,33 @@ class Stage : public ::testing::Test {
     stage->sync(run, ui);
   }
 
-  static platform::KeyEvent space() {
+  static platform::KeyEvent key(const char* name, const char* code) {
     platform::KeyEvent e;
-    e.key = " ";
-    e.code = "Space";
+    e.key = name;
+    e.code = code;
     return e;
+  }
+  static platform::KeyEvent space() { return key(" ", "Space"); }
+
+  rules::Json pinata() const { return rules::Json::parse(stage->state())["pinata"]; }
+  void run(double seconds) {
+    for (double t = 0; t < seconds; t += 0.02) stage->frame(0.02);
   }
 };
 
-TEST_F(Stage, TheGameBeingPlayedTakesTheKeysOnlyWhileItWaits) {
-  playing("drop", "drop");
-  EXPECT_FALSE(stage->takesInput());  // the drop is not ready yet
-  drop->waiting = true;
-  draw->waiting = true;  // another game's show never takes the player's input
-  playing("drop", "drop");
+TEST_F(Stage, TheGameBeingPlayedTakesTheKeysOnlyWhileItWaitsAndItsIntroIsOver) {
+  playing("quick-draw", "quick-draw");
+  EXPECT_FALSE(stage->takesInput());  // the duel is not ready yet
+  draw->waiting = true;
+  drop->waiting = true;  // another game's show never takes the player's input
+  playing("quick-draw", "quick-draw");
+  EXPECT_FALSE(stage->takesInput());  // nor does it while the intro plays
+  EXPECT_FALSE(stage->key(space()));
+  run(stage->hold(rules::Json{{"type", "quick-draw-start"}}) - 2.0);
   EXPECT_TRUE(stage->takesInput());
   EXPECT_TRUE(stage->key(space()));
-  EXPECT_EQ(drop->keys.size(), 1u);
-  EXPECT_TRUE(draw->keys.empty());
+  EXPECT_EQ(draw->keys.size(), 1u);
+  EXPECT_TRUE(drop->keys.empty());
 
   playing("line", std::nullopt);  // the game is over
   EXPECT_FALSE(stage->takesInput());
@@ -114,7 +126,7 @@ TEST_F(Stage, AGameOpensWithItsIntroAndItsFirstEventWaitsForIt) {
 TEST_F(Stage, TheGoldRushWaitsForItsNuggetToLand) {
   playing("line", std::nullopt);
   const rules::Json start{{"type", "drop-start"}};
-  playing("drop", "drop");
+  playing("quick-draw", "quick-draw");
   const double plain = stage->hold(start);
   playing("line", std::nullopt);
   playing("gold-rush", "gold-rush");
@@ -123,6 +135,55 @@ TEST_F(Stage, TheGoldRushWaitsForItsNuggetToLand) {
   for (int i = 0; i < 200; ++i) stage->frame(0.05);
   for (const char* id : {"rush-thud", "rush-whoosh-1", "rush-whoosh-2", "rush-slam", "crumble"})
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), id), sounds.end()) << id;
+}
+
+TEST_F(Stage, TheDropsPinataTakesExactlyThreeWhacksThenTheBoardHasTheInput) {
+  playing("drop", "drop");
+  EXPECT_EQ(hushes, std::vector<std::string>{"bonus-intro up"});
+  const rules::Json start{{"type", "drop-start"}};
+  const double wait = stage->hold(start) - 2.0;
+  stage->play(start);
+
+  // Down it comes: taps and keys during the fall do not count.
+  run(wait - PinataIntro::fall() / 2);
+  EXPECT_FALSE(stage->takesInput());
+  EXPECT_FALSE(stage->key(space()));
+  run(PinataIntro::fall());
+  EXPECT_EQ(drop->played, std::vector<std::string>{"drop-start"});
+  drop->waiting = true;  // the board is up under the piñata
+  playing("drop", "drop");
+  EXPECT_TRUE(stage->takesInput());
+  EXPECT_EQ(stage->prompt(), "TAP TO WHACK");
+
+  // Only a confirm key swings; the board hears nothing while the piñata hangs.
+  EXPECT_FALSE(stage->key(key("ArrowLeft", "ArrowLeft")));
+  const char* after[] = {"WHACK IT AGAIN!", "ONE MORE!"};
+  for (int n = 1; n <= 2; ++n) {
+    EXPECT_TRUE(stage->key(n == 1 ? space() : key("Enter", "Enter")));
+    run(0.3);
+    EXPECT_EQ(pinata()["whacks"], n);
+    EXPECT_EQ(stage->prompt(), after[n - 1]);
+  }
+  EXPECT_TRUE(drop->keys.empty());
+  EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "drop-pinata-hit"), 2);
+  EXPECT_EQ(hushes.size(), 1u);  // the music waits for the piñata to break
+
+  EXPECT_TRUE(stage->key(space()));
+  run(0.3);
+  EXPECT_EQ(pinata()["whacks"], 3);
+  EXPECT_EQ(pinata()["face"], "ui-pinata-out");
+  for (const char* id : {"drop-pinata-burst", "drop-mariachi-end"})
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), id), sounds.end()) << id;
+  // Now the board takes the keys; a fourth whack counts for nothing.
+  EXPECT_EQ(stage->prompt(), "TAP IN THE ZONE");
+  EXPECT_TRUE(stage->key(space()));
+  EXPECT_EQ(drop->keys.size(), 1u);
+  EXPECT_EQ(pinata()["whacks"], 3);
+
+  run(look("BONUS_MUSIC_AFTER_S") + 0.1);
+  EXPECT_EQ(hushes, (std::vector<std::string>{"bonus-intro up", "bonus-intro down"}));
+  run(2);
+  EXPECT_EQ(pinata()["up"], false);
 }
 
 TEST(BonusFinale, EachGameEndsOnWhatItBankedFirst) {
@@ -179,6 +240,33 @@ TEST_F(Stage, AGameEndsOnItsWinScreenAfterItsOwnEnd) {
   EXPECT_EQ(banners.back(), "NO DICE");
   EXPECT_NE(std::find(sounds.begin(), sounds.end(), "bonus-complete"), sounds.end());
   EXPECT_NE(stage->state().find("\"win\":null"), std::string::npos);
+}
+
+TEST(TallyTokens, EachBankedKindFliesInItsOrderWithMoreTokensForMore) {
+  using rules::Json;
+  struct Case {
+    Json tally;
+    std::vector<std::pair<std::string, int>> tokens;  // each kind and how many fly, in order
+  };
+  const Case cases[] = {
+      {Json{{"attack", 0}, {"block", 0}, {"coins", 0}}, {}},
+      {Json{{"attack", 4}, {"block", 0}, {"coins", 5}}, {{"attack", 3}, {"coins", 4}}},
+      {Json{{"coins", 12}, {"block", 34}, {"attack", 1}}, {{"attack", 3}, {"block", 9}, {"coins", 5}}},
+      {Json{{"attack", 5000}}, {{"attack", 10}}},  // never more than ten
+      {Json{{"attack", -3}, {"block", "lots"}}, {}},
+  };
+  for (const Case& c : cases) {
+    const auto tokens = tallyTokens(c.tally);
+    std::vector<std::pair<std::string, int>> got;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (got.empty() || got.back().first != tokens[i].kind) got.emplace_back(tokens[i].kind, 0);
+      ++got.back().second;
+      EXPECT_NEAR(tokens[i].leaves, 0.06 * static_cast<double>(i), 1e-9);  // one steady stream
+      const bool lastOfKind = i + 1 == tokens.size() || tokens[i + 1].kind != tokens[i].kind;
+      EXPECT_EQ(tokens[i].last, lastOfKind) << c.tally.dump();
+    }
+    EXPECT_EQ(got, c.tokens) << c.tally.dump();
+  }
 }
 
 }  // namespace

@@ -300,6 +300,7 @@ const pinata = (face, broken) => `${defs()}
 <path d="${star(60, 64, 34)}" fill="${P.gold}" stroke="${P.ink}" stroke-width="2" stroke-linejoin="round"/>
 <circle cx="60" cy="66" r="20" fill="${P.turquoise}" stroke="${P.ink}" stroke-width="3"/>
 ${face}</g>${broken ? `<path d="M20 96 L100 40" stroke="${P.ink}" stroke-width="5"/><path d="M20 96 L100 40" stroke="${P.text}" stroke-width="2" stroke-dasharray="6 5"/>` : ''}`;
+write('ui', 'ui-pinata', 120, 120, pinata(`<circle cx="52" cy="61" r="3.5" fill="${P.ink}"/><circle cx="68" cy="61" r="3.5" fill="${P.ink}"/><path d="M50 71 q10 9 20 0" stroke="${P.ink}" stroke-width="3" fill="none" stroke-linecap="round"/>`, false));
 write('ui', 'ui-pinata-ouch', 120, 120, pinata(`<path d="M50 58 l6 4 l-6 4 M70 58 l-6 4 l6 4" stroke="${P.ink}" stroke-width="3" fill="none"/><ellipse cx="60" cy="75" rx="5" ry="4" fill="${P.ink}"/>`, false));
 write('ui', 'ui-pinata-woozy', 120, 120, pinata(`<path d="M50 62 m-4 0 a4 4 0 1 1 4 4 a2 2 0 1 1 -2 -2 M72 62 m-4 0 a4 4 0 1 1 4 4 a2 2 0 1 1 -2 -2" stroke="${P.ink}" stroke-width="2" fill="none"/><path d="M52 76 q8 -5 16 0" stroke="${P.ink}" stroke-width="3" fill="none"/>`, false));
 write('ui', 'ui-pinata-out', 120, 120, pinata(`<path d="M46 58 l8 8 M54 58 l-8 8 M66 58 l8 8 M74 58 l-8 8" stroke="${P.ink}" stroke-width="3"/><path d="M52 78 q8 -6 16 0" stroke="${P.ink}" stroke-width="3" fill="none"/>`, true));

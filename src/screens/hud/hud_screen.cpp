@@ -657,13 +657,14 @@ std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory&
   std::vector<Use> rewards;
   if (ui.bonusResult && ui.bonusTally) {
     const Json& t = *ui.bonusTally;
-    auto row = [&](const std::string& label, const std::string& pic, int v) {
-      rewards.push_back(use("bonus-reward", {{"key", label}, {"label", label}, {"pic", pic}, {"value", "+" + withCommas(v)},
-                                             {"state", v == 0 ? "none" : ""}}));
+    // Each figure is a mark: what it banked flies from there to the yield boxes.
+    auto row = [&](const std::string& label, const std::string& mark, const std::string& pic, int v) {
+      rewards.push_back(use("bonus-reward", {{"key", label}, {"label", label}, {"mark", mark}, {"pic", pic},
+                                             {"value", "+" + withCommas(v)}, {"state", v == 0 ? "none" : ""}}));
     };
-    row("ATTACK BANKED", "symbol-six-shooter", t.value("attack", 0));
-    row("COINS BANKED", "ui-coin", t.value("coins", 0));
-    row(f.hp <= 0 ? "BLOCK ROLLED" : "BLOCK BANKED", "ui-shield", t.value("block", 0));
+    row("ATTACK BANKED", "bonus-attack", "symbol-six-shooter", t.value("attack", 0));
+    row("COINS BANKED", "bonus-coins", "ui-coin", t.value("coins", 0));
+    row(f.hp <= 0 ? "BLOCK ROLLED" : "BLOCK BANKED", "bonus-block", "ui-shield", t.value("block", 0));
   }
 
   // The rail.

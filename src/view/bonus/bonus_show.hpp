@@ -35,6 +35,10 @@ struct BonusHooks {
   // A symbol kind's picture name ("symbol-...").
   std::function<std::string(const std::string& kind)> symbolPicture;
   std::function<void(const std::string& id, double pitch, double delay)> sound;
+  // A sound looped until the returned call stops it, fading over its seconds.
+  std::function<std::function<void(double fade)>(const std::string& id)> loop;
+  // A named flag that holds the music down while raised, fading it out or back in.
+  std::function<void(const std::string& flag, bool raised, double fade)> hush;
   std::function<bool()> calm;  // reduced motion
   std::function<double()> pace;  // the game speed's factor on show times (1 normal, below 1 fast)
   std::function<render::Rect()> visible;  // the screen, in design pixels

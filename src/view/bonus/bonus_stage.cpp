@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "decl/css/tokens.hpp"
+#include "decl/engine/keys.hpp"
 #include "platform/json_text.hpp"
 #include "rules/flow/fight_rules.hpp"
 #include "screens/hud/hud_screen.hpp"
+#include "view/bonus/pinata_intro.hpp"
 #include "view/bonus/rush_intro.hpp"
 #include "view/bonus/win_screen.hpp"
 #include "view/look.hpp"
@@ -90,9 +92,33 @@ struct BonusStage::Impl {
   IntroTimes times;
   std::string introBonus;
   std::unique_ptr<RushIntro> rush;
-  // The banner has passed: the rush's nuggets fly in from here.
+  std::unique_ptr<PinataIntro> pinata;
+  // The music is held down from the whip until the game is under way.
+  bool hushed = false;
+  // The banner has passed: the rush's nuggets fly in, or the piñata comes down, from here.
   double bannerEnd() const { return times.cut + times.whip + times.voice; }
-  double introEnd() const { return bannerEnd() + (introBonus == "gold-rush" ? RushIntro::landing() : 0); }
+  double introEnd() const {
+    if (introBonus == "gold-rush") return bannerEnd() + RushIntro::landing();
+    if (introBonus == "drop") return bannerEnd() + PinataIntro::fall();
+    return bannerEnd();
+  }
+  // When the shade lifts: with the game's first events, or once the piñata breaks.
+  std::optional<double> shadeOut() const {
+    if (introBonus != "drop") return introEnd();
+    if (const auto since = pinata->sinceBroken(); since && intro) return *intro - *since;
+    return std::nullopt;
+  }
+  // When the music comes back: a while after the shade lifts (at once for the rush).
+  std::optional<double> musicBack() const {
+    const auto out = shadeOut();
+    if (!out) return std::nullopt;
+    return *out + (introBonus == "gold-rush" ? 0 : look("BONUS_MUSIC_AFTER_S"));
+  }
+  void hush(bool raised) {
+    if (hushed == raised) return;
+    hushed = raised;
+    if (hooks.hush) hooks.hush("bonus-intro", raised, raised ? look("BONUS_CUT_S") : look("BONUS_MUSIC_IN_S"));
+  }
   double introLeft() const { return intro ? std::max(0.0, introEnd() - *intro) : 0; }
   std::shared_ptr<render::Graphics> pill;
   std::shared_ptr<render::Text> pillText;
@@ -116,6 +142,7 @@ struct BonusStage::Impl {
     shows = make(*showsLayer, hooks);
     root = fx.make<render::Node>();
     rush = std::make_unique<RushIntro>(*root, hooks);
+    pinata = std::make_unique<PinataIntro>(*root, hooks);
     win = std::make_unique<WinScreen>(*root, hooks);
     pill = root->make<render::Graphics>();
     render::TextStyle st;
@@ -133,20 +160,33 @@ struct BonusStage::Impl {
     input->eventMode = render::EventMode::none;
     input->cursor = "pointer";
     input->on("tap", [this](render::InputEvent& e) {
-      if (active && active->showing()) {
+      if (pinata->waiting()) {
+        pinata->whack();
+      } else if (active && active->showing()) {
         const auto p = e.local(*root);
         active->press(p.x, p.y);
       }
     });
     input->on("pointermove", [this](render::InputEvent& e) {
-      if (active && active->showing()) {
+      if (!pinata->waiting() && active && active->showing()) {
         const auto p = e.local(*root);
         active->aim(p.x, p.y);
       }
     });
   }
 
-  bool waits() const { return active && active->showing(); }
+  // A game's own show takes the player's input once its intro is over (and,
+  // for the Drop, once the piñata hanging over the board has broken); the
+  // piñata takes the taps while it hangs there.
+  bool showWaits() const {
+    if (!active || !active->showing() || introLeft() > 0) return false;
+    return introBonus != "drop" || !intro || pinata->broken();
+  }
+  bool waits() const { return pinata->waiting() || showWaits(); }
+  std::optional<std::string> waitingPrompt() const {
+    if (pinata->waiting()) return pinata->prompt();
+    return showWaits() ? active->prompt() : std::nullopt;
+  }
 
   void say(const std::string& id, double delay = 0) {
     if (hooks.sound && !id.empty()) hooks.sound(id, 1, delay);
@@ -163,7 +203,16 @@ struct BonusStage::Impl {
     say("bonus-fanfare", times.cut);
     say("voice-" + lower(introTitle), times.cut + times.whip);
     if (bonus == "quick-draw") say("showdown-wail", times.cut + times.whip);
-    if (bonus == "drop") say("drop-mariachi", times.cut + times.whip);
+    pinata->stop();
+    hush(true);
+  }
+
+  // The bonus is over or cleared: its intro pieces go and the music comes back.
+  void endIntro() {
+    intro.reset();
+    shade->visible = false;
+    pinata->stop();
+    hush(false);
   }
 
   // One step of the intro: the shade, the shake with the whip, the banner.
@@ -174,20 +223,25 @@ struct BonusStage::Impl {
     if (before < times.cut && t >= times.cut && hooks.shake && !calm) hooks.shake(0.3);
     if (before < times.cut + times.whip && t >= times.cut + times.whip && hooks.banner)
       hooks.banner(introTitle + "!", colour("--gold"), 1.4);
-    if (introBonus == "gold-rush" && before < bannerEnd() && t >= bannerEnd()) rush->start();
-    const double outAt = introEnd();
+    if (before < bannerEnd() && t >= bannerEnd()) {
+      if (introBonus == "gold-rush") rush->start();
+      if (introBonus == "drop") pinata->start();
+    }
+    const double eventsAt = introEnd();
+    const auto outAt = shadeOut();
     double a = 0;
     if (t >= times.cut) a = times.dark * std::min(1.0, (t - times.cut) / times.darkIn);
-    if (t >= outAt) a = times.dark * std::max(0.0, 1 - (t - outAt) / times.darkOut);
+    if (outAt && t >= *outAt) a = times.dark * std::max(0.0, 1 - (t - *outAt) / times.darkOut);
     const render::Rect v = hooks.visible();
     shade->clear();
     shade->visible = a > 0;
     if (a > 0) shade->rect(v.x, v.y, v.width, v.height).fill(colour("--ink"), static_cast<float>(a));
-    if (before < outAt && t >= outAt) {
+    if (before < eventsAt && t >= eventsAt) {
       for (auto& [show, event] : waiting) show->play(event);
       waiting.clear();
     }
-    if (t >= outAt + times.darkOut) {
+    if (const auto back = musicBack(); back && t >= *back) hush(false);
+    if (outAt && t >= *outAt + times.darkOut && !hushed) {
       intro.reset();
       shade->visible = false;
     }
@@ -218,7 +272,7 @@ struct BonusStage::Impl {
   }
 
   void drawPill() {
-    const auto words = waits() ? active->prompt() : std::nullopt;
+    const auto words = waitingPrompt();
     pill->visible = pillText->visible = words.has_value();
     if (!words) {
       pillShown.clear();
@@ -259,6 +313,7 @@ void BonusStage::sync(const rules::Run& run, const rules::UiState& ui) {
     m.seenMode = ui.bonusMode;
     m.herd = {};
     m.progress.clear();
+    m.endIntro();
     if (ui.bonusMode) m.startIntro(*ui.bonusMode);
   }
   const std::string game = rules::isBonusGamePhase(run.phase) ? run.phase : ui.bonusMode.value_or("");
@@ -279,8 +334,9 @@ bool BonusStage::frame(double dt) {
   busy = !m.progress.empty() || busy;
   busy = m.win->frame(dt) || busy;
   busy = m.rush->frame(dt) || busy;
+  busy = m.pinata->frame(dt) || busy;
   m.input->eventMode = m.waits() ? render::EventMode::statik : render::EventMode::none;
-  const auto area = m.waits() ? m.active->tapArea() : std::nullopt;
+  const auto area = m.waits() && !m.pinata->waiting() ? m.active->tapArea() : std::nullopt;
   if (area) {
     m.input->hitArea = render::HitArea::ofRect(*area);
   } else {
@@ -325,10 +381,19 @@ void BonusStage::play(const rules::Json& event) {
 bool BonusStage::takesInput() const { return impl_->waits(); }
 
 std::optional<std::string> BonusStage::prompt() const {
-  return impl_->waits() ? impl_->active->prompt() : std::nullopt;
+  return impl_->waitingPrompt();
 }
 
-bool BonusStage::key(const platform::KeyEvent& e) { return impl_->waits() && impl_->active->key(e); }
+bool BonusStage::key(const platform::KeyEvent& e) {
+  Impl& m = *impl_;
+  if (m.pinata->waiting()) {
+    // Only a confirm key swings the stick; the board under it waits its turn.
+    if (!decl::isConfirmKey(e)) return false;
+    if (!e.repeat) m.pinata->whack();
+    return true;
+  }
+  return m.waits() && m.active->key(e);
+}
 
 std::string BonusStage::state() const {
   const Impl& m = *impl_;
@@ -337,6 +402,7 @@ std::string BonusStage::state() const {
   out += ",\"prompt\":" + platform::jsonString(m.pillShown);
   out += ",\"intro\":" + std::string(m.intro ? "true" : "false");
   out += ",\"introAt\":" + std::to_string(m.intro.value_or(-1));
+  out += ",\"pinata\":" + m.pinata->state();
   out += ",\"win\":" + m.win->state();
   out += ",\"show\":" + (m.active ? m.active->state() : std::string("null"));
   return out + "}";

@@ -24,6 +24,7 @@
 #include "view/fight/machine_view.hpp"
 #include "view/fight/reveal_playback.hpp"
 #include "view/bonus/bonus_stage.hpp"
+#include "view/bonus/tally_flight.hpp"
 #include "view/look.hpp"
 #include "view/wheel/wheel_view.hpp"
 
@@ -47,6 +48,7 @@ struct FightApp::Impl {
   std::unique_ptr<RevealPlayback> playback;
   std::unique_ptr<WheelView> wheel;
   std::unique_ptr<BonusStage> bonus;
+  std::unique_ptr<TallyFlight> flight;
   screens::HudActions actions;
   screens::HudMemory memory;
   screens::MachineLayout layout;
@@ -87,6 +89,7 @@ struct FightApp::Impl {
     busy = machine->frame(dt) || busy;
     busy = wheel->frame(dt) || busy;
     busy = bonus->frame(show) || busy;
+    busy = flight->frame(dt) || busy;
     // The big button reads the show's prompt, which changes with the show's own clock.
     if (bonus->prompt() != shownPrompt) refreshHud();
     auto t = screens.tick(dt);
@@ -170,6 +173,7 @@ struct FightApp::Impl {
     machine->sync(session->game().getState()->run, ui());
     wheel->sync(run(), ui().revealing);
     bonus->sync(run(), ui());
+    flight->sync(ui().bonusTally, ui().bonusResult);
   }
 
   void refreshHud() {
@@ -298,6 +302,14 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   bh.symbolPicture = [](const std::string& kind) { return kind.empty() ? std::string() : "symbol-" + kind; };
   bh.sound = [&m](const std::string& id, double pitch, double delay) { m.sound(id, pitch, delay); };
   bh.calm = [&m] { return m.session->game().getState()->settings->calm; };
+  if (client.hasSound()) {
+    audio::GameAudio* sound = &client.sound();
+    bh.loop = [sound](const std::string& id) -> std::function<void(double)> { return sound->loop(id, 120); };
+    bh.hush = [sound](const std::string& flag, bool raised, double fade) {
+      if (raised) sound->hush(flag, true, 0, fade);
+      else sound->hush(flag, false, fade);
+    };
+  }
   bh.pace = ph.pace;
   bh.visible = [&m] { return m.client.design().visible(); };
   bh.reels = [&m] { return m.machine->reelWindow(); };
@@ -329,6 +341,10 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   bh.flashCell = [&m](int cell, std::uint32_t c) { m.machine->flashCell(cell, c); };
   bh.log = [&m](const std::vector<std::string>& parts) { m.client.logScene(parts); };
   m.bonus = std::make_unique<BonusStage>(client.layer(Layer::fx), bh);
+  TallyFlightHooks th;
+  th.mark = [&m](const std::string& name) { return decl::markRect(name, m.client.stage()); };
+  th.sound = [&m](const std::string& id, double pitch, double delay) { m.sound(id, pitch, delay); };
+  m.flight = std::make_unique<TallyFlight>(client.layer(Layer::fx), th);
 
   decl::ScreenUiOptions uo = screens::screenUiOptions(client);
   uo.ui.texture = [&m](const std::string& name) { return m.picture(name); };
@@ -494,6 +510,7 @@ std::string FightApp::state() const {
   out += "],\"cell\":" + std::to_string(m.machine->scale() * 106 * m.client.design().scale);
   out += ",\"wheel\":" + m.wheel->state();
   out += ",\"bonus\":" + m.bonus->state();
+  out += ",\"flight\":" + m.flight->state();
   out += ",\"bonusMode\":" + (u.bonusMode ? platform::jsonString(*u.bonusMode) : std::string("null"));
   out += ",\"focus\":" + platform::jsonString(m.focus->focused());
   out += ",\"targets\":[";
