@@ -3,14 +3,15 @@
 // intro, sees the game play on the reels (the stampede's sockets, the rush's
 // sticky wilds, the jump's waves) and reaches the result card with what the
 // game banked; a tap on the card, or Space, takes the winnings back to the
-// line, where they fly to the yield boxes. A tap on the big FAST button hurries the show. Reference screenshots
-// of the stampede at its height.
+// line, where they fly to the yield boxes; the run kept is the one `jamboree
+// play --ride --run` keeps for the same steps. A tap on the big FAST button
+// hurries the show. Reference screenshots of the stampede at its height.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { matchesReference } from './lab.mjs';
-import { openBonus, fightOf, resultShows } from './bonus_driver.mjs';
+import { openBonus, fightOf, resultShows, storedRun, scriptedBonus } from './bonus_driver.mjs';
 import { targetOf, tap } from './fight_driver.mjs';
 
 const LAPTOP = { width: 1280, height: 800 };
@@ -45,6 +46,8 @@ for (const [gunslinger, game] of [['cowboy', 'stampede'], ['prospector', 'gold-r
     try {
       const f = await playsToTheLine(page, game, (s) => tap(page, targetOf(s, 'catch')));
       assert.equal(f.phase, 'line');
+      // The run the game kept is the one the rules keep for the same steps.
+      assert.deepEqual(await storedRun(page), scriptedBonus(b.slot, ['close']));
       assert.deepEqual(errorsOf(b), []);
     } finally {
       await b.close();
@@ -62,6 +65,7 @@ test('the stampede hurried by the big button, and its card taken by Space', asyn
     await page.waitForFunction(() => window.fight().bonusFast || window.fight().bonusResult, null, { timeout: 5000 });
     const f = await playsToTheLine(page, 'stampede', () => page.keyboard.press('Space'));
     assert.equal(f.phase, 'line');
+    assert.deepEqual(await storedRun(page), scriptedBonus(b.slot, ['hurry', 'close']));
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();

@@ -2,7 +2,15 @@
 // fight, ridden with the gunslinger whose game it is, stored in the moment
 // the herd is called (phase `bonus`); the game picks the fight up there and
 // the bonus begins, as it does after a full charge.
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { openWithRun, seededRun, PHONE } from './stored_run.mjs';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const jamboree = path.join(root, 'build/native/tools/jamboree/jamboree');
 
 let seeded;
 
@@ -12,8 +20,34 @@ export async function openBonus(server, gunslinger, viewport = PHONE, options = 
   slot.run.gunslinger = gunslinger;
   slot.run.phase = 'bonus';
   const b = await openWithRun(server, slot, viewport, options);
+  b.slot = slot;
   await b.page.waitForFunction(() => window.fight && window.fight() && window.fight().bonusMode, null, { timeout: 30000 });
   return b;
+}
+
+// The stored run without the clock's fields, which only the page's clock sets.
+export function withoutClock(stored) {
+  const v = typeof stored === 'string' ? JSON.parse(stored) : structuredClone(stored);
+  delete v.run.startedAt;
+  delete v.run.playedMs;
+  return v;
+}
+
+// The run the game stored, as it stands now.
+export const storedRun = async (page) => withoutClock(await page.evaluate(() => localStorage.getItem('gallowmere.run')));
+
+// What `jamboree play --ride` keeps after the same steps from the same stored run.
+export function scriptedBonus(slot, commands) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'jamboree-bonus-'));
+  try {
+    const file = path.join(dir, 'run.json');
+    fs.writeFileSync(file, JSON.stringify(slot));
+    const out = execFileSync(jamboree, ['play', '--ride', '--run', file], { input: commands.join('\n') + '\n', encoding: 'utf8' });
+    const lines = out.trim().split('\n');
+    return withoutClock(lines[lines.length - 1]);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 // The fight's state, with the bonus stage's under `bonus`.

@@ -20,9 +20,11 @@ export async function seededRun(server) {
   }
 }
 
-// Opens the game over `slot`, once its first screen is up and the loading screen gone.
-export async function openWithRun(server, slot, viewport = PHONE, { still = false } = {}) {
+// Opens the game over `slot`, once its first screen is up and the loading
+// screen gone (`init`, if given, runs in the page before the game's own scripts).
+export async function openWithRun(server, slot, viewport = PHONE, { still = false, init } = {}) {
   const b = await launch(viewport);
+  if (init) await b.page.addInitScript(init);
   await b.page.addInitScript(([m, r]) => {
     if (!localStorage.getItem('gallowmere.meta')) localStorage.setItem('gallowmere.meta', m);
     if (!sessionStorage.getItem('placed')) {

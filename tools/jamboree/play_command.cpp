@@ -22,10 +22,14 @@
 // JSON object a line, or "refused". The run's stored JSON closes the output.
 //
 // With --ride [--trophy ID] the run starts as the game's screen starts it (a
-// new run from the church, its gifts taken, ridden to the first outlaw) and every command
+// new run from the church, its gifts taken, ridden to the first outlaw), or
+// with --run FILE where that stored run stood, and every command
 // goes through the fight actions with each reveal finished at once, so the
-// stored JSON at the end is what the game keeps after the same taps.
+// stored JSON at the end is what the game keeps after the same taps. The
+// bonus games then take: close (the result card taken), hurry, shoot C,
+// bank, blast C, draw X | draw miss, duel-end, ball B, drop-end, sky, wheel.
 #include <cstdint>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -40,6 +44,7 @@
 #include "rules/flow/fight_rules.hpp"
 #include "rules/flow/instant_reveals.hpp"
 #include "rules/flow/new_run.hpp"
+#include "rules/flow/open_game.hpp"
 #include "rules/flow/ride_in.hpp"
 #include "rules/line/act_json.hpp"
 #include "rules/line/score.hpp"
@@ -91,8 +96,11 @@ struct Script {
   }
 };
 
-// The --ride mode: the commands drive the fight actions of a whole game flow.
-int playThroughFlow(std::int32_t seed, const std::string& trophy, const CatalogPtr& catalog) {
+// The --ride mode: the commands drive the fight actions of a whole game flow,
+// from the seed's first outlaw or from a stored run (`stored`, the text the
+// game keeps under its run key), continued as a page load continues it.
+int playThroughFlow(std::int32_t seed, const std::string& trophy, const std::optional<std::string>& stored,
+                    const CatalogPtr& catalog) {
   platform::headless::MemoryStore storage;
   SessionOptions sessionOptions;
   sessionOptions.newRun = [&](std::int32_t s) { return newRun(s, 0, *catalog); };
@@ -104,8 +112,21 @@ int playThroughFlow(std::int32_t seed, const std::string& trophy, const CatalogP
   flowOptions.rules = gameRunRules();
   flowOptions.onReveal = [&reveals] { reveals.started(); };
   GameFlow flow(session, catalog, flowOptions);
-  rideToFirstOutlaw(flow, seed, trophy);
   FightActions& fight = flow.fight();
+  if (stored) {
+    storage.set(kRunKey, *stored);
+    session.load();
+    if (openGame(flow, {}) != OpenedOn::continued) {
+      std::cerr << "jamboree play: the stored run is not a run in progress\n";
+      return 1;
+    }
+    if (!reveals.settle(fight)) {
+      std::cout << "error: the reveals never end\n";
+      return 1;
+    }
+  } else {
+    rideToFirstOutlaw(flow, seed, trophy);
+  }
   std::vector<Json> shown;
   auto watch = session.game().subscribe([&](const auto& next, const auto& prev) {
     if (next->run != prev->run)
@@ -131,6 +152,53 @@ int playThroughFlow(std::int32_t seed, const std::string& trophy, const CatalogP
         continue;
       }
       fight.holdTabAction(n);
+    } else if (command == "close") {
+      // The bonus result card taken.
+      fight.resultShown();
+      fight.closeBonus();
+    } else if (command == "hurry") {
+      fight.hurryAction();
+    } else if (command == "shoot" || command == "blast" || command == "ball") {
+      int n = -1;
+      if (!(in >> n)) {
+        std::cout << "error: " << command << " needs a number\n";
+        continue;
+      }
+      if (command == "shoot") {
+        fight.setHuntStage("ready");
+        fight.setHuntLoaded(true);
+        fight.huntShotAction(n);
+      } else if (command == "blast") {
+        fight.setBlastStage("ready");
+        fight.blastPick(n);
+        fight.blastConfirm();
+      } else {
+        fight.dropBallAction(n);
+      }
+    } else if (command == "bank") {
+      fight.setHuntStage("ready");
+      fight.bankAction();
+    } else if (command == "draw") {
+      std::string offset;
+      in >> offset;
+      std::optional<double> at;
+      if (offset != "miss") {
+        try {
+          at = std::stod(offset);
+        } catch (const std::exception&) {
+          std::cout << "error: draw needs an offset or \"miss\"\n";
+          continue;
+        }
+      }
+      fight.duelDrawAction(at);
+    } else if (command == "duel-end") {
+      fight.duelEndAction();
+    } else if (command == "drop-end") {
+      fight.dropEndAction();
+    } else if (command == "sky") {
+      fight.skySpinAction();
+    } else if (command == "wheel") {
+      fight.buffaloSpinAction();
     } else if (command == "grid") {
       std::cout << gridText(*before);
       continue;
@@ -183,6 +251,7 @@ int playCommand(const Args& given) {
   std::int32_t seed = 1;
   bool ride = false;
   std::string trophy;
+  std::optional<std::string> stored;
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--ride") {
       ride = true;
@@ -190,6 +259,17 @@ int playCommand(const Args& given) {
     }
     if (args[i] == "--trophy" && i + 1 < args.size()) {
       trophy = args[++i];
+      continue;
+    }
+    if (args[i] == "--run" && i + 1 < args.size()) {
+      std::ifstream file(args[++i], std::ios::binary);
+      std::ostringstream text;
+      text << file.rdbuf();
+      if (!file) {
+        std::cerr << "jamboree play: cannot read the stored run " << args[i] << "\n";
+        return 2;
+      }
+      stored = text.str();
       continue;
     }
     if (args[i] == "--seed" && i + 1 < args.size()) {
@@ -209,13 +289,17 @@ int playCommand(const Args& given) {
       seed = static_cast<std::int32_t>(n);
       ++i;
     } else {
-      std::cerr << "usage: jamboree play [--seed N] [--ride [--trophy ID]] [--content DIR] < commands\n";
+      std::cerr << "usage: jamboree play [--seed N] [--ride [--trophy ID] [--run FILE]] [--content DIR] < commands\n";
       return 2;
     }
   }
   CatalogPtr catalog = rulesCatalog();
   if (!catalog) return 1;
-  if (ride) return playThroughFlow(seed, trophy, catalog);
+  if (stored && !ride) {
+    std::cerr << "jamboree play: --run goes with --ride\n";
+    return 2;
+  }
+  if (ride) return playThroughFlow(seed, trophy, stored, catalog);
   RunPtr run = std::make_shared<const rules::Run>(firstFightRun(seed, *catalog));
   Script script;
   while (script.next()) {
