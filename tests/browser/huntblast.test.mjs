@@ -4,7 +4,8 @@
 // a head is shot and its card says what the rules dealt, BANK ends it, the
 // rest of the cards turn and CONTINUE leads on. The blast: the dynamite hops,
 // a tap locks it where it stands, the row and reel blow and the rest of the
-// boulders go. Reference screenshots of a shot card and of the blast's
+// boulders go. Each ends on the run `jamboree play --ride --run` keeps for
+// the same steps. Reference screenshots of a shot card and of the blast's
 // explosions, at a phone's and a laptop's size, with the clock held.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
@@ -12,7 +13,7 @@ import { errorsOf, screenIs } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { matchesReference } from './lab.mjs';
 import { PHONE } from './stored_run.mjs';
-import { openBonus as openGame } from './bonus_driver.mjs';
+import { openBonus as openGame, storedRun as keptRun, scriptedBonus } from './bonus_driver.mjs';
 
 const LAPTOP = { width: 1280, height: 800 };
 
@@ -64,8 +65,16 @@ function cardOf(round, cell, multiplier) {
   return { action, text: value > 0 ? value.toLocaleString('en-US') : 'MISSED' };
 }
 
-// From the herd running in to the hunt's result card and back to the reels.
-async function huntsToTheEnd(page, shoot, bank) {
+// From the herd running in to the hunt's result card and back to the reels;
+// gives the steps as `jamboree play` takes them.
+async function huntsToTheEnd(page, shootAt, bank) {
+  const steps = [];
+  const shoot = async (cell, s) => {
+    const before = (await storedRun(page)).huntRound?.picked.length ?? 0;
+    await shootAt(cell, s);
+    await advance(page, 0.05);
+    if (((await storedRun(page)).huntRound?.picked.length ?? 0) > before) steps.push(`shoot ${cell}`);
+  };
   await page.evaluate(() => window.fightClock(1));
   await page.waitForFunction(() => window.fight().bonusMode === 'buffalo-hunt', null, { timeout: 10000 });
   // A tap while the herd still runs in fires nothing.
@@ -92,6 +101,7 @@ async function huntsToTheEnd(page, shoot, bank) {
     // BANK IT on the big button ends the hunt.
     s = await fight(page);
     await page.mouse.click(goOf(s).x, goOf(s).y);
+    steps.push('bank');
   } else {
     // Keys shoot on until the shots are spent or a spook ends it.
     for (let i = 0; i < 12 && (await fight(page)).phase === 'buffalo-hunt'; i++) {
@@ -112,13 +122,16 @@ async function huntsToTheEnd(page, shoot, bank) {
   await page.mouse.click(goOf(s).x, goOf(s).y);
   await page.waitForFunction(() => !window.fight().bonusResult && !window.fight().bonusMode, null, { timeout: 5000 });
   assert.equal((await fight(page)).bonus.show, null);
+  return [...steps, 'close'];
 }
 
 test('the hunt by pointer: a head shot, BANK, the rest turned, CONTINUE', async () => {
   const b = await openBonus('trapper', PHONE);
   const { page } = b;
   try {
-    await huntsToTheEnd(page, (cell, s) => page.mouse.click(s.cells[cell].x, s.cells[cell].y), true);
+    const steps = await huntsToTheEnd(page, (cell, s) => page.mouse.click(s.cells[cell].x, s.cells[cell].y), true);
+    // The run the game kept is the one the rules keep for the same steps.
+    assert.deepEqual(await keptRun(page), scriptedBonus(b.slot, steps));
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();
@@ -131,7 +144,7 @@ test('the hunt by keys: the arrows aim, Space and Enter shoot until the hunt end
   let enter = false;
   try {
     const { rows, reels } = await storedRun(page);
-    await huntsToTheEnd(page, async (cell, s) => {
+    const steps = await huntsToTheEnd(page, async (cell, s) => {
       let at = s.bonus.show.focus;
       if (at < 0) {
         await page.keyboard.press('ArrowRight');
@@ -142,13 +155,15 @@ test('the hunt by keys: the arrows aim, Space and Enter shoot until the hunt end
       await page.waitForFunction((c) => window.fight().bonus.show.focus === c, cell, { timeout: 3000 });
       await page.keyboard.press((enter = !enter) ? 'Enter' : 'Space');
     }, false);
+    assert.deepEqual(await keptRun(page), scriptedBonus(b.slot, steps));
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();
   }
 });
 
-// From the boulders dropping to the blast's result card and back to the reels.
+// From the boulders dropping to the blast's result card and back to the
+// reels; gives the steps as `jamboree play` takes them.
 async function blastsToTheEnd(page, lock) {
   await page.evaluate(() => window.fightClock(1));
   await page.waitForFunction(() => window.fight().bonusMode === 'buffalo-blast', null, { timeout: 10000 });
@@ -168,6 +183,7 @@ async function blastsToTheEnd(page, lock) {
   let s = await fight(page);
   assert.equal(s.bonus.show.locked, s.bonus.show.dynamite, 'locked where it stood');
   assert.equal((await storedRun(page)).blastRound.chosen, s.bonus.show.locked, 'the rules blow the locked cell');
+  const locked = s.bonus.show.locked;
   await until(page, 'reveal', 1, 80);
   s = await fight(page);
   assert.equal(s.bonus.show.open.length, s.cells.length, 'every boulder is gone');
@@ -175,13 +191,15 @@ async function blastsToTheEnd(page, lock) {
   s = await fight(page);
   await page.mouse.click(goOf(s).x, goOf(s).y);
   await page.waitForFunction(() => !window.fight().bonusResult && !window.fight().bonusMode, null, { timeout: 5000 });
+  return [`blast ${locked}`, 'close'];
 }
 
 test('the blast by pointer: a tap on the reels locks the dynamite', async () => {
   const b = await openBonus('powderman', PHONE);
   const { page } = b;
   try {
-    await blastsToTheEnd(page, (s) => page.mouse.click(s.cells[4].x, s.cells[4].y));
+    const steps = await blastsToTheEnd(page, (s) => page.mouse.click(s.cells[4].x, s.cells[4].y));
+    assert.deepEqual(await keptRun(page), scriptedBonus(b.slot, steps));
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();
@@ -192,7 +210,8 @@ test('the blast by keys: Space locks the dynamite', async () => {
   const b = await openBonus('powderman', LAPTOP);
   const { page } = b;
   try {
-    await blastsToTheEnd(page, () => page.keyboard.press('Space'));
+    const steps = await blastsToTheEnd(page, () => page.keyboard.press('Space'));
+    assert.deepEqual(await keptRun(page), scriptedBonus(b.slot, steps));
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();
