@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { matchesReference } from './lab.mjs';
-import { openBonus, fightOf, showWaits, resultShows, whackPinata } from './bonus_driver.mjs';
+import { openBonus, fightOf, showWaits, resultShows, whackPinata, storedRun, scriptedBonus } from './bonus_driver.mjs';
 
 const PHONE = { width: 390, height: 844 };
 const LAPTOP = { width: 1280, height: 800 };
@@ -70,6 +70,10 @@ async function drawsReach(page, n, tick) {
 
 const label = { both: 'BOTH', shoot: 'ATTACK', guard: 'GUARD' };
 
+// The duel as `jamboree play` takes it: each draw at the offset the show gave
+// the rules, the duel over, the card taken.
+const duelSteps = (show) => [...show.shots.map((s) => (s.offset === null ? 'draw miss' : `draw ${s.offset}`)), 'duel-end', 'close'];
+
 // Plays the draws in `sides` with `fire`, checking the round after each; gives the round.
 async function duel(page, sides, fire, tick) {
   const start = (await runOf(page)).duelRound;
@@ -116,9 +120,13 @@ test('the sheriff draws by tap: dead centre, the attack half, the guard half, an
     const sides = ['both', 'shoot', 'guard', 'both', 'shoot'].slice(0, turns);
     const round = await duel(page, sides, () => page.mouse.click(195, 300), tick);
     assert.equal(round.over, true);
+    const steps = duelSteps(await showOf(page));
     await tick(1.2);
     await cardByClock(page);
     assert.notEqual((await runOf(page)).phase, 'quick-draw');
+    // The card taken, the run the game kept is the one the rules keep for the same draws.
+    await takesTheCard(page);
+    assert.deepEqual(await storedRun(page), scriptedBonus(b.slot, steps));
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();
@@ -139,8 +147,11 @@ test('the sheriff draws by keys: Enter dead centre, then Space outside the zone 
     }, tick);
     assert.equal(round.over, true);
     assert.equal(round.draws, 2);
+    const steps = duelSteps(await showOf(page));
     await tick(1.2);
     await cardByClock(page);
+    await takesTheCard(page);
+    assert.deepEqual(await storedRun(page), scriptedBonus(b.slot, steps));
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();
@@ -182,6 +193,15 @@ async function allLanded(page, balls, tick) {
     await tick(0.25);
   }
   throw new Error('the balls never all landed');
+}
+
+// The Drop as `jamboree play` takes it: each ball into its bucket, the board done, the card taken.
+const dropSteps = (round) => [...round.landed.map((i) => `ball ${i}`), 'drop-end', 'close'];
+
+// Takes the result card with Space, back to the reels.
+async function takesTheCard(page) {
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => !window.fight().bonusResult && !window.fight().bonusMode, null, { timeout: 15000 });
 }
 
 // Drops every ball with `drop`, then checks the round against the landings.
@@ -237,9 +257,12 @@ test('the vaquero whacks the piñata open, aims by pointer and drops every ball 
     await page.mouse.move(at.x, at.y);
     await page.waitForTimeout(100);
     assert.ok(Math.abs((await showOf(page)).aim - (dx - show.board.x) / show.board.scale) < 0.05, 'the pointer aims');
-    await dropsAll(page, () => page.mouse.click(at.x, at.y));
+    const landed = await dropsAll(page, () => page.mouse.click(at.x, at.y));
     await resultShows(page);
     assert.notEqual((await runOf(page)).phase, 'drop');
+    // The card taken, the run the game kept is the one the rules keep for the same landings.
+    await takesTheCard(page);
+    assert.deepEqual(await storedRun(page), scriptedBonus(b.slot, dropSteps(landed)));
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();
@@ -262,8 +285,10 @@ test('the vaquero whacks the piñata and aims with the arrow keys, and drops wit
     await page.waitForTimeout(100);
     assert.equal((await showOf(page)).aim, before - 1.5);
     let n = 0;
-    await dropsAll(page, () => page.keyboard.press(n++ % 2 ? 'Enter' : 'Space'));
+    const landed = await dropsAll(page, () => page.keyboard.press(n++ % 2 ? 'Enter' : 'Space'));
     await resultShows(page);
+    await takesTheCard(page);
+    assert.deepEqual(await storedRun(page), scriptedBonus(b.slot, dropSteps(landed)));
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();

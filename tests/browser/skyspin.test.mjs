@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { PHONE } from './stored_run.mjs';
-import { openBonus } from './bonus_driver.mjs';
+import { openBonus, storedRun, scriptedBonus } from './bonus_driver.mjs';
 import { matchesReference } from './lab.mjs';
 
 const LAPTOP = { width: 1280, height: 800 };
@@ -38,6 +38,20 @@ const stageOf = ([game, stages]) => {
   return !!f && (f.bonusResult || (!!f.bonus && f.bonus.game === game && stages.includes(f.bonus.show.stage)));
 };
 const resultUp = () => window.fight().bonusResult;
+
+// The sky as `jamboree play` takes it: a spin each time the sky was ready,
+// then one more that ends the round once the last spin has played.
+const skySteps = (spins) => [...spins.map(() => 'sky'), 'sky'];
+// The wheel: each spin, then the step that clears its landing (or ends the round).
+const wheelSteps = (landings) => landings.flatMap(() => ['wheel', 'wheel']);
+
+// Takes the result card with Space, then checks that the run the game kept is
+// the one `jamboree play` keeps for the same spins and the card taken.
+async function keptAsScripted(b, spins) {
+  await b.page.keyboard.press('Space');
+  await b.page.waitForFunction(() => !window.fight().bonusResult && !window.fight().bonusMode, null, { timeout: 15000 });
+  assert.deepEqual(await storedRun(b.page), scriptedBonus(b.slot, [...spins, 'close']));
+}
 
 // The sky's spins, one `spin()` each time it is ready; each spin is played
 // out on the held clock. Ends at the result card. Gives the spins seen.
@@ -75,6 +89,7 @@ test('the big sky played by taps to its result card', async () => {
     }
     assert.equal(spins[2].remaining, 0);
     assert.notEqual(f.phase, 'big-sky', 'the rules ended the round');
+    await keptAsScripted(b, skySteps(spins));
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();
@@ -87,6 +102,7 @@ test('the big sky played by Space to its result card', async () => {
   try {
     const spins = await playSky(page, () => page.keyboard.press('Space'));
     assert.equal(spins.length, 3);
+    await keptAsScripted(b, skySteps(spins));
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();
@@ -143,6 +159,7 @@ test('the buffalo spin played by taps on the wheel to its result card', async ()
     const landings = await playWheel(page, (s) => page.mouse.click(s.centre[0], s.centre[1]));
     assert.equal(landings.length, 3, 'a spin a reel');
     assert.notEqual((await fight(page)).phase, 'buffalo-spin', 'the rules ended the round');
+    await keptAsScripted(b, wheelSteps(landings));
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();
@@ -155,6 +172,7 @@ test('the buffalo spin played by Enter to its result card', async () => {
   try {
     const landings = await playWheel(page, () => page.keyboard.press('Enter'));
     assert.equal(landings.length, 3);
+    await keptAsScripted(b, wheelSteps(landings));
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();

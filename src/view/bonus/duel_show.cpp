@@ -48,6 +48,13 @@ std::string num(double v) {
   return buf;
 }
 
+// A figure the rules took, to the last bit (the tests hand it to the rules again).
+std::string exact(double v) {
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%.17g", v);
+  return buf;
+}
+
 }  // namespace
 
 struct DuelShow::Impl {
@@ -407,7 +414,7 @@ std::string DuelShow::state() const {
   for (std::size_t i = 0; i < m.shots.size(); ++i) {
     const auto& s = m.shots[i];
     out += std::string(i ? "," : "") + "{\"marker\":" + num(s.marker) +
-           ",\"offset\":" + (s.offset ? num(*s.offset) : std::string("null")) + ",\"hit\":" + platform::jsonString(s.hit) + "}";
+           ",\"offset\":" + (s.offset ? exact(*s.offset) : std::string("null")) + ",\"hit\":" + platform::jsonString(s.hit) + "}";
   }
   return out + "]}";
 }
