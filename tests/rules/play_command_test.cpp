@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "commands.hpp"
@@ -74,6 +76,44 @@ TEST(PlayCommand, RejectsABadSeed) {
         << seed << ": " << bad.err;
   }
   EXPECT_EQ(play({"--seed", "-2147483648"}, "").status, 0);
+}
+
+// A stored run in a file for --run, removed when done.
+struct RunFile {
+  std::string path = testing::TempDir() + "jamboree-play-run.json";
+  explicit RunFile(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  ~RunFile() { std::remove(path.c_str()); }
+};
+
+TEST(PlayCommand, ARideFromAStoredRunPicksItUpWhereItStood) {
+  Outcome rode = play({"--ride", "--seed", "7"}, "");
+  ASSERT_EQ(rode.status, 0) << rode.err;
+  auto slot = nlohmann::json::parse(lastLine(rode.out));
+  ASSERT_EQ(slot["run"]["phase"], "spin");
+
+  // Stored the moment the cowboy's herd is called: the stampede plays on by itself, and its card is taken.
+  slot["run"]["gunslinger"] = "cowboy";
+  slot["run"]["phase"] = "bonus";
+  RunFile herd(slot.dump());
+  Outcome played = play({"--ride", "--run", herd.path}, "close\n");
+  ASSERT_EQ(played.status, 0) << played.err;
+  auto after = nlohmann::json::parse(lastLine(played.out))["run"];
+  EXPECT_EQ(after["phase"], "line");
+  ASSERT_EQ(after["fight"]["draft"]["bonuses"].size(), 1u) << after["fight"].dump();
+  EXPECT_EQ(after["fight"]["draft"]["bonuses"][0]["id"], "stampede");
+  EXPECT_EQ(play({"--ride", "--run", herd.path}, "close\n").out, played.out);
+
+  // A run over, a file that is no run, no file, or --run without --ride: said plainly.
+  slot["run"]["phase"] = "lost";
+  RunFile over(slot.dump());
+  RunFile junk("{\"run\": 3}");
+  for (const RunFile* f : {&over, &junk}) {
+    Outcome refused = play({"--ride", "--run", f->path}, "");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("the stored run is not a run in progress"), std::string::npos) << refused.err;
+  }
+  EXPECT_EQ(play({"--ride", "--run", herd.path + ".missing"}, "").status, 2);
+  EXPECT_EQ(play({"--run", herd.path}, "").status, 2);
 }
 
 }  // namespace
