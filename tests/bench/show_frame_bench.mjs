@@ -7,7 +7,7 @@
 // then the balls among the pegs).
 //   node tests/bench/show_frame_bench.mjs [phone|laptop]
 import { startServer } from '../browser/server.mjs';
-import { openBonus, whackPinata } from '../browser/bonus_driver.mjs';
+import { openBonus } from '../browser/bonus_driver.mjs';
 
 const VIEWPORTS = { phone: { width: 390, height: 844 }, laptop: { width: 1280, height: 800 } };
 const viewport = VIEWPORTS[process.argv[2] ?? 'phone'] ?? VIEWPORTS.phone;
@@ -50,8 +50,11 @@ const shows = [
   }],
   ['drop', 'vaquero', async (page) => {
     await waits(page);
-    await whackPinata(page, () => page.keyboard.press('Space'), (s) => page.waitForTimeout(s * 1000));
-    await waits(page);
+    for (let n = 1; n <= 3; n++) {
+      await page.keyboard.press('Space');
+      await page.waitForFunction((k) => window.fight().bonus.pinata.whacks >= k, n, { timeout: 10000 });
+    }
+    await page.waitForFunction(() => window.fight().bonus.waits && !window.fight().bonus.pinata.waits, null, { timeout: 10000 });
     const balls = await page.evaluate(() => JSON.parse(localStorage.getItem('gallowmere.run')).run.dropRound.balls);
     for (let i = 0; i < balls; i++) {
       await page.keyboard.press('Space');
