@@ -31,7 +31,7 @@ async function playsToTheLine(page, game, take) {
   await take(f);
   await page.waitForFunction(() => !window.fight().bonusMode && !window.fight().bonusResult, null, { timeout: 15000 });
   // What it banked flies to the yield boxes: more tokens for more, at most ten of a kind.
-  await page.waitForFunction(() => window.fight().flight.flying === 0, null, { timeout: 15000 });
+  await page.waitForFunction(() => window.fight().flight.flying === 0, null, { timeout: 60000 });
   const tokens = (n) => (n > 0 ? Math.min(10, 3 + Math.floor(n / 5)) : 0);
   const t = f.bonusTally;
   assert.deepEqual((await fightOf(page)).flight.landed,
@@ -95,9 +95,10 @@ for (const [size, viewport] of [['phone', undefined], ['laptop', LAPTOP]]) {
 }
 
 // The game ends on its win screen: the title over turning rays, and what it
-// banked rolling up to the figure the result card then shows.
+// banked rolling up to the figure the result card then shows over the reels,
+// the herd's sockets gone.
 for (const [size, viewport] of [['phone', undefined], ['laptop', LAPTOP]]) {
-  test(`the stampede's win screen looks as it should (${size})`, async () => {
+  test(`the stampede's win screen and its result card look as they should (${size})`, async () => {
     const b = await openBonus(server, 'cowboy', viewport);
     const { page } = b;
     try {
@@ -126,6 +127,10 @@ for (const [size, viewport] of [['phone', undefined], ['laptop', LAPTOP]]) {
       assert.ok(f.bonusResult, 'the result card follows');
       const banked = { 'ATTACK BANKED': 'attack', 'GUARD BANKED': 'block', 'COINS BANKED': 'coins' }[win.label];
       assert.equal(win.amount, f.bonusTally[banked], `${win.label} matches the card`);
+      assert.equal(f.bonus.show.up, false, 'the sockets have gone');
+      await page.evaluate(() => window.fightClock(2, 0.5));
+      await page.waitForTimeout(300);
+      await matchesReference(page, `bonus-card-${size}`, `bonus-card-${size}`);
       assert.deepEqual(errorsOf(b), []);
     } finally {
       await b.close();

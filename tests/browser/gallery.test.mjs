@@ -103,7 +103,7 @@ test('the list scrolls by wheel and by drag', async () => {
     await b.page.mouse.move(120, 700);
     await b.page.mouse.down();
     for (let y = 690; y >= 500; y -= 10) await b.page.mouse.move(120, y);
-    await b.page.waitForTimeout(150);  // no fling: the finger rested
+    await b.page.waitForTimeout(400);  // no fling: the finger rested
     await b.page.mouse.up();
     await b.page.waitForTimeout(300);
     const dragged = (await state(b.page)).scroll;

@@ -59,7 +59,7 @@ struct StampedeShow::Impl {
   bool up = false;
   int reels = 0, rows = 0, previousFree = 0, landings = 0, spurs = 0, multiplier = 1, spinsLeft = 0;
   bool finalSpin = false, settled = true;
-  double clock = 0, callAt = -1;
+  double clock = 0, callAt = -1, clearAt = -1;
   // This spin's coins, locked as each lands.
   std::map<int, rules::Json> pending;
   // The round's locks as the run holds them, for a round picked up after a reload.
@@ -107,7 +107,7 @@ struct StampedeShow::Impl {
       c.ring = 0;
       c.face->visible = c.amount->visible = false;
     }
-    callAt = -1;
+    callAt = clearAt = -1;
   }
 
   void show(Cell& c, const std::string& coin, float size) {
@@ -252,7 +252,8 @@ void StampedeShow::sync(const rules::Run& run, const rules::UiState& ui) {
     for (const auto& l : run.stampedeRound->locked)
       m.roundLocks[l.slot] = rules::Json{{"coin", l.coin}, {"damage", l.damage}, {"guard", l.guard}, {"pays", l.pays}};
   }
-  // The sockets stay until the result card has been taken.
+  // The sockets go half a celebration after the finish (below), or at once
+  // when the bonus is cleared.
   if (m.up && ui.bonusMode != std::optional<std::string>("stampede") && run.phase != "stampede") m.clear();
 }
 
@@ -276,8 +277,13 @@ bool StampedeShow::frame(double dt) {
     if (m.hooks.banner) m.hooks.banner("STAMPEDE \u00d7" + std::to_string(m.multiplier) + "!", colour("--tease"), 1.2);
     if (m.hooks.sound) m.hooks.sound("bonus-mult", 1, 0);
   }
+  if (m.clearAt >= 0 && m.clock >= m.clearAt) {
+    // Under the win screen, so that the result card after it stands over the plain reels.
+    m.clear();
+    return false;
+  }
   m.draw(dt);
-  return moving || m.callAt >= 0;
+  return moving || m.callAt >= 0 || m.clearAt >= 0;
 }
 
 double StampedeShow::hold(const rules::Json& e) const {
@@ -301,6 +307,7 @@ void StampedeShow::play(const rules::Json& e) {
     m.multiplier = e.value("multiplier", 1);
     m.clock = 0;
     m.callAt = m.multiplier > 1 ? 0.9 : -1;
+    m.clearAt = look("CELEBRATE_S") / 2;
   }
 }
 
