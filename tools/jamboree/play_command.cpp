@@ -78,6 +78,21 @@ std::vector<int> numbers(std::istringstream& in) {
   return out;
 }
 
+// A duel draw's offset ("miss" for none); false, with the error said, when it is not a number.
+bool drawOffset(std::istringstream& in, std::optional<double>& at) {
+  std::string offset;
+  in >> offset;
+  at.reset();
+  if (offset == "miss") return true;
+  try {
+    at = std::stod(offset);
+    return true;
+  } catch (const std::exception&) {
+    std::cout << "error: draw needs an offset from -1 to 1, or miss\n";
+    return false;
+  }
+}
+
 // The commands on standard input, a line each; blank lines and lines
 // starting with # are passed over, and each command is echoed after "> ".
 struct Script {
@@ -179,17 +194,8 @@ int playThroughFlow(std::int32_t seed, const std::string& trophy, const std::opt
       fight.setHuntStage("ready");
       fight.bankAction();
     } else if (command == "draw") {
-      std::string offset;
-      in >> offset;
       std::optional<double> at;
-      if (offset != "miss") {
-        try {
-          at = std::stod(offset);
-        } catch (const std::exception&) {
-          std::cout << "error: draw needs an offset or \"miss\"\n";
-          continue;
-        }
-      }
+      if (!drawOffset(in, at)) continue;
       fight.duelDrawAction(at);
     } else if (command == "duel-end") {
       fight.duelEndAction();
@@ -345,17 +351,8 @@ int playCommand(const Args& given) {
     } else if (command == "sky") {
       next = skySpin(run, *catalog);
     } else if (command == "draw") {
-      std::string offset;
-      in >> offset;
       std::optional<double> at;
-      if (offset != "miss") {
-        try {
-          at = std::stod(offset);
-        } catch (const std::exception&) {
-          std::cout << "error: draw needs an offset from -1 to 1, or miss\n";
-          continue;
-        }
-      }
+      if (!drawOffset(in, at)) continue;
       next = duelDraw(run, at, *catalog);
     } else if (command == "blast" || command == "shoot" || command == "ball") {
       int n = -1;

@@ -190,7 +190,6 @@ struct PinataIntro::Impl {
 
   void step(double dt) {
     t += dt;
-    pinAnchor();
     // The rope moves in fixed steps, so it sways alike at every frame rate.
     stepDebt += dt;
     const float sway = calm() || cut ? 0.0f : gravity() * 0.05f * std::sin(static_cast<float>(t) * 1.7f);
@@ -210,7 +209,7 @@ struct PinataIntro::Impl {
     }
   }
 
-  // The piñata hangs from the rope's end and leans along its last link; once
+  // The piñata hangs from the rope's end and leans along the rope; once
   // broken it drops away on its own.
   void place(float dt) {
     const bool ready = pinata->texture && pinata->texture->width > 0;
