@@ -2,7 +2,15 @@
 # The browser tests in headless Chromium: the render lab's test scene against its
 # reference image, resizing across the design shape, context loss and restore,
 # the game module's start, the object database and gzip through the database lab,
-# and the web platform's sound through the audio lab.
+# the web platform's sound through the audio lab, and every screen of the game.
+#
+# Several test files run side by side on a machine with cores to spare: the
+# bonus shows play in real time, and on a small machine a neighbouring
+# browser can starve one of them past its waits, so there they run one at a
+# time. BROWSER_JOBS overrides the choice.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-exec node --test --test-concurrency=1 tests/browser/
+cores=$(nproc)
+jobs=${BROWSER_JOBS:-$(( cores >= 12 ? 4 : cores >= 6 ? 2 : 1 ))}
+echo "browser tests: $jobs file(s) at a time on $cores cores"
+exec node --test --test-concurrency="$jobs" tests/browser/
