@@ -325,9 +325,11 @@ void applyUpdate() {
       return;
     }
     if (fresh->version == cached->version) {
+      // Nothing newer after all: the offer goes, and the panel showing it closes.
       d.watchdog.stop();
       d.status.update.reset();
       publish();
+      if (d.options.holdBack && d.options.holdBack() && d.options.back) d.options.back();
       return;
     }
     const std::string version = fresh->version;
