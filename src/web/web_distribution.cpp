@@ -11,6 +11,7 @@
 
 #include "platform/web/web_platform.hpp"
 #include "web/offline_download.hpp"
+#include "web/page_holds.hpp"
 #include "web/update_logic.hpp"
 
 // The browser's side (web_bindings.js); answers come back through the jb_web_* exports.
@@ -120,8 +121,9 @@ struct Distribution {
   WebDistributionOptions options;
   WebStatus status;
   WebPublisher publisher;
-  bool started = false, registered = false, pressed = false, held = false;
-  bool gateSeen = false, fullscreenAsked = false, checking = false;
+  bool started = false, registered = false, checking = false;
+  BackHold back;
+  GateEnd gate;
   double lastCheck = 0;
   BrowserIo io;
   std::unique_ptr<OfflineDownload> download;
@@ -202,10 +204,11 @@ void restart() {
 
 void syncBack() {
   auto& d = dist();
-  const bool want = d.pressed && !wd_desktop_like() && d.options.holdBack && d.options.holdBack();
-  if (want && !d.held) wd_history(1);
-  if (!want && d.held) wd_history(2);
-  d.held = want;
+  switch (d.back.sync(d.options.holdBack && d.options.holdBack(), wd_desktop_like() != 0)) {
+    case BackHold::Step::push: wd_history(1); break;
+    case BackHold::Step::remove: wd_history(2); break;
+    case BackHold::Step::none: break;
+  }
 }
 
 }  // namespace
@@ -263,12 +266,7 @@ void changed() {
   syncBack();
   wd_wake(d.options.inRun && d.options.inRun() ? 1 : 0);
   // When the press-start gate ends on a phone: fullscreen, held upright.
-  const bool gate = d.options.pressStart && d.options.pressStart();
-  if (gate) d.gateSeen = true;
-  if (d.gateSeen && !gate && !d.fullscreenAsked) {
-    d.fullscreenAsked = true;
-    if (wd_small_touch()) wd_fullscreen();
-  }
+  if (d.gate.ended(d.options.pressStart && d.options.pressStart()) && wd_small_touch()) wd_fullscreen();
 }
 
 void startOfflineDownload() {
@@ -394,13 +392,12 @@ EMSCRIPTEN_KEEPALIVE void jb_web_progress(double done, double total) {
 // The player pressed back while a panel held it.
 EMSCRIPTEN_KEEPALIVE void jb_web_back() {
   auto& d = dist();
-  d.held = false;
-  if (d.options.back) d.options.back();
+  if (d.back.popped() && d.options.back) d.options.back();
   syncBack();
 }
 
 EMSCRIPTEN_KEEPALIVE void jb_web_pressed() {
-  dist().pressed = true;
+  dist().back.pressed();
   syncBack();
 }
 
