@@ -38,7 +38,7 @@ void OfflineDownload::run(bool active) {
         return;
       }
       auto wanted = wantedFiles(*list, artPages_);
-      io_.present(wanted, [this, alive, active, l = *list, wanted](std::vector<bool> have) {
+      io_.present(list->version, wanted, [this, alive, active, l = *list, wanted](std::vector<bool> have) {
         if (*alive) counted(l, wanted, have, active);
       });
     });

@@ -27,9 +27,10 @@ class OfflineIo {
   virtual void whenControlled(std::function<void()> done) = 0;
   // offline.json as the scope serves it; none when it cannot be read.
   virtual void readList(std::function<void(std::optional<std::string>)> done) = 0;
-  // For each path: whether the build's cache (or the browser's network cache,
-  // without going to the network) already has it.
-  virtual void present(const std::vector<std::string>& paths, std::function<void(std::vector<bool>)> done) = 0;
+  // For each path: whether the build's cache already has it, or this page
+  // fetched it and the browser's network cache can give it without the network.
+  virtual void present(const std::string& version, const std::vector<std::string>& paths,
+                       std::function<void(std::vector<bool>)> done) = 0;
   // Fetches one listed file at low priority (the service worker stores it).
   virtual void fetchFile(const std::string& path, std::function<void(bool ok)> done) = 0;
   // Streams a pack and stores its files; `progress` gets the bytes read so far.

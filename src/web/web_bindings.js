@@ -52,6 +52,8 @@ mergeInto(LibraryManager.library, {
   wd_listen: function () {
     if (WD.listened) return;
     WD.listened = true;
+    // Room to remember every file the page fetched (the download counts them).
+    if (performance.setResourceTimingBufferSize) performance.setResourceTimingBufferSize(2000);
     const b = WD.boot();
     // For page scripts (the browser tests, the console): the status and the actions.
     globalThis.jamboreeWeb = Object.freeze({
@@ -117,15 +119,27 @@ mergeInto(LibraryManager.library, {
       (text) => WD.text(id, text), () => WD.text(id, null));
   },
 
-  // Which files the build's cache (or the network cache) has, without the network:
-  // the worker answers cache-only requests from both and stores what matches.
+  // Which files are there without the network: those in the build's cache, and
+  // those this page fetched that the network cache still has (asked cache-only,
+  // the worker takes them from there when their hash matches, and stores them).
   wd_present__deps: ['$WD'],
-  wd_present: function (pathsJson, id) {
+  wd_present: function (versionPtr, pathsJson, id) {
+    const version = UTF8ToString(versionPtr);
     const paths = JSON.parse(UTF8ToString(pathsJson));
-    Promise.all(paths.map((path) => fetch(WD.address(path), { cache: 'only-if-cached', mode: 'same-origin' }).then((r) => {
-      if (r.body) r.body.cancel().catch(() => {});
-      return r.ok ? 1 : 0;
-    }, () => 0))).then((have) => WD.text(id, JSON.stringify(have)));
+    const fetched = new Set(performance.getEntriesByType('resource').map((entry) => entry.name));
+    if (performance.getEntriesByType('navigation').length) fetched.add(WD.address('index.html'));
+    caches.open(`cinderwick-${version}`).then((cache) => Promise.all(paths.map(async (path) => {
+      const address = WD.address(path);
+      if (await cache.match(address)) return 1;
+      if (!fetched.has(address)) return 0;
+      try {
+        const r = await fetch(address, { cache: 'only-if-cached', mode: 'same-origin' });
+        if (r.body) r.body.cancel().catch(() => {});
+        return r.ok ? 1 : 0;
+      } catch (_) {
+        return 0;
+      }
+    }))).then((have) => WD.text(id, JSON.stringify(have)), () => WD.text(id, null));
   },
 
   wd_fetch_file__deps: ['$WD'],

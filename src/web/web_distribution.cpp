@@ -21,7 +21,7 @@ void wd_listen();
 void wd_register(std::uint32_t task);
 void wd_controlled(std::uint32_t task);
 void wd_read_list(int fresh, std::uint32_t text);
-void wd_present(const char* pathsJson, std::uint32_t text);
+void wd_present(const char* version, const char* pathsJson, std::uint32_t text);
 void wd_fetch_file(const char* path, std::uint32_t task);
 void wd_fetch_pack(const char* version, const char* packJson, std::uint32_t progress, std::uint32_t task);
 void wd_when_online(std::uint32_t task);
@@ -82,9 +82,10 @@ class BrowserIo final : public OfflineIo {
     wd_controlled(pw::keepTask([done = std::move(done)](bool) { done(); }));
   }
   void readList(std::function<void(std::optional<std::string>)> done) override { wd_read_list(0, keepText(std::move(done))); }
-  void present(const std::vector<std::string>& paths, std::function<void(std::vector<bool>)> done) override {
+  void present(const std::string& version, const std::vector<std::string>& paths,
+               std::function<void(std::vector<bool>)> done) override {
     const std::size_t n = paths.size();
-    wd_present(nlohmann::json(paths).dump().c_str(), keepText([n, done = std::move(done)](std::optional<std::string> text) {
+    wd_present(version.c_str(), nlohmann::json(paths).dump().c_str(), keepText([n, done = std::move(done)](std::optional<std::string> text) {
                  std::vector<bool> have(n, false);
                  auto j = nlohmann::json::parse(text.value_or("[]"), nullptr, false);
                  if (j.is_array())

@@ -28,7 +28,7 @@ struct FakeBrowser : OfflineIo {
 
   void whenControlled(std::function<void()> done) override { done(); }
   void readList(std::function<void(std::optional<std::string>)> done) override { done(std::string(kList)); }
-  void present(const std::vector<std::string>& paths, std::function<void(std::vector<bool>)> done) override {
+  void present(const std::string&, const std::vector<std::string>& paths, std::function<void(std::vector<bool>)> done) override {
     std::vector<bool> have;
     for (const auto& p : paths) have.push_back(cached.contains(p));
     done(have);
