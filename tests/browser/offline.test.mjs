@@ -1,8 +1,9 @@
 // The installable web game's offline copy, in headless Chromium against a
 // server of its own: a first visit downloads the copy (cutting the connection
 // halfway pauses it, and it resumes once online); the game then starts with
-// the network gone; byte ranges come from the cache; a new build on the
-// server is held back until the player agrees to it, and then taken.
+// the network gone; byte ranges come from the cache; the install offer is
+// published and shown once; a new build on the server is held back until the
+// player agrees to it, and then taken.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import crypto from 'node:crypto';
@@ -99,6 +100,21 @@ test('the offline copy downloads, pauses and resumes, serves the game offline wi
     const others = listed.filter((p) => /^assets\/atlas-.*\.(webp|astc)$/.test(p) && !kept.includes(p));
     assert.ok(others.length > 0, 'atlas pages of the other art sets are left out');
     assert.deepEqual(listed.filter((p) => !kept.includes(p) && !others.includes(p)), [], 'every other file is kept');
+    const facts = await page.evaluate(async () => (await globalThis.jamboreeBoot.diagnosticFacts()).offline);
+    assert.deepEqual([facts.copyState, facts.copyPercent, facts.serviceWorker], ['ready', 100, 'in control']);
+
+    // The browser's install offer is published, shown once on the player's word, and gone.
+    assert.equal(ready.installable, null);
+    await page.evaluate(() => {
+      const offer = new Event('beforeinstallprompt', { cancelable: true });
+      offer.prompt = async () => { globalThis.prompted = (globalThis.prompted ?? 0) + 1; };
+      offer.userChoice = Promise.resolve({ outcome: 'accepted' });
+      window.dispatchEvent(offer);
+    });
+    assert.equal((await status(page)).installable, 'prompt');
+    await page.evaluate(() => globalThis.jamboreeWeb.action('install'));
+    await waitFor(page, () => globalThis.jamboreeWeb.status().installable === null, null);
+    assert.equal(await page.evaluate(() => globalThis.prompted), 1);
 
     // The network gone: the game starts from the copy.
     server.cut = true;
