@@ -122,7 +122,7 @@ struct Distribution {
   WebDistributionOptions options;
   WebStatus status;
   WebPublisher publisher;
-  bool started = false, registered = false, checking = false;
+  bool started = false, registered = false, checking = false, awake = false, downloadDue = false;
   BackHold back;
   GateEnd gate;
   double lastCheck = 0;
@@ -203,9 +203,16 @@ void restart() {
   wd_restart();  // the page reloads once the new worker takes control
 }
 
+// Not actively when the connection asks to save data: then it only counts.
+void startDueDownload() {
+  auto& d = dist();
+  if (d.downloadDue && d.registered && d.download) d.download->run(!wd_save_data());
+}
+
 void syncBack() {
   auto& d = dist();
-  switch (d.back.sync(d.options.holdBack && d.options.holdBack(), wd_desktop_like() != 0)) {
+  const bool pending = d.options.holdBack && d.options.holdBack();
+  switch (d.back.sync(pending, pending && wd_desktop_like() != 0)) {
     case BackHold::Step::push: wd_history(1); break;
     case BackHold::Step::remove: wd_history(2); break;
     case BackHold::Step::none: break;
@@ -249,12 +256,14 @@ void startWebDistribution(WebDistributionOptions options) {
       return;
     }
     d.registered = true;
+    startDueDownload();
     d.io.whenControlled([] { checkForUpdate(false); });
   }));
+  // 4 s after the title shows (or once the worker registers, if that is later).
   auto begin = [] {
     later(kDownloadDelayMs, [] {
-      auto& d = dist();
-      if (d.registered && d.download) d.download->run(!wd_save_data());
+      dist().downloadDue = true;
+      startDueDownload();
     });
   };
   if (d.options.titleShown) d.options.titleShown(begin);
@@ -265,7 +274,10 @@ void changed() {
   auto& d = dist();
   if (!d.started) return;
   syncBack();
-  wd_wake(d.options.inRun && d.options.inRun() ? 1 : 0);
+  // The screen stays awake through a run (the page lets go while hidden).
+  const bool awake = d.options.inRun && d.options.inRun();
+  if (awake != d.awake) wd_wake(awake ? 1 : 0);
+  d.awake = awake;
   // When the press-start gate ends on a phone: fullscreen, held upright.
   if (d.gate.ended(d.options.pressStart && d.options.pressStart()) && wd_small_touch()) wd_fullscreen();
 }

@@ -17,6 +17,8 @@ endfunction()
 
 file(GLOB_RECURSE paths RELATIVE "${DIST_DIR}" "${DIST_DIR}/*")
 list(REMOVE_ITEM paths "sw.js" "offline.json")
+# Hidden files (a folder's .keep) are not the game's.
+list(FILTER paths EXCLUDE REGEX "(^|/)\\.")
 list(SORT paths)
 
 set(entries "")
