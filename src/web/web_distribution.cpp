@@ -435,7 +435,8 @@ EMSCRIPTEN_KEEPALIVE const char* jb_web_status() {
   nlohmann::json j{{"offline", {{"state", s.offline.state}, {"done", s.offline.done}, {"total", s.offline.total}}},
                    {"update", nullptr},
                    {"installable", s.installable ? nlohmann::json(*s.installable) : nlohmann::json()},
-                   {"updateCheck", s.updateCheck}};
+                   {"updateCheck", s.updateCheck},
+                   {"backHeld", dist().back.held()}};
   if (s.update)
     j["update"] = {{"state", s.update->state}, {"version", s.update->version}, {"build", s.update->build},
                    {"done", s.update->done}, {"total", s.update->total}};

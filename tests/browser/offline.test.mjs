@@ -182,3 +182,45 @@ test('the offline copy downloads, pauses and resumes, serves the game offline wi
     await b.close();
   }
 });
+
+// The phone's back button while a panel is open: it closes the panel instead
+// of leaving the page, and a panel closed by its own button takes its history
+// entry away silently. (The title's Wanted board and the wall's CLOSE are
+// tapped where they stand on a 390 x 844 screen.)
+test('the back button closes an open panel instead of leaving the game', async () => {
+  const b = await launch();
+  const { page } = b;
+  const back = () => page.evaluate(() => ({ held: globalThis.jamboreeWeb.status().backHeld, entry: history.state }));
+  const heldIs = (want) => globalThis.jamboreeWeb.status().backHeld === want;
+  // A tap that lands while the screen still eases in may miss: tapped again until taken.
+  const tapUntil = async (x, y, want) => {
+    for (let i = 0; i < 4; i++) {
+      await page.mouse.click(x, y);
+      try {
+        return await waitFor(page, heldIs, want, 2500);
+      } catch {}
+    }
+    await waitFor(page, heldIs, want, 1000);
+  };
+  try {
+    await page.goto(`${base}/`);
+    await waitFor(page, gameUp, null);
+    await page.mouse.click(195, 420);  // the press-start gate
+    assert.deepEqual(await back(), { held: false, entry: null });
+    await tapUntil(278, 755, true);  // the Wanted board opens the wall
+    assert.deepEqual(await back(), { held: true, entry: { cinderwick: true } });
+    await tapUntil(283, 795, false);  // CLOSE
+    await waitFor(page, () => history.state === null, null, 5000);
+
+    await tapUntil(278, 755, true);
+    const address = page.url();
+    await page.goBack();
+    await waitFor(page, heldIs, false, 10000);
+    await page.waitForTimeout(500);  // a panel still open would take the entry again
+    assert.deepEqual(await back(), { held: false, entry: null });
+    assert.equal(page.url(), address);
+    assert.ok(await page.evaluate(() => !!globalThis.jamboreeWeb), 'still in the game');
+  } finally {
+    await b.close();
+  }
+});
