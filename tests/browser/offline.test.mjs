@@ -24,7 +24,7 @@ const types = {
 // build; `cut` drops every connection, `cutAfter(n)` drops them from the nth
 // sound sample on.
 const server = {
-  overrides: new Map(), cut: false, samples: 0, cutAt: Infinity, seen: [],
+  overrides: new Map(), missing: new Set(), cut: false, samples: 0, cutAt: Infinity, seen: [],
   cutAfter(n) { this.samples = 0; this.cutAt = n; },
 };
 let httpServer, base;
@@ -35,6 +35,7 @@ before(async () => {
     server.seen.push(name);
     if (name.startsWith('audio/sfx/') && ++server.samples >= server.cutAt) server.cut = true;
     if (server.cut) { req.socket.destroy(); return; }
+    if (server.missing.has(name)) { res.writeHead(404); res.end(); return; }
     const file = path.resolve(dist, name);
     const body = server.overrides.get(name) ?? (file.startsWith(dist + path.sep) && fs.existsSync(file) && fs.statSync(file).isFile()
       ? fs.readFileSync(file) : null);
@@ -165,7 +166,16 @@ test('the offline copy downloads, pauses and resumes, serves the game offline wi
     await waitFor(page, gameUp, null);
     assert.equal(await page.evaluate(marked), false, 'the new build is held back');
 
-    // The player agrees: the new build installs, and the page restarts on it.
+    // The check on start offers it again. The player agrees, but the new
+    // build's page will not come: the update fails and the old build runs on.
+    await waitFor(page, () => globalThis.jamboreeWeb.status().update?.state === 'ready', null);
+    server.missing.add('index.html');
+    await page.evaluate(() => globalThis.jamboreeWeb.action('apply'));
+    await waitFor(page, () => globalThis.jamboreeWeb.status().update?.state === 'failed', null);
+    assert.equal(await page.evaluate(marked), false);
+    server.missing.clear();
+
+    // Asked again, the player agrees: the new build installs, and the page restarts on it.
     await page.evaluate(() => globalThis.jamboreeWeb.action('check', true));
     await waitFor(page, () => globalThis.jamboreeWeb.status().update?.state === 'ready', null);
     const restarted = page.waitForNavigation({ timeout: 60000 });
@@ -178,6 +188,7 @@ test('the offline copy downloads, pauses and resumes, serves the game offline wi
     await waitFor(page, offlineIs, 'ready');
   } finally {
     server.overrides = new Map();
+    server.missing.clear();
     server.cut = false;
     await b.close();
   }
