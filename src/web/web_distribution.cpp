@@ -241,7 +241,7 @@ void startWebDistribution(WebDistributionOptions options) {
   if (!wd_supported()) return;
   std::set<std::string> pages;
   for (const auto& page : d.options.artPages) {
-    auto at = page.find("assets/");
+    auto at = page.rfind("assets/");  // pages lie directly under assets/
     pages.insert(at == std::string::npos ? page : page.substr(at));
   }
   d.download = std::make_unique<OfflineDownload>(d.io, std::move(pages), [](const OfflineStatus& s) {
@@ -352,6 +352,8 @@ void applyUpdate() {
                       return;
                     }
                     wd_update(keepText([](std::optional<std::string> how) {
+                      auto& update = dist().status.update;
+                      if (!update || update->state != "downloading") return;  // the watchdog gave up on it
                       if (how && *how == "installed") restart();
                       else updateState("failed");
                     }));
