@@ -20,12 +20,28 @@
 #include "view/game/game_app.hpp"
 #include "view/map/map_art.hpp"
 #include "view/web_entry.hpp"
+#include "web/web_distribution.hpp"
 
 namespace {
 jamboree::view::WebClient g_game;
 std::unique_ptr<jamboree::screens::Gallery> g_gallery;
 std::unique_ptr<jamboree::view::GameApp> g_app;
 std::string g_galleryState, g_fightState, g_gameState;
+std::function<void()> g_webWatch;
+
+// The offline copy, updates, the install offer, the back button, the wake
+// lock and fullscreen (nothing in the desktop host).
+void startWebDistribution(jamboree::view::GameApp& app, jamboree::view::Client& client) {
+  jamboree::web::WebDistributionOptions w;
+  w.back = [&app] { app.closePanel(); };
+  w.holdBack = [&app] { return app.panelOpen(); };
+  w.inRun = [&app] { return app.inRun(); };
+  w.pressStart = [&app] { return app.pressStart(); };
+  w.artPages = client.art().artPages();
+  w.titleShown = [](std::function<void()> fn) { jamboree::platform::web::boot::onShown(std::move(fn)); };
+  g_webWatch = app.onChange([] { jamboree::web::changed(); });
+  jamboree::web::startWebDistribution(std::move(w));
+}
 
 // ?seed=N starts a new run from that seed (tests and shared runs).
 std::optional<std::int32_t> seedParameter() {
@@ -103,6 +119,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
       // ?still=1 holds the screens' clock from the start (reference screenshots).
       o.still = !jamboree::platform::web::queryParameter("still").empty();
       g_app = std::make_unique<jamboree::view::GameApp>(*client, o);
+      startWebDistribution(*g_app, *client);
     });
     return 0;
   } catch (const std::exception& e) {

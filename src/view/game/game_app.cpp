@@ -317,6 +317,19 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   m.storesChanged();
 }
 
+bool GameApp::panelOpen() const { return impl_->ui().panel != "none"; }
+void GameApp::closePanel() { impl_->flow->closePanel(); }
+bool GameApp::inRun() const {
+  const rules::RunPtr r = impl_->session->game().getState()->run;
+  return impl_->ui().screen != "title" && r && r->phase != "lost" && r->phase != "won";
+}
+bool GameApp::pressStart() const { return impl_->ui().pressStart; }
+std::function<void()> GameApp::onChange(std::function<void()> fn) {
+  auto a = impl_->session->game().subscribe([fn](const auto&, const auto&) { fn(); });
+  auto b = impl_->session->ui().subscribe([fn](const auto&, const auto&) { fn(); });
+  return [a, b] { a(), b(); };
+}
+
 GameApp::~GameApp() {
   Impl& m = *impl_;
   m.client.setKeyHandler({});

@@ -57,6 +57,15 @@ class GameApp {
   void holdClock(bool held);
   void advance(double seconds);
 
+  // What the web build's page integrations follow: a panel open over the
+  // screen (the back button closes it), a run under way (the screen stays
+  // awake) and the press-start gate; `onChange` runs after every store change.
+  bool panelOpen() const;
+  void closePanel();
+  bool inRun() const;
+  bool pressStart() const;
+  std::function<void()> onChange(std::function<void()> fn);
+
   struct Impl;
 
  private:

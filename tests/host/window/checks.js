@@ -52,5 +52,10 @@ return {
   wasmCompiles: compiled,
   facts: await boot.diagnosticFacts(),
   audioContext: boot.handle.context ? boot.handle.context.state : null,
+  // The web distribution stays off: no worker registered, no offline copy kept.
+  webDistribution: globalThis.jamboreeWeb ? 'started' : 'off',
+  workers: navigator.serviceWorker && navigator.serviceWorker.getRegistrations
+    ? (await navigator.serviceWorker.getRegistrations()).length : 0,
+  offlineCaches: globalThis.caches ? (await caches.keys()).filter((name) => name.startsWith('cinderwick')).length : 0,
   contextMenuBlocked: !document.body.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true })),
 };

@@ -100,6 +100,7 @@ test('the host serves its page, answers the bridge and quits with status 0', asy
     assert.equal(page.facts.desktop, true);
     assert.deepEqual(page.facts.hostRows, page.diagnostics.value);
     assert.equal(page.facts.offline, null);
+    assert.deepEqual([page.webDistribution, page.workers, page.offlineCaches], ['off', 0, 0]);
     assert.equal(page.facts.graphics[0][0], 'WebGL');
 
     // Refusals.
