@@ -359,6 +359,7 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   };
   bh.banner = [&m](const std::string& text, std::uint32_t c, double seconds) { m.machine->banner(text, c, seconds); };
   bh.shake = [&m](double strength) { m.machine->shake(strength); };
+  bh.mark = [&m](const std::string& name) { return decl::markRect(name, m.client.stage()); };
   bh.showGrid = [&m](const rules::Json& grid) {
     if (auto shown = m.withGrid(m.run(), grid)) m.machine->showGrid(*shown);
   };
