@@ -262,6 +262,10 @@ struct RitesShow::Impl {
     const float s = side - 4;
     for (int c = 0; c < rows * reels; ++c) {
       if (std::find(targets.begin(), targets.end(), c) != targets.end()) continue;
+      // A cell the rites have changed stands in the light.
+      if (shown.is_array() && static_cast<std::size_t>(c) < shown.size() && static_cast<std::size_t>(c) < before.size() &&
+          shown[static_cast<std::size_t>(c)] != before[static_cast<std::size_t>(c)])
+        continue;
       const auto p = hooks.cell(c);
       if (!p) continue;
       dusk->roundRect(p->x - s / 2, p->y - s / 2, s, s, 10).fill(colour("--ink"), static_cast<float>(look("RITES_DUSK") * a));
@@ -392,16 +396,28 @@ struct RitesShow::Impl {
     }
   }
 
-  // A vulture's silhouette, wings beating by `flap` (0 to 1), facing right.
-  void bird(float x, float y, float size, double flap, float alpha) {
-    const float w = size, lift = static_cast<float>(std::sin(flap * 2 * kPi)) * size * 0.35f;
+  // A vulture, facing right: broad fingered wings beating by `flap` (0 to 1),
+  // a hunched dark body, a pale ruff and a bare red head with a hooked beak.
+  void bird(float x, float y, float w, double flap, float alpha) {
+    const float lift = static_cast<float>(std::sin(flap * 2 * kPi)) * w * 0.3f;
     const std::uint32_t dark = colour("--art-purple-dark"), rim = colour("--art-purple");
-    act->poly({x - w * 0.1f, y, x - w * 0.65f, y - lift - w * 0.15f, x - w * 0.45f, y + w * 0.05f}).fill(dark, alpha);
-    act->poly({x + w * 0.1f, y, x + w * 0.65f, y - lift - w * 0.15f, x + w * 0.45f, y + w * 0.05f}).fill(dark, alpha);
-    act->ellipse(x, y + w * 0.05f, w * 0.22f, w * 0.14f).fill(dark, alpha);
-    act->circle(x + w * 0.2f, y - w * 0.07f, w * 0.08f).fill(0xd96a5a, alpha);
-    act->poly({x + w * 0.27f, y - w * 0.08f, x + w * 0.38f, y - w * 0.03f, x + w * 0.27f, y - w * 0.02f}).fill(colour("--art-yellow-light"), alpha);
-    act->ellipse(x, y + w * 0.05f, w * 0.22f, w * 0.14f).stroke({1.5f, rim, alpha * 0.8f});
+    for (const float side : {-1.0f, 1.0f}) {
+      auto X = [&](float u) { return x + side * u * w; };
+      act->poly({X(0.06f), y - 0.04f * w, X(0.6f), y - lift - 0.22f * w, X(0.68f), y - lift * 0.75f - 0.04f * w,
+                 X(0.55f), y - lift * 0.6f + 0.0f * w, X(0.58f), y - lift * 0.45f + 0.08f * w, X(0.43f),
+                 y - lift * 0.3f + 0.07f * w, X(0.42f), y - lift * 0.2f + 0.16f * w, X(0.28f), y + 0.1f * w, X(0.08f),
+                 y + 0.08f * w})
+          .fill(dark, alpha);
+      act->moveTo(X(0.06f), y - 0.04f * w).lineTo(X(0.6f), y - lift - 0.22f * w).stroke({1.5f, rim, alpha * 0.9f});
+    }
+    act->poly({x - 0.16f * w, y + 0.12f * w, x - 0.3f * w, y + 0.24f * w, x - 0.08f * w, y + 0.2f * w}).fill(dark, alpha);
+    act->ellipse(x, y + 0.06f * w, 0.2f * w, 0.15f * w).fill(dark, alpha);
+    act->ellipse(x + 0.13f * w, y - 0.05f * w, 0.1f * w, 0.065f * w).fill(0xe8dccb, alpha);
+    act->circle(x + 0.21f * w, y - 0.12f * w, 0.07f * w).fill(0xd9735f, alpha);
+    act->poly({x + 0.26f * w, y - 0.15f * w, x + 0.36f * w, y - 0.1f * w, x + 0.31f * w, y - 0.05f * w,
+               x + 0.27f * w, y - 0.09f * w})
+        .fill(0xe8dccb, alpha);
+    act->circle(x + 0.225f * w, y - 0.135f * w, 0.016f * w).fill(colour("--ink"), alpha);
   }
 
   void drawVultures(const render::Rect& r, float side) {
@@ -417,13 +433,15 @@ struct RitesShow::Impl {
       if (clock < b.diveAt || clock >= b.goneAt) continue;
       const auto p = hooks.cell ? hooks.cell(b.target) : std::nullopt;
       if (!p) continue;
-      const float size = side * 0.8f, perchY = p->y - side * 0.32f;
+      const float size = side * 0.95f, perchY = p->y - side * 0.3f;
       float x = p->x, y = perchY;
       double flap = clock * 3;
       if (clock < b.landAt) {
         const double u = easeOut((clock - b.diveAt) / (b.landAt - b.diveAt));
-        x = static_cast<float>(r.x - side + (p->x - r.x + side) * u);
-        y = static_cast<float>(r.y - 2.5 * side + (perchY - r.y + 2.5 * side) * u);
+        // From high to the left of its perch, swooping down in an arc.
+        const float x0 = p->x - 1.6f * side, y0 = r.y - 2.4f * side;
+        x = static_cast<float>(x0 + (p->x - x0) * u);
+        y = static_cast<float>(y0 + (perchY - y0) * u + std::sin(u * kPi) * side * 0.4);
       } else if (clock < b.takeoffAt) {
         flap = 0.25;
         // Pecking: a bob down towards the reel, once a peck.
