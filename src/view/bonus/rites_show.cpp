@@ -167,7 +167,7 @@ struct RitesShow::Impl {
       cardTitle->setStyle(st);
     }
     // The music ducks while the dead hand is mourned.
-    if (hooks.duck) hooks.duck(0.9, plan.end / pace());
+    if (hooks.duck) hooks.duck(0.9, plan.end * pace());
     if (hooks.log) hooks.log({"BATTLE", "RITES", plan.outcome == "snuffed" ? "SNUFFED" : plan.outcome});
   }
 
@@ -497,7 +497,7 @@ struct RitesShow::Impl {
 
   bool frame(double dt) {
     if (!on) return bits->step(dt);
-    clock += dt * pace();
+    clock += dt / pace();
     step();
     draw();
     const bool flying = bits->step(dt);
@@ -540,7 +540,7 @@ void RitesShow::sync(const rules::Run& run) {
 double RitesShow::hold(const rules::Json& event) const {
   if (!isRites(event)) return 0;
   const Impl& m = *impl_;
-  return ritesPlan(event, m.rows, m.reels, m.seen > 0, m.times).end / m.pace();
+  return ritesPlan(event, m.rows, m.reels, m.seen > 0, m.times).end * m.pace();
 }
 
 void RitesShow::play(const rules::Json& event) {

@@ -347,7 +347,8 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
       else sound->hush(flag, false, fade);
     };
   }
-  bh.pace = ph.pace;
+  // The shows take the speed as a factor on their times: shorter when fast.
+  bh.pace = [speed = ph.pace] { return 1.0 / std::max(0.1, speed()); };
   bh.visible = [&m] { return m.client.design().visible(); };
   bh.reels = [&m] { return m.machine->reelWindow(); };
   bh.cell = [&m](int cell) { return m.machine->slotPoint(cell); };
