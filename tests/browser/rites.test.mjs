@@ -37,11 +37,16 @@ async function openRites(slot, viewport, options = {}) {
   return b;
 }
 
-// Moves the held clock on until the rites reach `stage`; the stages seen on the way.
+// Moves the held clock on until the rites reach `stage`; the stages seen on
+// the way, and what the HUD was told of them (`told`).
 async function until(page, stage, seen = [], step = 0.1, most = 200) {
+  seen.told ??= [];
   for (let i = 0; i < most; i++) {
-    const r = (await fightOf(page)).rites;
+    const f = await fightOf(page);
+    const r = f.rites;
     if (seen[seen.length - 1] !== r.stage) seen.push(r.stage);
+    const told = f.lastRites && `${f.lastRites.stage} ${f.lastRites.current}/${f.lastRites.total}`;
+    if (told && seen.told[seen.told.length - 1] !== told) seen.told.push(told);
     if (r.stage === stage) return seen;
     await advance(page, step);
   }
@@ -72,6 +77,7 @@ async function ritesToTheLine(page, outcome, spin, hurryAt, hurry, pace = 1) {
   assert.equal(f.revealing, false);
   assert.equal(f.phase, 'line');
   assert.equal(f.rites.seen, 1);
+  assert.equal(f.lastRites, null, 'the HUD is told the rites are over');
   return { seen, f };
 }
 
@@ -82,6 +88,9 @@ test('last rites by pointer: the big button spins, a tap on the machine hurries 
     const { seen, f } = await ritesToTheLine(page, 'shots', (s) => tap(page, targetOf(s, 'go')), 'shots',
       (s) => tap(page, s.cells[4]));
     assert.deepEqual(seen.filter((s) => s !== 'idle').slice(0, 5), ['dusk', 'flicker', 'ignite', 'card', 'shots']);
+    // The HUD hears the prayer, its answer, and each shot of three.
+    assert.deepEqual(seen.told.slice(0, 4), ['rolling 0/3', 'intro 0/3', 'act 0/3', 'act 1/3']);
+    assert.ok(seen.told.includes('act 3/3'), seen.told.join(', '));
     const kept = await storedRun(page);
     assert.deepEqual(kept, scriptedBonus(shots, ['spin']));
     for (const cell of [8, 0, 6]) assert.equal(f.grid[cell], 'multiplier');

@@ -67,7 +67,9 @@ struct Scatter {
 
 struct RitesShow::Impl {
   BonusHooks hooks;
+  Told told;
   RitesTimes times;
+  Json toldLast;  // what the HUD was last told
   std::shared_ptr<render::Node> root, input;
   std::shared_ptr<render::Graphics> dusk, beam, candles, act, over;
   std::shared_ptr<render::Graphics> cardBack;
@@ -91,7 +93,7 @@ struct RitesShow::Impl {
   std::vector<Mote> motes;
   std::vector<std::vector<float>> cracks;
 
-  Impl(render::Node& layer, BonusHooks h, RitesTimes t) : hooks(std::move(h)), times(t) {
+  Impl(render::Node& layer, BonusHooks h, Told tl, RitesTimes t) : hooks(std::move(h)), told(std::move(tl)), times(t) {
     root = layer.make<render::Node>();
     root->visible = false;
     dusk = root->make<render::Graphics>();
@@ -495,6 +497,36 @@ struct RitesShow::Impl {
     }
   }
 
+  // What the HUD says of the rites as they stand.
+  Json progress() const {
+    if (!on) return nullptr;
+    const std::string s = stage();
+    const char* hud = s == "dusk" || s == "flicker" ? "rolling"
+                      : s == "snuff"                 ? "snuffed"
+                      : s == "ignite" || s == "card" ? "intro"
+                      : s == "finish"                ? "settling"
+                                                     : "act";
+    int current = 0, total = 0;
+    if (plan.outcome == "shots") {
+      total = static_cast<int>(plan.shots.size());
+      for (const RitesShot& shot : plan.shots) current += clock >= shot.fireAt ? 1 : 0;
+    } else if (plan.outcome == "vultures") {
+      total = static_cast<int>(plan.birds.size());
+      for (const RitesBird& b : plan.birds) current += clock >= b.landAt ? 1 : 0;
+    } else if (plan.outcome == "gold") {
+      total = reels;
+      current = static_cast<int>(nextValue);
+    }
+    return Json{{"stage", hud}, {"mode", plan.outcome}, {"current", current}, {"total", total}};
+  }
+
+  void tell() {
+    Json now = progress();
+    if (now == toldLast) return;
+    toldLast = now;
+    if (told) told(now);
+  }
+
   bool frame(double dt) {
     if (!on) return bits->step(dt);
     clock += dt / pace();
@@ -502,10 +534,11 @@ struct RitesShow::Impl {
     draw();
     const bool flying = bits->step(dt);
     if (clock >= plan.end) {
-      const bool keep = flying;
       clear();
-      return keep;
+      tell();
+      return flying;
     }
+    tell();
     return true;
   }
 
@@ -521,8 +554,8 @@ struct RitesShow::Impl {
   }
 };
 
-RitesShow::RitesShow(render::Node& layer, BonusHooks hooks, RitesTimes times)
-    : impl_(std::make_unique<Impl>(layer, std::move(hooks), times)) {}
+RitesShow::RitesShow(render::Node& layer, BonusHooks hooks, Told told, RitesTimes times)
+    : impl_(std::make_unique<Impl>(layer, std::move(hooks), std::move(told), times)) {}
 RitesShow::~RitesShow() = default;
 
 void RitesShow::sync(const rules::Run& run) {
@@ -555,7 +588,10 @@ void RitesShow::hurry() { impl_->hurry(); }
 
 bool RitesShow::hurried() const { return impl_->on && impl_->fast; }
 
-void RitesShow::clear() { impl_->clear(); }
+void RitesShow::clear() {
+  impl_->clear();
+  impl_->tell();
+}
 
 std::string RitesShow::state() const {
   const Impl& m = *impl_;

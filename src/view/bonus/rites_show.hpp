@@ -11,7 +11,12 @@
 //   rites.play(event);          // ...and plays it at its moment
 //   rites.frame(dt);            // every frame; true while it plays
 //   rites.hurry();              // a tap: the rest plays four times as fast
+//
+// As they go, `told` hears what the HUD says of them: {stage ("rolling",
+// "snuffed", "intro", "act" or "settling"), mode (the outcome), current,
+// total}, and null once they are over.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,7 +30,8 @@ RitesTimes ritesTimes();
 
 class RitesShow {
  public:
-  RitesShow(render::Node& layer, BonusHooks hooks, RitesTimes times = ritesTimes());
+  using Told = std::function<void(const rules::Json& rites)>;
+  RitesShow(render::Node& layer, BonusHooks hooks, Told told = {}, RitesTimes times = ritesTimes());
   ~RitesShow();
   RitesShow(const RitesShow&) = delete;
   RitesShow& operator=(const RitesShow&) = delete;

@@ -374,7 +374,9 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
     audio::GameAudio* sound = &client.sound();
     bh.duck = [sound](double depth, double seconds) { sound->duckMusic(depth, seconds); };
   }
-  m.rites = std::make_unique<RitesShow>(client.layer(Layer::fx), bh);
+  m.rites = std::make_unique<RitesShow>(client.layer(Layer::fx), bh, [&m](const rules::Json& rites) {
+    m.session->ui().setState(UiState::Patch{.lastRites = rites.is_null() ? std::optional<rules::Json>{} : std::optional<rules::Json>(rites)});
+  });
   TallyFlightHooks th;
   th.mark = [&m](const std::string& name) { return decl::markRect(name, m.client.stage()); };
   th.sound = [&m](const std::string& id, double pitch, double delay) { m.sound(id, pitch, delay); };
@@ -545,6 +547,7 @@ std::string FightApp::state() const {
   out += ",\"wheel\":" + m.wheel->state();
   out += ",\"bonus\":" + m.bonus->state();
   out += ",\"rites\":" + m.rites->state();
+  out += ",\"lastRites\":" + (u.lastRites ? u.lastRites->dump() : std::string("null"));
   out += ",\"flight\":" + m.flight->state();
   out += ",\"bonusMode\":" + (u.bonusMode ? platform::jsonString(*u.bonusMode) : std::string("null"));
   out += ",\"focus\":" + platform::jsonString(m.focus->focused());
