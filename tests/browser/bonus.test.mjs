@@ -5,13 +5,14 @@
 // game banked; a tap on the card, or Space, takes the winnings back to the
 // line, where they fly to the yield boxes; the run kept is the one `jamboree
 // play --ride --run` keeps for the same steps. A tap on the big FAST button
-// hurries the show. Reference screenshots of the stampede at its height.
+// hurries the show. The games play on the held clock. Reference screenshots
+// of the stampede at its height.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { matchesReference } from './lab.mjs';
-import { openBonus, fightOf, resultShows, storedRun, scriptedBonus } from './bonus_driver.mjs';
+import { openBonus, fightOf, storedRun, scriptedBonus } from './bonus_driver.mjs';
 import { targetOf, tap } from './fight_driver.mjs';
 
 const LAPTOP = { width: 1280, height: 800 };
@@ -20,18 +21,28 @@ let server;
 before(async () => { server = await startServer(); });
 after(async () => { await server.close(); });
 
-// Plays the game to its result card, then takes the card by `take`.
+// With the fight's clock held, moves it on `step` at a time until `ready(fight)` holds.
+async function clockUntil(page, ready, what, step = 0.25, most = 400) {
+  await page.evaluate(() => window.fightClock(1));
+  for (let i = 0; i < most; i++) {
+    const f = await fightOf(page);
+    if (ready(f)) return f;
+    await page.evaluate((s) => window.fightClock(2, s), step);
+  }
+  throw new Error(`${what} never came`);
+}
+
+// Plays the game to its result card on the held clock, then takes the card by `take`.
 async function playsToTheLine(page, game, take) {
   await page.waitForFunction((g) => window.fight().bonus.game === g, game, { timeout: 30000 });
-  await page.waitForFunction(() => window.fight().bonus.show && window.fight().bonus.show.up, null, { timeout: 60000 });
-  await resultShows(page, 120000);
-  const f = await fightOf(page);
+  await clockUntil(page, (f) => f.bonus.show && f.bonus.show.up, 'the show');
+  const f = await clockUntil(page, (s) => s.bonusResult, 'the result card');
   assert.equal(f.phase, 'line', 'the game banked into the next line');
   assert.equal(f.bonusMode, game);
   await take(f);
-  await page.waitForFunction(() => !window.fight().bonusMode && !window.fight().bonusResult, null, { timeout: 15000 });
+  await clockUntil(page, (s) => !s.bonusMode && !s.bonusResult, 'the line after the card', 0.1, 100);
   // What it banked flies to the yield boxes: more tokens for more, at most ten of a kind.
-  await page.waitForFunction(() => window.fight().flight.flying === 0, null, { timeout: 60000 });
+  await clockUntil(page, (s) => s.flight.flying === 0, 'the tokens landing', 0.25, 100);
   const tokens = (n) => (n > 0 ? Math.min(10, 3 + Math.floor(n / 5)) : 0);
   const t = f.bonusTally;
   assert.deepEqual((await fightOf(page)).flight.landed,
@@ -59,10 +70,9 @@ test('the stampede hurried by the big button, and its card taken by Space', asyn
   const b = await openBonus(server, 'cowboy', LAPTOP);
   const { page } = b;
   try {
-    await page.waitForFunction(() => window.fight().bonus.show && window.fight().bonus.show.spinning > 0, null, { timeout: 60000 });
-    const s = await fightOf(page);
+    const s = await clockUntil(page, (f) => f.bonus.show && f.bonus.show.spinning > 0, 'the first spin', 0.1);
     await tap(page, targetOf(s, 'go'));
-    await page.waitForFunction(() => window.fight().bonusFast || window.fight().bonusResult, null, { timeout: 5000 });
+    await clockUntil(page, (f) => f.bonusFast || f.bonusResult, 'the hurry', 0.05, 20);
     const f = await playsToTheLine(page, 'stampede', () => page.keyboard.press('Space'));
     assert.equal(f.phase, 'line');
     assert.deepEqual(await storedRun(page), scriptedBonus(b.slot, ['hurry', 'close']));
@@ -78,13 +88,11 @@ for (const [size, viewport] of [['phone', undefined], ['laptop', LAPTOP]]) {
     const { page } = b;
     try {
       // The first spin's cells have stopped: coins locked in their sockets.
-      await page.waitForFunction(() => {
-        const s = window.fight().bonus.show;
-        return s && s.up && s.locked > 0 && s.spinning === 0;
-      }, null, { timeout: 90000 });
-      // The rings fade and the intro's banner goes before the clock is held.
+      await page.waitForFunction(() => window.fight().bonus.game === 'stampede', null, { timeout: 30000 });
+      await clockUntil(page, (f) => f.bonus.show && f.bonus.show.up && f.bonus.show.locked > 0 && f.bonus.show.spinning === 0,
+        'the first spin\'s stop', 1 / 30, 900);
+      // The rings fade and the intro's banner goes.
       await page.evaluate(() => window.fightClock(2, 0.8));
-      await page.evaluate(() => window.fightClock(1));
       await page.waitForTimeout(300);
       await matchesReference(page, `stampede-${size}`, `stampede-${size}`);
       assert.deepEqual(errorsOf(b), []);

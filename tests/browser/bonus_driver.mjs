@@ -57,6 +57,14 @@ export const fightOf = (page) => page.evaluate(() => window.fight());
 export const showWaits = (page, timeout = 20000) =>
   page.waitForFunction(() => window.fight().bonus.waits, null, { timeout });
 
+// Holds the fight's clock and moves it on through the intro until the show
+// takes the player's input (the clock stays held).
+export async function waitsByClock(page, step = 0.25, most = 120) {
+  await page.evaluate(() => window.fightClock(1));
+  for (let i = 0; i < most && !(await fightOf(page)).bonus.waits; i++) await page.evaluate((s) => window.fightClock(2, s), step);
+  if (!(await fightOf(page)).bonus.waits) throw new Error('the show never took the input');
+}
+
 // Waits for the bonus result card (the game played to its end).
 export const resultShows = (page, timeout = 60000) =>
   page.waitForFunction(() => window.fight().bonusResult, null, { timeout });

@@ -184,9 +184,16 @@ async function blastsToTheEnd(page, lock) {
   assert.equal(s.bonus.show.locked, s.bonus.show.dynamite, 'locked where it stood');
   assert.equal((await storedRun(page)).blastRound.chosen, s.bonus.show.locked, 'the rules blow the locked cell');
   const locked = s.bonus.show.locked;
+  // Each counted shot streaks to the outlaw's health bar, and coins spray to the ledger.
+  const round = (await storedRun(page)).blastRound;
+  const acts = [...round.rowActs, ...round.columnActs, ...round.chain.flatMap((c) => c.acts)];
+  const tracers = acts.filter((a) => (a.amounts.shoot ?? 0) > 0).length;
+  const coins = acts.reduce((n, a) => n + ((a.amounts.pays ?? 0) > 0 ? Math.min(10, 3 + Math.floor(a.amounts.pays / 4)) : 0), 0);
   await until(page, 'reveal', 1, 80);
   s = await fight(page);
   assert.equal(s.bonus.show.open.length, s.cells.length, 'every boulder is gone');
+  assert.ok(tracers + coins > 0, 'the round counts something that flies');
+  assert.deepEqual([s.bonus.show.tracers, s.bonus.show.coins, s.bonus.show.landed], [tracers, coins, tracers + coins]);
   await toTheCard(page);
   s = await fight(page);
   await page.mouse.click(goOf(s).x, goOf(s).y);

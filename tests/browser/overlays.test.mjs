@@ -2,13 +2,13 @@
 // as a player would, by pointer and by keys, to the bonus result card: the
 // rules' round moves with every draw and every ball as the game's rules say.
 // Reference screenshots of each at its high point, at a phone's and a
-// laptop's size, with the clock held.
+// laptop's size. Every case runs on the held clock.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { matchesReference } from './lab.mjs';
-import { openBonus, fightOf, showWaits, resultShows, whackPinata, storedRun, scriptedBonus } from './bonus_driver.mjs';
+import { openBonus, fightOf, waitsByClock, resultShows, whackPinata, storedRun, scriptedBonus } from './bonus_driver.mjs';
 
 const PHONE = { width: 390, height: 844 };
 const LAPTOP = { width: 1280, height: 800 };
@@ -109,12 +109,11 @@ test('the sheriff draws by tap: dead centre, the attack half, the guard half, an
   const b = await openBonus(server, 'sheriff', PHONE);
   const { page } = b;
   try {
-    await showWaits(page, 60000);
+    await waitsByClock(page);
     const f = await fightOf(page);
     assert.equal(f.bonus.game, 'quick-draw');
     assert.equal(f.bonus.show.overMachine, true, 'the bar lies over the machine');
     assert.equal(f.bonus.show.faces, true);
-    await page.evaluate(() => window.fightClock(1));
     const tick = (s) => page.evaluate((t) => window.fightClock(2, t), s);
     const turns = (await runOf(page)).duelRound.turns;
     const sides = ['both', 'shoot', 'guard', 'both', 'shoot'].slice(0, turns);
@@ -137,8 +136,7 @@ test('the sheriff draws by keys: Enter dead centre, then Space outside the zone 
   const b = await openBonus(server, 'sheriff', LAPTOP);
   const { page } = b;
   try {
-    await showWaits(page, 60000);
-    await page.evaluate(() => window.fightClock(1));
+    await waitsByClock(page);
     const tick = (s) => page.evaluate((t) => window.fightClock(2, t), s);
     let key = 'Enter';
     const round = await duel(page, ['both', 'miss'], async () => {
@@ -204,11 +202,9 @@ async function takesTheCard(page) {
   await page.waitForFunction(() => !window.fight().bonusResult && !window.fight().bonusMode, null, { timeout: 15000 });
 }
 
-// Drops every ball with `drop`, then checks the round against the landings.
-// (This loaded browser draws slowly: the clock is held and moved on as a
-// player's display would have moved it.)
+// Drops every ball with `drop`, then checks the round against the landings,
+// the clock held and moved on as a player's display would have moved it.
 async function dropsAll(page, drop) {
-  await page.evaluate(() => window.fightClock(1));
   const tick = (s) => page.evaluate((t) => window.fightClock(2, t), s);
   const start = (await runOf(page)).dropRound;
   assert.equal(start.landed.length, 0);
@@ -231,16 +227,14 @@ test('the vaquero whacks the piñata open, aims by pointer and drops every ball 
   const b = await openBonus(server, 'vaquero', PHONE);
   const { page } = b;
   try {
-    await showWaits(page, 60000);
+    await waitsByClock(page);
     // Three taps break the piñata; the balls wait under it.
-    await page.evaluate(() => window.fightClock(1));
     const size = page.viewportSize();
     const balls = (await runOf(page)).dropRound.balls;
     const f = await whackPinata(page, () => page.mouse.click(size.width / 2, size.height / 2),
       (t) => page.evaluate((s) => window.fightClock(2, s), t));
     assert.equal((await runOf(page)).dropRound.landed.length, 0, 'no whack dropped a ball');
     assert.equal((await runOf(page)).dropRound.balls, balls);
-    await page.evaluate(() => window.fightClock(0));
     assert.equal(f.bonus.game, 'drop');
     assert.equal(f.bonus.prompt, 'TAP TO DROP');
     const round = (await runOf(page)).dropRound;
@@ -273,12 +267,10 @@ test('the vaquero whacks the piñata and aims with the arrow keys, and drops wit
   const b = await openBonus(server, 'vaquero', LAPTOP);
   const { page } = b;
   try {
-    await showWaits(page, 60000);
-    await page.evaluate(() => window.fightClock(1));
+    await waitsByClock(page);
     let k = 0;
     await whackPinata(page, () => page.keyboard.press(k++ === 1 ? 'Enter' : 'Space'),
       (t) => page.evaluate((s) => window.fightClock(2, s), t));
-    await page.evaluate(() => window.fightClock(0));
     const before = (await showOf(page)).aim;
     for (let i = 0; i < 4; i++) await page.keyboard.press('ArrowLeft');
     await page.keyboard.press('ArrowRight');

@@ -8,6 +8,7 @@
 
 #include "decl/engine/keys.hpp"
 #include "platform/json_text.hpp"
+#include "view/bonus/act_flights.hpp"
 #include "view/bonus/blast_plan.hpp"
 #include "view/bonus/show_parts.hpp"
 #include "view/render/sprite.hpp"
@@ -95,6 +96,7 @@ struct BlastShow::Impl {
   std::shared_ptr<render::Graphics> frameShape, over;
   std::shared_ptr<render::Sprite> stick;
   std::unique_ptr<show::Bits> bits;
+  std::unique_ptr<ActFlights> flights;
   std::vector<Cell> cells;
   Stage stage = Stage::idle;
   int rows = 3, reels = 3;
@@ -125,6 +127,7 @@ struct BlastShow::Impl {
     stick->anchorY = 0.6f;
     stick->visible = false;
     bits = std::make_unique<show::Bits>(*root);
+    flights = std::make_unique<ActFlights>(*root);
   }
 
   bool calm() const { return hooks.calm && hooks.calm(); }
@@ -178,6 +181,7 @@ struct BlastShow::Impl {
     nextAct = 0;
     charged = held = countLit = chainLit = banked = false;
     bits->clear();
+    flights->clear();
   }
 
   void clear() {
@@ -185,6 +189,7 @@ struct BlastShow::Impl {
     board->removeChildren();
     cells.clear();
     bits->clear();
+    flights->clear();
     frameShape->clear();
     over->clear();
     stick->visible = false;
@@ -321,9 +326,11 @@ struct BlastShow::Impl {
     const Json acts = actsOf(c);
     while (nextAct < c.acts && t >= c.firstActAt + nextAct * timing().actStep) {
       const Json& a = acts[static_cast<std::size_t>(nextAct)];
-      if (const auto p = hooks.cell(a.value("slot", 0)); p && hooks.floatText) {
-        const std::string text = amountsText(a.value("amounts", Json::object()));
-        if (!text.empty()) hooks.floatText(text, p->x, p->y, colour("--gold"), 16);
+      if (const auto p = hooks.cell(a.value("slot", 0))) {
+        const Json amounts = a.value("amounts", Json::object());
+        const std::string text = amountsText(amounts);
+        if (!text.empty() && hooks.floatText) hooks.floatText(text, p->x, p->y, colour("--gold"), 16);
+        fly(*p, amounts);
       }
       sound("blast-count", std::pow(2.0, nextAct / 12.0));
       ++nextAct;
@@ -343,6 +350,20 @@ struct BlastShow::Impl {
       nextAct = 0;
       countLit = chainLit = banked = false;
     }
+  }
+
+  // A shot streaks to the outlaw's health bar and coins spray to the ledger's
+  // coin figure; the guard stays where it is counted.
+  void fly(render::Point from, const Json& amounts) {
+    const auto centre = [this](const char* name) -> std::optional<render::Point> {
+      const auto r = hooks.mark ? hooks.mark(name) : std::nullopt;
+      if (!r) return std::nullopt;
+      return render::Point{r->x + r->width / 2, r->y + r->height / 2};
+    };
+    if (amounts.value("shoot", 0) > 0)
+      if (const auto hp = centre("hp")) flights->tracer(from, *hp);
+    if (const int pays = amounts.value("pays", 0); pays > 0)
+      if (const auto coins = centre("ledger-coins")) flights->coins(from, *coins, std::min(10, 3 + pays / 4));
   }
 
   std::vector<int> groupCells(const BlastCount& c) const {
@@ -527,7 +548,8 @@ struct BlastShow::Impl {
     if (stage == Stage::finale && now() >= blastEndLength(rows) - timing().endHold) setStage(Stage::reveal, "reveal");
     layout();
     const bool flying = bits->step(dt);
-    return flying || stage != Stage::reveal;
+    const bool tokens = flights->step(dt);
+    return flying || tokens || stage != Stage::reveal;
   }
 };
 
@@ -567,6 +589,9 @@ std::string BlastShow::state() const {
   std::string out = "{\"stage\":" + platform::jsonString(stageName(m.stage));
   out += ",\"dynamite\":" + std::to_string(m.hops ? m.hops->cell() : -1);
   out += ",\"locked\":" + (m.locked ? std::to_string(*m.locked) : std::string("null"));
+  out += ",\"tracers\":" + std::to_string(m.flights->tracersSent());
+  out += ",\"coins\":" + std::to_string(m.flights->coinsSent());
+  out += ",\"landed\":" + std::to_string(m.flights->landed());
   out += ",\"open\":[";
   bool first = true;
   for (std::size_t c = 0; c < m.cells.size(); ++c)

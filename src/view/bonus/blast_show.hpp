@@ -2,7 +2,8 @@
 // dynamite hops from cell to cell, its row and reel framed in gold, and a
 // tap, Space, Enter or the big button locks it. The row and the reel blow
 // farthest first, the chosen cell last and biggest, the rewards under the
-// boulders are counted row, reel and fuse chain by chain, and at the end the
+// boulders are counted row, reel and fuse chain by chain (shots streaking to
+// the outlaw's health bar, coins spraying to the ledger), and at the end the
 // rest of the boulders go. The hops are for show only: the rules decide what
 // the locked cell pays.
 #pragma once

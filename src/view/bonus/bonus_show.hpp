@@ -39,6 +39,8 @@ struct BonusHooks {
   std::function<std::function<void(double fade)>(const std::string& id)> loop;
   // A named flag that holds the music down while raised, fading it out or back in.
   std::function<void(const std::string& flag, bool raised, double fade)> hush;
+  // Holds the music down by `depth` for `seconds` (last rites mourn over it).
+  std::function<void(double depth, double seconds)> duck;
   std::function<bool()> calm;  // reduced motion
   std::function<double()> pace;  // the game speed's factor on show times (1 normal, below 1 fast)
   std::function<render::Rect()> visible;  // the screen, in design pixels
@@ -55,6 +57,8 @@ struct BonusHooks {
   std::function<void(const std::string& text, float x, float y, std::uint32_t colour, float size)> floatText;
   std::function<void(const std::string& text, std::uint32_t colour, double seconds)> banner;
   std::function<void(double strength)> shake;
+  // A HUD mark's box in design pixels ("hp", "ledger-coins"), or none.
+  std::function<std::optional<render::Rect>(const std::string& name)> mark;
   // The reels show a grid the rules' events carry (its stored JSON); a line
   // lights across them (empty: none); a cell flashes.
   std::function<void(const rules::Json& grid)> showGrid;

@@ -29,7 +29,8 @@ std::int32_t dropSeed(std::int32_t runSeed, int landed) {
   return static_cast<std::int32_t>(h ^ (h >> 16));
 }
 
-DropBoard::DropBoard(std::vector<double> bucketWidths, int balls, std::int32_t seed) : left_(std::max(0, balls)) {
+DropBoard::DropBoard(std::vector<double> bucketWidths, int balls, std::int32_t seed, double cooldown)
+    : left_(std::max(0, balls)), cooldown_(cooldown) {
   random_.seed = seed;
   const double gap = tuning.DROP_ROW_GAP;
   for (int r = 0; r < tuning.DROP_ROWS; ++r) {
@@ -68,7 +69,7 @@ double DropBoard::clampAim(double x) const {
 }
 
 std::optional<int> DropBoard::release(double x) {
-  if (left_ <= 0 || (lastRelease_ && clock_ - *lastRelease_ < kCooldown - 1e-9)) return std::nullopt;
+  if (left_ <= 0 || (lastRelease_ && clock_ - *lastRelease_ < cooldown_ - 1e-9)) return std::nullopt;
   const auto& [lo, hi] = tuning.DROP_LAUNCH_SPEED;
   DropLaunch launch;
   launch.speed = lo + (hi - lo) * rules::nextRandom(random_);
@@ -77,7 +78,7 @@ std::optional<int> DropBoard::release(double x) {
 }
 
 std::optional<int> DropBoard::release(double x, DropLaunch launch) {
-  if (left_ <= 0 || (lastRelease_ && clock_ - *lastRelease_ < kCooldown - 1e-9)) return std::nullopt;
+  if (left_ <= 0 || (lastRelease_ && clock_ - *lastRelease_ < cooldown_ - 1e-9)) return std::nullopt;
   DropBall b;
   b.id = nextId_++;
   b.x = clampAim(x);

@@ -55,7 +55,8 @@ class DropBoard {
   // wedge cannot hold the round up.
   static constexpr double kMaxAirborne = 20;
 
-  DropBoard(std::vector<double> bucketWidths, int balls, std::int32_t seed);
+  // `cooldown`: the least time between two releases.
+  DropBoard(std::vector<double> bucketWidths, int balls, std::int32_t seed, double cooldown = kCooldown);
 
   double width() const;
   double startY() const;
@@ -85,7 +86,7 @@ class DropBoard {
   std::vector<DropBall> balls_;
   rules::RandomHolder random_;
   int left_ = 0, nextId_ = 0;
-  double clock_ = 0, pending_ = 0;
+  double clock_ = 0, pending_ = 0, cooldown_ = kCooldown;
   std::optional<double> lastRelease_;
 
   void step(DropStep& out);

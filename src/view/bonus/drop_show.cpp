@@ -12,6 +12,7 @@
 #include "rules/tuning.hpp"
 #include "view/bonus/drop_board.hpp"
 #include "view/bonus/overlay_kit.hpp"
+#include "view/bonus/overlay_sheets.hpp"
 #include "view/render/sprite.hpp"
 
 namespace jamboree::view {
@@ -19,18 +20,6 @@ namespace jamboree::view {
 namespace {
 
 using overlay::colour;
-
-// The board's look: sizes in design pixels, times in seconds.
-struct DropLook {
-  double dark = 0.6, fadeS = 0.5;
-  float marginPx = 22, insetPx = 6, bucketHPx = 48, labelPx = 14, iconPx = 18, capPx = 6;
-  float legendHPx = 26, legendPx = 14, legendIconPx = 16, legendPadPx = 6, legendGapPx = 6, legendGapYPx = 6,
-        legendSidePx = 10;
-  float popPx = 18, popRisePx = 40;
-  double popS = 1, glowS = 0.6, restS = 0.5, tickGapS = 0.045, resultHoldS = 0.9;
-  double aimStep = 0.5;  // an arrow key moves the drop point this far
-};
-constexpr DropLook kLook;
 
 enum class Stage { closed, play, ending };
 
@@ -86,6 +75,7 @@ void fitWidth(render::Text& t, float width, float size) {
 
 struct DropShow::Impl {
   BonusHooks hooks;
+  const DropLook& sheet = shippedDropLook();
   std::shared_ptr<render::Node> root, labels, legendNode, popsNode;
   std::unique_ptr<overlay::StreetDark> dark;
   std::shared_ptr<render::Graphics> panel, pegs, buckets, glow, balls, aimMark, legendArt;
@@ -156,17 +146,17 @@ struct DropShow::Impl {
     laidFor = v;
     overMachine = reels.has_value() && reels->width > 0;
     if (overMachine)
-      area = {reels->x + kLook.insetPx, reels->y + kLook.insetPx, reels->width - 2 * kLook.insetPx,
-              reels->height - 2 * kLook.insetPx};
+      area = {reels->x + sheet.insetPx, reels->y + sheet.insetPx, reels->width - 2 * sheet.insetPx,
+              reels->height - 2 * sheet.insetPx};
     else
-      area = {v.x + kLook.marginPx, v.y + v.height * 0.3f, v.width - 2 * kLook.marginPx, v.height * 0.45f};
+      area = {v.x + sheet.marginPx, v.y + v.height * 0.3f, v.width - 2 * sheet.marginPx, v.height * 0.45f};
     // The board from a ball's start (with a little headroom) to the buckets' floor.
     const double top = board->startY() - 0.45, bottom = board->landY();
     const float pad = 8;
     scale = std::min((area.width - 2 * pad) / static_cast<float>(board->width()),
-                     (area.height - 2 * pad - kLook.bucketHPx) / static_cast<float>(bottom - top));
+                     (area.height - 2 * pad - sheet.bucketHPx) / static_cast<float>(bottom - top));
     ox = area.x + area.width / 2 - static_cast<float>(board->width()) * scale / 2;
-    const float used = static_cast<float>(bottom - top) * scale + kLook.bucketHPx;
+    const float used = static_cast<float>(bottom - top) * scale + sheet.bucketHPx;
     oy = area.y + (area.height - used) / 2 - static_cast<float>(top) * scale;
     drawBoard();
     drawBuckets();
@@ -175,7 +165,7 @@ struct DropShow::Impl {
 
   void drawBoard() {
     const float l = px(0) - 6, r = px(board->width()) + 6, top = py(board->startY() - 0.45) - 4,
-                bottom = bucketTop() + kLook.bucketHPx + 6;
+                bottom = bucketTop() + sheet.bucketHPx + 6;
     panel->clear();
     panel->roundRect(l - 4, top - 4, r - l + 8, bottom - top + 8, 16).fill(colour("--frame-gold-dark"));
     panel->roundRect(l - 2, top - 2, r - l + 4, bottom - top + 4, 14).fill(colour("--cabinet-trim"));
@@ -201,7 +191,7 @@ struct DropShow::Impl {
     for (auto& n : built) n->removeFromParent();
     built.clear();
     buckets->clear();
-    const float top = bucketTop(), h = kLook.bucketHPx;
+    const float top = bucketTop(), h = sheet.bucketHPx;
     double left = 0;
     const auto& edges = board->bucketEdges();
     for (std::size_t i = 0; i < bucketList.size() && i < edges.size(); ++i) {
@@ -209,23 +199,23 @@ struct DropShow::Impl {
       const float x0 = px(left), x1 = px(edges[i]), w = x1 - x0;
       const std::uint32_t c = kindColour(b.kind);
       buckets->rect(x0, top, w, h).fill(c, b.kind == "empty" ? 0.12f : 0.22f);
-      buckets->rect(x0, top, w, kLook.capPx).fill(c);
+      buckets->rect(x0, top, w, sheet.capPx).fill(c);
       if (i > 0) buckets->rect(x0 - 1, top - 6, 2, h + 6).fill(colour("--frame-gold"));
-      const float icon = std::min(kLook.iconPx, w - 4);
+      const float icon = std::min(sheet.iconPx, w - 4);
       if (icon > 6 && hooks.picture) {
         auto s = labels->make<render::Sprite>(hooks.picture(kindIcon(b.kind)));
         s->anchorX = s->anchorY = 0.5f;
         s->setSize(icon, icon);
         s->x = x0 + w / 2;
-        s->y = top + kLook.capPx + 3 + icon / 2;
+        s->y = top + sheet.capPx + 3 + icon / 2;
         s->alpha = b.kind == "empty" ? 0.5f : 1;
         built.push_back(s);
       }
       if (const std::string label = bucketLabel(b); !label.empty()) {
-        auto t = overlay::words(*labels, label, overlay::kTitleFont, kLook.labelPx, colour("--parchment"), 3);
+        auto t = overlay::words(*labels, label, overlay::kTitleFont, sheet.labelPx, colour("--parchment"), 3);
         t->x = x0 + w / 2;
-        t->y = top + h - kLook.labelPx / 2 - 4;
-        fitWidth(*t, w - 2, kLook.labelPx);
+        t->y = top + h - sheet.labelPx / 2 - 4;
+        fitWidth(*t, w - 2, sheet.labelPx);
         built.push_back(t);
       }
       left = edges[i];
@@ -257,47 +247,47 @@ struct DropShow::Impl {
       const std::string value = k == "empty" ? "EMPTY" : bucketLabel(*first[k]);
       const std::string text = value + " \u00b7 " + std::to_string(static_cast<int>(std::lround(share[k]))) + "%";
       legendWords.push_back(text);
-      const float tw = kLook.legendPx * 0.56f * static_cast<float>(text.size());
-      chips.push_back({k, text, kLook.legendPadPx * 2 + kLook.legendIconPx + 4 + tw});
+      const float tw = sheet.legendPx * 0.56f * static_cast<float>(text.size());
+      chips.push_back({k, text, sheet.legendPadPx * 2 + sheet.legendIconPx + 4 + tw});
     }
     // Chips flow in centred rows under the board.
-    const float maxW = std::max(area.width, px(board->width()) - px(0)) - 2 * kLook.legendSidePx;
+    const float maxW = std::max(area.width, px(board->width()) - px(0)) - 2 * sheet.legendSidePx;
     std::vector<std::vector<Chip>> rows(1);
     float rowW = 0;
     for (const Chip& c : chips) {
-      if (!rows.back().empty() && rowW + kLook.legendGapPx + c.w > maxW) {
+      if (!rows.back().empty() && rowW + sheet.legendGapPx + c.w > maxW) {
         rows.emplace_back();
         rowW = 0;
       }
-      rowW += (rows.back().empty() ? 0 : kLook.legendGapPx) + c.w;
+      rowW += (rows.back().empty() ? 0 : sheet.legendGapPx) + c.w;
       rows.back().push_back(c);
     }
-    float y = bucketTop() + kLook.bucketHPx + 14;
+    float y = bucketTop() + sheet.bucketHPx + 14;
     const float cx = px(board->width() / 2);
     for (const auto& row : rows) {
       float w = 0;
       for (const Chip& c : row) w += c.w;
-      w += kLook.legendGapPx * static_cast<float>(row.size() - 1);
+      w += sheet.legendGapPx * static_cast<float>(row.size() - 1);
       float x = cx - w / 2;
       for (const Chip& c : row) {
-        legendArt->roundRect(x, y, c.w, kLook.legendHPx, kLook.legendHPx / 2).fill(colour("--cabinet-low"), 0.92f);
-        legendArt->roundRect(x, y, c.w, kLook.legendHPx, kLook.legendHPx / 2).stroke({2, kindColour(c.kind)});
+        legendArt->roundRect(x, y, c.w, sheet.legendHPx, sheet.legendHPx / 2).fill(colour("--cabinet-low"), 0.92f);
+        legendArt->roundRect(x, y, c.w, sheet.legendHPx, sheet.legendHPx / 2).stroke({2, kindColour(c.kind)});
         if (hooks.picture) {
           auto s = legendNode->make<render::Sprite>(hooks.picture(kindIcon(c.kind)));
           s->anchorX = s->anchorY = 0.5f;
-          s->setSize(kLook.legendIconPx, kLook.legendIconPx);
-          s->x = x + kLook.legendPadPx + kLook.legendIconPx / 2;
-          s->y = y + kLook.legendHPx / 2;
+          s->setSize(sheet.legendIconPx, sheet.legendIconPx);
+          s->x = x + sheet.legendPadPx + sheet.legendIconPx / 2;
+          s->y = y + sheet.legendHPx / 2;
           built.push_back(s);
         }
-        auto t = overlay::words(*legendNode, c.text, overlay::kBodyFont, kLook.legendPx, colour("--parchment"));
+        auto t = overlay::words(*legendNode, c.text, overlay::kBodyFont, sheet.legendPx, colour("--parchment"));
         t->anchorX = 0;
-        t->x = x + kLook.legendPadPx + kLook.legendIconPx + 4;
-        t->y = y + kLook.legendHPx / 2;
+        t->x = x + sheet.legendPadPx + sheet.legendIconPx + 4;
+        t->y = y + sheet.legendHPx / 2;
         built.push_back(t);
-        x += c.w + kLook.legendGapPx;
+        x += c.w + sheet.legendGapPx;
       }
-      y += kLook.legendHPx + kLook.legendGapYPx;
+      y += sheet.legendHPx + sheet.legendGapYPx;
     }
   }
 
@@ -309,8 +299,8 @@ struct DropShow::Impl {
     for (const DropBall& b : board->balls()) {
       float a = 1;
       if (b.landed) {
-        const double since = landedAt.count(b.id) ? landedAt[b.id] : kLook.restS;
-        a = static_cast<float>(std::max(0.0, 1 - since / kLook.restS));
+        const double since = landedAt.count(b.id) ? landedAt[b.id] : sheet.restS;
+        a = static_cast<float>(std::max(0.0, 1 - since / sheet.restS));
         if (a <= 0) continue;
       }
       const float x = px(b.x), y = py(b.y);
@@ -336,9 +326,9 @@ struct DropShow::Impl {
     double left = 0;
     for (std::size_t i = 0; i < edges.size() && i < glows.size(); ++i) {
       if (glows[i] > 0) {
-        const float a = static_cast<float>(glows[i] / kLook.glowS);
-        glow->rect(px(left), bucketTop(), px(edges[i]) - px(left), kLook.bucketHPx).fill(kindColour(bucketList[i].kind), 0.55f * a);
-        glow->rect(px(left), bucketTop(), px(edges[i]) - px(left), kLook.bucketHPx).stroke({2, 0xffffff, a});
+        const float a = static_cast<float>(glows[i] / sheet.glowS);
+        glow->rect(px(left), bucketTop(), px(edges[i]) - px(left), sheet.bucketHPx).fill(kindColour(bucketList[i].kind), 0.55f * a);
+        glow->rect(px(left), bucketTop(), px(edges[i]) - px(left), sheet.bucketHPx).stroke({2, 0xffffff, a});
       }
       left = edges[i];
     }
@@ -346,25 +336,25 @@ struct DropShow::Impl {
 
   void land(const DropLanding& l) {
     landedAt[l.ball] = 0;
-    if (l.bucket >= 0 && static_cast<std::size_t>(l.bucket) < glows.size()) glows[static_cast<std::size_t>(l.bucket)] = kLook.glowS;
+    if (l.bucket >= 0 && static_cast<std::size_t>(l.bucket) < glows.size()) glows[static_cast<std::size_t>(l.bucket)] = sheet.glowS;
     const auto event = hooks.fight().dropBallAction(l.bucket);
     if (!event) return;
     const std::string kind = event->value("kind", "");
     std::string text;
     if (kind == "empty") {
       text = "NOTHING";
-      sound("tap");
+      sound(sheet.emptySound);
     } else if (kind == "multiplier" || kind == "reducer") {
       text = "NOW \u00d7" + overlay::halves(event->value("multiplier", 1.0));
-      sound(kind == "multiplier" ? "bonus-mult" : "tease-miss");
+      sound(kind == "multiplier" ? sheet.multSound : sheet.reduceSound);
     } else {
       text = "+" + overlay::figure(event->value("paid", 0.0));
-      sound("bonus-coin");
+      sound(sheet.landSound);
     }
     popped.push_back(text);
     const auto& edges = board->bucketEdges();
     const double left = l.bucket > 0 ? edges[static_cast<std::size_t>(l.bucket) - 1] : 0;
-    auto t = overlay::words(*popsNode, text, overlay::kTitleFont, kLook.popPx,
+    auto t = overlay::words(*popsNode, text, overlay::kTitleFont, sheet.popPx,
                             kind == "reducer" ? colour("--art-red-light") : kind == "empty" ? colour("--dim") : colour("--gold"), 4);
     t->x = std::clamp(px((left + edges[static_cast<std::size_t>(l.bucket)]) / 2), px(0) + 30, px(board->width()) - 30);
     t->y = bucketTop() - 14;
@@ -374,7 +364,7 @@ struct DropShow::Impl {
   void drop() {
     if (stage != Stage::play || panelOpen || !board) return;
     if (!board->release(aimX)) return;
-    sound("tap", frand(0.9, 1.1));
+    sound(sheet.dropSound, frand(0.9, 1.1));
     hooks.fight().setBallsLeft(board->ballsLeft());
   }
 
@@ -385,7 +375,7 @@ struct DropShow::Impl {
     std::vector<double> widths;
     for (const auto& b : round->buckets) widths.push_back(b.w);
     bucketList = round->buckets;
-    board = std::make_unique<DropBoard>(widths, round->balls - landed, dropSeed(seed, landed));
+    board = std::make_unique<DropBoard>(widths, round->balls - landed, dropSeed(seed, landed), sheet.cooldownS);
     glows.assign(bucketList.size(), 0);
     landedAt.clear();
     for (auto& p : pops) p.text->removeFromParent();
@@ -399,9 +389,9 @@ struct DropShow::Impl {
     laidFor = {};
     area = {};
     layout();
-    dark->show(screen(), kLook.dark, kLook.fadeS, calm());
+    dark->show(screen(), sheet.dark, sheet.fadeS, calm());
     hooks.fight().setBallsLeft(board->ballsLeft());
-    sound("wheel-stop");
+    sound(sheet.aimSound);
     if (hooks.log) hooks.log({"DROP", "OPEN", std::to_string(board->ballsLeft())});
   }
 
@@ -427,33 +417,33 @@ struct DropShow::Impl {
     layout();
     const DropStep step = board->advance(dt);
     sinceTick += dt;
-    if (!step.pegHits.empty() && sinceTick >= kLook.tickGapS) {
+    if (!step.pegHits.empty() && sinceTick >= sheet.tickGapS) {
       sinceTick = 0;
-      sound("tick", frand(0.85, 1.25));
+      sound(sheet.pegSound, frand(0.85, 1.25));
     }
     for (auto& [id, since] : landedAt) since += dt;
     for (double& g : glows) g = std::max(0.0, g - dt);
     for (const DropLanding& l : step.landings) land(l);
     for (auto& p : pops) {
       p.age += dt;
-      if (!calm()) p.text->y -= kLook.popRisePx * static_cast<float>(dt);
-      p.text->alpha = static_cast<float>(std::max(0.0, 1 - p.age / kLook.popS));
+      if (!calm()) p.text->y -= sheet.popRisePx * static_cast<float>(dt);
+      p.text->alpha = static_cast<float>(std::max(0.0, 1 - p.age / sheet.popS));
     }
-    std::erase_if(pops, [](const Pop& p) {
-      if (p.age < kLook.popS) return false;
+    std::erase_if(pops, [this](const Pop& p) {
+      if (p.age < sheet.popS) return false;
       p.text->removeFromParent();
       return true;
     });
     if (stage == Stage::play && board->ballsLeft() == 0 && board->falling() == 0) {
       allInFor += dt;
-      if (allInFor >= kLook.resultHoldS * pace()) {
+      if (allInFor >= sheet.resultHoldS * pace()) {
         stage = Stage::ending;
         t = 0;
         dark->hide();
         hooks.fight().dropEndAction();
       }
     } else if (stage == Stage::ending) {
-      const double fade = calm() ? 0 : kLook.fadeS;
+      const double fade = calm() ? 0 : sheet.fadeS;
       root->alpha = static_cast<float>(fade > 0 ? std::max(0.0, 1 - t / fade) : 0);
       if (t >= fade) {
         close();
@@ -508,7 +498,7 @@ bool DropShow::key(const platform::KeyEvent& e) {
   }
   const auto dir = decl::keyDirection(e);
   if (dir == decl::Direction::left || dir == decl::Direction::right) {
-    if (!m.panelOpen) m.aimX = m.board->clampAim(m.aimX + (dir == decl::Direction::left ? -kLook.aimStep : kLook.aimStep));
+    if (!m.panelOpen) m.aimX = m.board->clampAim(m.aimX + (dir == decl::Direction::left ? -m.sheet.aimStep : m.sheet.aimStep));
     return true;
   }
   return false;

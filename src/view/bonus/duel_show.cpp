@@ -10,6 +10,7 @@
 #include "rules/tuning.hpp"
 #include "view/bonus/duel_aim.hpp"
 #include "view/bonus/overlay_kit.hpp"
+#include "view/bonus/overlay_sheets.hpp"
 #include "view/render/sprite.hpp"
 
 namespace jamboree::view {
@@ -17,17 +18,6 @@ namespace jamboree::view {
 namespace {
 
 using overlay::colour;
-
-// The duel's look: sizes in design pixels, times in seconds.
-struct DuelLook {
-  double dark = 0.6, fadeS = 0.5;
-  float marginPx = 30, insetPx = 6, radiusPx = 12, markerWPx = 12, callPx = 40, facePx = 64, resultPx = 28;
-  double resultHoldS = 1.1;
-  double zoneEase = 6;      // the shown zone closes on the true one at this rate a second
-  double callPop = 1.25;    // "BANG!" and "MISSED" stand this much larger than "DRAW!"
-  double refusedS = 0.5;    // a draw the rules did not take gives the aim back after this
-};
-constexpr DuelLook kLook;
 
 enum class Stage { closed, aim, fired, result, ending };
 
@@ -59,6 +49,7 @@ std::string exact(double v) {
 
 struct DuelShow::Impl {
   BonusHooks hooks;
+  const DuelLook& sheet = shippedDuelLook();
   std::shared_ptr<render::Node> root;
   std::unique_ptr<overlay::StreetDark> dark;
   std::shared_ptr<render::Graphics> faceDiscs, bar, zone, marker;
@@ -100,8 +91,8 @@ struct DuelShow::Impl {
     bar = root->make<render::Graphics>();
     zone = root->make<render::Graphics>();
     marker = root->make<render::Graphics>();
-    call = overlay::words(*root, "", overlay::kTitleFont, kLook.callPx, colour("--gold"), 6);
-    result = overlay::words(*root, "", overlay::kTitleFont, kLook.resultPx, colour("--parchment"), 5);
+    call = overlay::words(*root, "", overlay::kTitleFont, sheet.callPx, colour("--gold"), 6);
+    result = overlay::words(*root, "", overlay::kTitleFont, sheet.resultPx, colour("--parchment"), 5);
   }
 
   bool calm() const { return hooks.calm && hooks.calm(); }
@@ -123,7 +114,7 @@ struct DuelShow::Impl {
     laidReels = reels;
     laidFor = v;
     overMachine = reels.has_value() && reels->width > 0;
-    const float inset = kLook.insetPx;
+    const float inset = sheet.insetPx;
     if (overMachine) {
       // The machine's middle row, or its middle two when the rows are even.
       const float rowH = reels->height / static_cast<float>(std::max(1, rows));
@@ -132,21 +123,21 @@ struct DuelShow::Impl {
       barRect = {reels->x + inset, reels->y + rowH * static_cast<float>(first) + inset, reels->width - 2 * inset,
                  rowH * static_cast<float>(span) - 2 * inset};
     } else {
-      barRect = {v.x + kLook.marginPx, v.y + v.height * 0.35f, v.width - 2 * kLook.marginPx, v.height * 0.25f};
+      barRect = {v.x + sheet.marginPx, v.y + v.height * 0.35f, v.width - 2 * sheet.marginPx, v.height * 0.25f};
     }
     drawBar();
     placeFaces();
     call->x = result->x = barRect.x + barRect.width / 2;
-    call->y = barRect.y - 10 - kLook.callPx / 2;
-    result->y = barRect.y + barRect.height + 10 + kLook.resultPx / 2;
+    call->y = barRect.y - 10 - sheet.callPx / 2;
+    result->y = barRect.y + barRect.height + 10 + sheet.resultPx / 2;
   }
 
   void drawBar() {
     const render::Rect& b = barRect;
     bar->clear();
-    bar->roundRect(b.x - 4, b.y - 4, b.width + 8, b.height + 8, kLook.radiusPx + 4).fill(colour("--frame-gold-dark"));
-    bar->roundRect(b.x - 2, b.y - 2, b.width + 4, b.height + 4, kLook.radiusPx + 2).fill(colour("--cabinet-trim"));
-    bar->roundRect(b.x, b.y, b.width, b.height, kLook.radiusPx)
+    bar->roundRect(b.x - 4, b.y - 4, b.width + 8, b.height + 8, sheet.radiusPx + 4).fill(colour("--frame-gold-dark"));
+    bar->roundRect(b.x - 2, b.y - 2, b.width + 4, b.height + 4, sheet.radiusPx + 2).fill(colour("--cabinet-trim"));
+    bar->roundRect(b.x, b.y, b.width, b.height, sheet.radiusPx)
         .fill(render::FillStyle::linear(0, b.y, 0, b.y + b.height,
                                         {{0, colour("--cabinet")}, {1, colour("--cabinet-low")}}));
     // Nine ticks mark the bar's tenths.
@@ -160,7 +151,7 @@ struct DuelShow::Impl {
 
   void placeFaces() {
     const render::Rect v = screen();
-    const float face = kLook.facePx;
+    const float face = sheet.facePx;
     const float above = barRect.y - 10 - face / 2, below = barRect.y + barRect.height + 10 + face / 2;
     float y = 0;
     facesShown = true;
@@ -212,7 +203,7 @@ struct DuelShow::Impl {
 
   void drawMarker() {
     const render::Rect& b = barRect;
-    const float mw = kLook.markerWPx, x = b.x + static_cast<float>(sweep.at) * b.width;
+    const float mw = sheet.markerWPx, x = b.x + static_cast<float>(sweep.at) * b.width;
     marker->clear();
     marker->roundRect(x - mw / 2, b.y - 6, mw, b.height + 12, 4).fill(colour("--parchment"));
     marker->roundRect(x - mw / 2, b.y - 6, mw, b.height + 12, 4).stroke({2.5f, colour("--ink")});
@@ -235,7 +226,7 @@ struct DuelShow::Impl {
     laidFor = {};
     barRect = {};
     layout();
-    dark->show(screen(), kLook.dark, kLook.fadeS, calm());
+    dark->show(screen(), sheet.dark, sheet.fadeS, calm());
     zoneShown = duelZone(round ? round->draws : 0, zoneX());
     startAim();
     if (hooks.log) hooks.log({"DUEL", "OPEN", std::to_string(round ? round->draws : 0)});
@@ -257,7 +248,7 @@ struct DuelShow::Impl {
     zoneTarget = duelZone(aimDraws, zoneX());
     setCall("DRAW!", colour("--gold"), 1);
     result->setText("");
-    sound("wheel-stop");
+    sound(sheet.aimSound);
   }
 
   void fire() {
@@ -277,13 +268,13 @@ struct DuelShow::Impl {
     const std::string m = overlay::figure(round && round->x ? *round->x : 0);
     missed = hit == "miss";
     if (missed) {
-      setCall("MISSED", colour("--art-red"), kLook.callPop);
+      setCall("MISSED", colour("--art-red"), sheet.callPop);
       result->setText("TOO SLOW!");
-      sound("tease-miss");
+      sound(sheet.slowSound);
     } else {
-      setCall("BANG!", colour("--gold"), kLook.callPop);
+      setCall("BANG!", colour("--gold"), sheet.callPop);
       result->setText((hit == "both" ? "BOTH \u00d7" : hit == "shoot" ? "ATTACK \u00d7" : "GUARD \u00d7") + m);
-      sound("gunshot");
+      sound(sheet.cleanSound);
       if (!calm() && hooks.shake) hooks.shake(0.3);
     }
     render::TextStyle st = result->style();
@@ -304,22 +295,22 @@ struct DuelShow::Impl {
     t += dt;
     dark->frame(dt);
     layout();
-    zoneShown += (zoneTarget - zoneShown) * std::min(1.0, kLook.zoneEase * dt);
+    zoneShown += (zoneTarget - zoneShown) * std::min(1.0, sheet.zoneEase * dt);
     switch (stage) {
       case Stage::aim: {
         aimT += dt;
         const double speed = duelSpeed(aimDraws, aimT);
-        if (sweep.move(speed * dt) > 0) sound("tick", 1 + speed * 0.05);
+        if (sweep.move(speed * dt) > 0) sound(sheet.bounceSound, 1 + speed * 0.05);
         break;
       }
       case Stage::fired:
         if (round && round->draws > aimDraws)
           showResult();
-        else if (t > kLook.refusedS)
+        else if (t > sheet.refusedS)
           startAim();
         break;
       case Stage::result:
-        if (t >= kLook.resultHoldS * pace()) {
+        if (t >= sheet.resultHoldS * pace()) {
           if (round && round->over) {
             stage = Stage::ending;
             t = 0;
@@ -331,7 +322,7 @@ struct DuelShow::Impl {
         }
         break;
       case Stage::ending: {
-        const double fade = calm() ? 0 : kLook.fadeS;
+        const double fade = calm() ? 0 : sheet.fadeS;
         root->alpha = static_cast<float>(fade > 0 ? std::max(0.0, 1 - t / fade) : 0);
         if (t >= fade) {
           close();

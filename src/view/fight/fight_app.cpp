@@ -24,6 +24,7 @@
 #include "view/fight/machine_view.hpp"
 #include "view/fight/reveal_playback.hpp"
 #include "view/bonus/bonus_stage.hpp"
+#include "view/bonus/rites_show.hpp"
 #include "view/bonus/tally_flight.hpp"
 #include "view/look.hpp"
 #include "view/wheel/wheel_view.hpp"
@@ -48,6 +49,7 @@ struct FightApp::Impl {
   std::unique_ptr<RevealPlayback> playback;
   std::unique_ptr<WheelView> wheel;
   std::unique_ptr<BonusStage> bonus;
+  std::unique_ptr<RitesShow> rites;
   std::unique_ptr<TallyFlight> flight;
   screens::HudActions actions;
   screens::HudMemory memory;
@@ -83,8 +85,10 @@ struct FightApp::Impl {
     backdrop->fit(client.design().visible());
     if (awaitingClose && autoBank > 0 && dt > 0 && (autoBank -= dt) <= 0) fight().closeBonus();
     // A hurried bonus game plays four times as fast until its result shows.
-    const double show = ui().bonusFast && !ui().bonusResult ? dt * 4 : dt;
+    // Hurried last rites likewise, to the end of their show.
+    const double show = (ui().bonusFast && !ui().bonusResult) || rites->hurried() ? dt * 4 : dt;
     bool busy = playback->frame(show) || leavingFrames > 0 || awaitingClose;
+    busy = rites->frame(dt) || busy;
     busy = swingCharms(dt) || busy;
     busy = machine->frame(dt) || busy;
     busy = wheel->frame(dt) || busy;
@@ -106,6 +110,21 @@ struct FightApp::Impl {
   rules::FightActions& fight() { return flow->fight(); }
 
   void sound(const std::string& id, double pitch = 1, double delay = 0) const { audio(id, pitch, delay); }
+
+  // The run with a grid the rules' events carry (its stored JSON), or none when it does not fit.
+  rules::RunPtr withGrid(const rules::Run& base, const rules::Json& grid) const {
+    if (!grid.is_array()) return nullptr;
+    auto shown = std::make_shared<rules::Run>(base);
+    if (grid.size() != shown->grid.size()) return nullptr;
+    for (std::size_t i = 0; i < grid.size(); ++i) {
+      try {
+        shown->grid[i] = grid[i].is_null() ? rules::Cell{} : rules::Cell{rules::symbolFromJson(grid[i], *catalog, "grid")};
+      } catch (const std::exception&) {
+        shown->grid[i].reset();
+      }
+    }
+    return shown;
+  }
 
 
   render::TextureRef picture(const std::string& name) {
@@ -149,6 +168,7 @@ struct FightApp::Impl {
   void go() {
     const UiState& u = ui();
     if (u.history) return actions.closeHistory();
+    if (rites->playing()) return rites->hurry();
     const std::string& phase = run().phase;
     if (phase == "big-sky" && u.skyReady && !u.bonusResult) return fight().skySpinAction();
     if (u.bonusResult) return fight().closeBonus();
@@ -173,6 +193,7 @@ struct FightApp::Impl {
     machine->sync(session->game().getState()->run, ui());
     wheel->sync(run(), ui().revealing);
     bonus->sync(run(), ui());
+    rites->sync(run());
     flight->sync(ui().bonusTally, ui().bonusResult);
   }
 
@@ -204,6 +225,11 @@ struct FightApp::Impl {
     }
     // A bonus game waiting for the player takes the keys it knows.
     if (bonus->takesInput() && bonus->key(e)) return;
+    // Space or Enter hurries last rites.
+    if (rites->playing() && decl::isConfirmKey(e)) {
+      if (!e.repeat) rites->hurry();
+      return;
+    }
     if (e.code == "KeyI") {
       if (!e.repeat) flow->toggleBag();
       return;
@@ -283,9 +309,20 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   };
   ph.log = [&m](const std::vector<std::string>& parts) { m.client.logScene(parts); };
   ph.content = &content::gameContent();
-  ph.showHold = [&m](const rules::Json& e) { return m.bonus ? m.bonus->hold(e) : 0.0; };
+  ph.showHold = [&m](const rules::Json& e) {
+    if (m.rites)
+      if (const double h = m.rites->hold(e); h > 0) return h;
+    return m.bonus ? m.bonus->hold(e) : 0.0;
+  };
   ph.show = [&m](const rules::Json& e) {
+    if (m.rites && m.rites->hold(e) > 0) return m.rites->play(e);
     if (m.bonus) m.bonus->play(e);
+  };
+  // Last rites change the board after the reels land: they land on the board before.
+  ph.landing = [&m](const rules::Run& r) -> rules::RunPtr {
+    for (const rules::Json& e : r.events)
+      if (e.value("type", "") == "last-rites" && e.contains("before")) return m.withGrid(r, e["before"]);
+    return nullptr;
   };
   m.playback = std::make_unique<RevealPlayback>(*m.machine, ph);
   WheelHooks wh;
@@ -310,7 +347,8 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
       else sound->hush(flag, false, fade);
     };
   }
-  bh.pace = ph.pace;
+  // The shows take the speed as a factor on their times: shorter when fast.
+  bh.pace = [speed = ph.pace] { return 1.0 / std::max(0.1, speed()); };
   bh.visible = [&m] { return m.client.design().visible(); };
   bh.reels = [&m] { return m.machine->reelWindow(); };
   bh.cell = [&m](int cell) { return m.machine->slotPoint(cell); };
@@ -322,18 +360,9 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   };
   bh.banner = [&m](const std::string& text, std::uint32_t c, double seconds) { m.machine->banner(text, c, seconds); };
   bh.shake = [&m](double strength) { m.machine->shake(strength); };
+  bh.mark = [&m](const std::string& name) { return decl::markRect(name, m.client.stage()); };
   bh.showGrid = [&m](const rules::Json& grid) {
-    if (!grid.is_array()) return;
-    auto shown = std::make_shared<rules::Run>(m.run());
-    if (grid.size() != shown->grid.size()) return;
-    for (std::size_t i = 0; i < grid.size(); ++i) {
-      try {
-        shown->grid[i] = grid[i].is_null() ? rules::Cell{} : rules::Cell{rules::symbolFromJson(grid[i], *m.catalog, "grid")};
-      } catch (const std::exception&) {
-        shown->grid[i].reset();
-      }
-    }
-    m.machine->showGrid(*shown);
+    if (auto shown = m.withGrid(m.run(), grid)) m.machine->showGrid(*shown);
   };
   bh.lightLine = [&m](const std::vector<int>& path) {
     m.machine->lightLine(path, path.empty() ? -1 : static_cast<int>(path.size()) - 1);
@@ -341,6 +370,13 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   bh.flashCell = [&m](int cell, std::uint32_t c) { m.machine->flashCell(cell, c); };
   bh.log = [&m](const std::vector<std::string>& parts) { m.client.logScene(parts); };
   m.bonus = std::make_unique<BonusStage>(client.layer(Layer::fx), bh);
+  if (client.hasSound()) {
+    audio::GameAudio* sound = &client.sound();
+    bh.duck = [sound](double depth, double seconds) { sound->duckMusic(depth, seconds); };
+  }
+  m.rites = std::make_unique<RitesShow>(client.layer(Layer::fx), bh, [&m](const rules::Json& rites) {
+    m.session->ui().setState(UiState::Patch{.lastRites = rites.is_null() ? std::optional<rules::Json>{} : std::optional<rules::Json>(rites)});
+  });
   TallyFlightHooks th;
   th.mark = [&m](const std::string& name) { return decl::markRect(name, m.client.stage()); };
   th.sound = [&m](const std::string& id, double pitch, double delay) { m.sound(id, pitch, delay); };
@@ -510,6 +546,8 @@ std::string FightApp::state() const {
   out += "],\"cell\":" + std::to_string(m.machine->scale() * 106 * m.client.design().scale);
   out += ",\"wheel\":" + m.wheel->state();
   out += ",\"bonus\":" + m.bonus->state();
+  out += ",\"rites\":" + m.rites->state();
+  out += ",\"lastRites\":" + (u.lastRites ? u.lastRites->dump() : std::string("null"));
   out += ",\"flight\":" + m.flight->state();
   out += ",\"bonusMode\":" + (u.bonusMode ? platform::jsonString(*u.bonusMode) : std::string("null"));
   out += ",\"focus\":" + platform::jsonString(m.focus->focused());

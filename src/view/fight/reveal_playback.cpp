@@ -96,7 +96,8 @@ void RevealPlayback::start(const rules::RunPtr& run) {
   scale_ = 1;
   double pace = 1;
   if (first == "spun") {
-    start = view_.spin(*run);
+    const rules::RunPtr landing = hooks_.landing ? hooks_.landing(*run) : nullptr;
+    start = view_.spin(landing ? *landing : *run);
     spinShown_ = true;
     spinExtras(*run, events.front());
     if (hooks_.setSpinning) hooks_.setSpinning(true);

@@ -33,6 +33,8 @@ struct PlaybackHooks {
   // The bonus games' shows: how long one holds an event of its own, and its moment.
   ShowHold showHold;
   std::function<void(const rules::Json& event)> show;
+  // The board a spin's reels land on, when a show changes it after (last rites), or none.
+  std::function<rules::RunPtr(const rules::Run& run)> landing;
 };
 
 class RevealPlayback {
