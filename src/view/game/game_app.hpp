@@ -15,6 +15,7 @@
 
 #include "rules/flow/listeners.hpp"
 #include "view/client/client.hpp"
+#include "view/settings/web_extras.hpp"
 
 namespace jamboree::view {
 
@@ -35,6 +36,10 @@ struct GameAppOptions {
   std::function<bool()> soundRunning;
   // The screens start with their clock held (reference screenshots).
   bool still = false;
+  // Inside the desktop host the settings offer no save files and no web extras.
+  bool desktop = false;
+  // The web build's extras in the settings menu (each hidden while unset).
+  WebExtrasActions webExtras;
 };
 
 class GameApp {
