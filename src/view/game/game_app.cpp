@@ -281,9 +281,10 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   client.setKeyHandler([&m](const platform::KeyEvent& e) {
     if (m.opener && m.opener->key(e)) return;
     if (m.settings->key(e)) return;
-    // Escape that the screen below did not use steps back (it may open the settings).
+    // Escape that a screen outside the fight did not use steps back (it may
+    // open the settings); the fight keeps Escape for its line and focus.
     const auto before = m.session->ui().getState();
-    const bool escape = e.key == "Escape" && !e.repeat && !e.ctrl && !e.meta && !e.alt;
+    const bool escape = e.key == "Escape" && !e.repeat && !e.ctrl && !e.meta && !e.alt && m.screenName != "fight";
     if (m.panel) m.panel->key(e);
     else if (m.screen) m.screen->key(e);
     if (escape && !m.panel && m.session->ui().getState() == before) m.flow->goBack();
@@ -304,7 +305,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   m.removers.push_back(client.clock().add([&m](double dt) {
     const bool below = m.screen && m.screenName != "fight" && !m.frozen();
     const double step = m.clock.held ? 0 : dt;
-    if (below || m.panel) m.clock.time += step;
+    m.clock.time += step;
     bool busy = below && m.screen->frame(step);
     if (m.panel) busy = m.panel->frame(step) || busy;
     return m.settings->frame(step) || busy;
