@@ -367,6 +367,9 @@ TEST_F(SettingsRender, EveryPanelAndTheCornerRender) {
   Calls calls;
   Where corner = Where::title();
   renders("corner", *settingsCornerTree(corner.input(), calls.actions()));
+  Where picker = Where::place();
+  picker.run.phase = "gunslinger";
+  renders("picker corner", *settingsCornerTree(picker.input(), calls.actions()));
   for (const char* panel : {"settings", "preferences", "tools", "diagnostics", "credits", "install", "abandon"}) {
     Where w = Where::place(panel);
     w.ui.installable = "apple";
