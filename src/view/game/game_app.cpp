@@ -346,6 +346,8 @@ FightApp* GameApp::fight() {
   return f ? &f->app : nullptr;
 }
 
+rules::GameSession& GameApp::session() { return *impl_->session; }
+
 std::string GameApp::state() const {
   const Impl& m = *impl_;
   // `changing`: a scene change still covers the screen (taps do not reach it).

@@ -17,6 +17,10 @@
 #include "view/client/client.hpp"
 #include "view/settings/web_extras.hpp"
 
+namespace jamboree::rules {
+class GameSession;
+}
+
 namespace jamboree::view {
 
 class FightApp;
@@ -53,6 +57,9 @@ class GameApp {
   const std::string& screen() const;
   // The fight screen while it is on show.
   FightApp* fight();
+  // The stores, for the web distribution's news (the UI store's `offline`,
+  // `update`, `updateCheck` and `installable`), written from its callbacks.
+  rules::GameSession& session();
   // What the browser tests read: the screen, the run's phase and figures and
   // the screen's own state (its tap targets among them), as JSON.
   std::string state() const;
