@@ -111,6 +111,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
       o.trophy = jamboree::platform::web::queryParameter("trophy");
       o.now = [] { return static_cast<std::int64_t>(emscripten_date_now()); };
       o.pressGate = !jamboree::view::webBootHooks().desktop;
+      o.desktop = jamboree::view::webBootHooks().desktop;
       o.soundRunning = [client] {
         if (!client->hasSound()) return false;
         auto* engine = client->sound().system().engine();

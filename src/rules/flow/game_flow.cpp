@@ -5,6 +5,7 @@
 #include "rules/flow/fight_actions.hpp"
 #include "rules/flow/new_run.hpp"
 #include "rules/flow/records_actions.hpp"
+#include "rules/flow/settings_actions.hpp"
 #include "rules/machine/machine.hpp"
 #include "rules/prizes/prizes.hpp"
 #include "rules/run/fight_setup.hpp"
@@ -197,11 +198,17 @@ void GameFlow::toggleBag() {
 
 void GameFlow::closePanel() {
   if (ui().panel == "none") return;
+  // The settings menu's panels step back up their tree.
+  if (auto back = settingsPanelBack(ui())) {
+    if (!back->sound.empty()) sound(back->sound);
+    session_.ui().setState(back->patch);
+    return;
+  }
   sound("tap");
   // The records panels have their own ways out.
   if (ui().panel == "wall") return records_->closeWall();
   if (ui().panel == "runs") return records_->closePastRuns();
-  session_.ui().setState(UiState::Patch{.panel = "none"});
+  session_.ui().setState(UiState::Patch{.panel = "none", .peek = std::optional<std::string>{}, .pick = std::optional<std::string>{}});
 }
 
 void GameFlow::endRun() {
@@ -245,9 +252,13 @@ void GameFlow::saveAndQuit() {
   runLeave_.tell();
   session_.flushPlayTime();
   sound("tap");
-  auto records = ui().runRecords;
+  // The records and the web build's news outlast the run's screen.
+  const UiState& was = ui();
   UiState start;
-  start.runRecords = std::move(records);
+  start.runRecords = was.runRecords;
+  start.offline = was.offline;
+  start.update = was.update;
+  start.installable = was.installable;
   session_.ui().replaceState(std::make_shared<const UiState>(std::move(start)));
 }
 
@@ -581,12 +592,16 @@ void GameFlow::goBack() {
     records_->leaveArchivedRun();  // back to Past Runs
     return;
   }
+  openSettings();
+}
+
+void GameFlow::openSettings(bool withSound) {
+  const UiState& u = ui();
+  if (u.panel != "none" || u.unboxing) return;
   const std::string& phase = run().phase;
-  bool settings = u.screen == "title" || (phase != "won" && phase != "lost" && phase != "wheel");
-  if (settings) {
-    sound("bag");
-    session_.ui().setState(UiState::Patch{.panel = u.screen == "title" ? "preferences" : "settings"});
-  }
+  if (u.screen != "title" && (phase == "won" || phase == "lost" || phase == "wheel")) return;
+  if (withSound) sound("bag");
+  session_.ui().setState(UiState::Patch{.panel = u.screen == "title" ? "preferences" : "settings"});
 }
 
 }  // namespace jamboree::rules

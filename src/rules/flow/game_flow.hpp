@@ -113,6 +113,9 @@ class GameFlow {
 
   // Back key, Escape and the platform's back button.
   void goBack();
+  // The cog: the preferences on the title, the in-run menu elsewhere (not at
+  // the end of a run or the wheel, nor over another panel or a prize box).
+  void openSettings(bool withSound = true);
 
   // The practice run's last coach step: a church run from the practice run's seed.
   void finishPractice();

@@ -13,7 +13,8 @@ RecordsActions::RecordsActions(GameFlow& flow) : flow_(flow) {}
 GameSession& RecordsActions::session() const { return flow_.session(); }
 
 void RecordsActions::openWall(bool fromPreferences) {
-  if (ui().screen != "title" || ui().past) return;
+  // From the preferences it opens on any screen, and goes back there.
+  if (fromPreferences ? ui().panel != "preferences" : ui().screen != "title" || ui().past) return;
   session().ui().setState(UiState::Patch{.panel = "wall",
                                          .pick = std::optional<std::string>{},
                                          .wallFilter = std::optional<std::string>{},

@@ -79,6 +79,13 @@ std::shared_ptr<const UiState> UiState::merge(const std::shared_ptr<const UiStat
   take(next.pastShown, patch.pastShown, changed);
   take(next.pastFilter, patch.pastFilter, changed);
   take(next.pastSort, patch.pastSort, changed);
+  take(next.diagnostics, patch.diagnostics, changed);
+  take(next.copied, patch.copied, changed);
+  take(next.restoring, patch.restoring, changed);
+  take(next.offline, patch.offline, changed);
+  take(next.update, patch.update, changed);
+  take(next.installable, patch.installable, changed);
+  take(next.updateCheck, patch.updateCheck, changed);
   return changed ? std::make_shared<const UiState>(std::move(next)) : state;
 }
 

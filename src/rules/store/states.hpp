@@ -1,9 +1,11 @@
 // The records of the two stores.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules/run/records.hpp"
@@ -45,6 +47,40 @@ struct HistoryView {
   int turn = 0, play = 0;
   bool all = false, leaving = false;
   bool operator==(const HistoryView&) const = default;
+};
+
+// The web build's offline copy of the game: "off", "downloading", "paused"
+// or "ready", with the bytes fetched of the whole.
+struct OfflineStatus {
+  std::string state = "off";
+  double done = 0, total = 0;
+  bool operator==(const OfflineStatus&) const = default;
+};
+
+// An update found for the web build: "downloading", "paused" or "restarting",
+// the version and build it brings, and the bytes fetched of the whole.
+struct UpdateStatus {
+  std::string state{};
+  std::string version{}, build{};
+  double done = 0, total = 0;
+  bool operator==(const UpdateStatus&) const = default;
+};
+
+// The diagnostics report as the settings menu shows it: headings with rows
+// of [label, value].
+struct ReportSection {
+  std::string heading{};
+  std::vector<std::pair<std::string, std::string>> rows{};
+  bool operator==(const ReportSection&) const = default;
+};
+
+// The restore ask: the problem of a file that is not a save, or what the
+// chosen save holds.
+struct RestoreAsk {
+  std::optional<std::string> problem{};
+  std::int64_t savedAt = 0;
+  int downed = 0, runs = 0;
+  bool operator==(const RestoreAsk&) const = default;
 };
 
 struct UiState {
@@ -90,6 +126,16 @@ struct UiState {
   std::optional<std::vector<Json>> pastRuns;
   int pastShown = 30;
   std::optional<std::string> pastFilter, pastSort;
+  // The settings menu: the diagnostics report (none while gathering), whether
+  // it was copied, the restore ask, and the web build's offline copy, update,
+  // last update check ("checking", "none", "offline", "found") and install
+  // offer ("prompt" or "apple").
+  std::optional<std::vector<ReportSection>> diagnostics;
+  bool copied = false;
+  std::optional<RestoreAsk> restoring;
+  OfflineStatus offline;
+  std::optional<UpdateStatus> update;
+  std::optional<std::string> installable, updateCheck;
 
   struct Patch {
     std::optional<std::string> screen{}, panel{}, startOver{};
@@ -124,6 +170,12 @@ struct UiState {
     std::optional<std::optional<std::vector<Json>>> pastRuns{};
     std::optional<int> pastShown{};
     std::optional<std::optional<std::string>> pastFilter{}, pastSort{};
+    std::optional<std::optional<std::vector<ReportSection>>> diagnostics{};
+    std::optional<bool> copied{};
+    std::optional<std::optional<RestoreAsk>> restoring{};
+    std::optional<OfflineStatus> offline{};
+    std::optional<std::optional<UpdateStatus>> update{};
+    std::optional<std::optional<std::string>> installable{}, updateCheck{};
   };
   static std::shared_ptr<const UiState> merge(const std::shared_ptr<const UiState>& state, const Patch& patch);
 };

@@ -394,6 +394,7 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
 
   m.actions.go = [&m] { m.go(); };
   m.actions.openBag = [&m] { m.flow->openBag(); };
+  m.actions.openSettings = [&m] { m.flow->openSettings(); };
   m.actions.side = [&m] { m.side(); };
   m.actions.hold = [&m](int reel) { m.fight().holdTabAction(reel); };
   m.actions.continueBonus = [&m] { m.fight().closeBonus(); };

@@ -26,6 +26,7 @@
 #include "view/records/runs_view.hpp"
 #include "view/records/wall_view.hpp"
 #include "view/scenes/scene_changer.hpp"
+#include "view/settings/settings_overlay.hpp"
 #include "view/title/title_view.hpp"
 
 extern const char* const kScenesSheet;
@@ -95,6 +96,7 @@ struct GameApp::Impl {
   std::unique_ptr<GameScreen> screen;
   std::unique_ptr<SceneChanger> changer;  // plays the way from one scene to the next
   std::unique_ptr<OpenerOverlay> opener;  // every prize box opens here, over whatever screen is up
+  std::unique_ptr<SettingsOverlay> settings;  // the cog's corner and panels, over every screen
   std::string panelName;  // empty: no panel over the screen
   std::unique_ptr<GameScreen> panel;
   bool swapQueued = false;
@@ -266,17 +268,26 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   m.clock.held = m.options.still;
   m.context = std::make_unique<ScreenContext>(ScreenContext{client, *m.session, *m.flow, m.catalog, m.options.sound, m.clock});
   m.opener = std::make_unique<OpenerOverlay>(*m.context);
+  m.settings = std::make_unique<SettingsOverlay>(
+      *m.context, SettingsOverlayOptions{m.options.desktop, m.options.webExtras, [&m] { return m.wanted(); }, m.options.now});
 
   client.screens().setScreens({[&m] {
     if (m.screen && !m.frozen()) m.screen->refresh();
     if (m.panel) m.panel->refresh();
+    m.settings->refresh();
   }});
   m.removers.push_back(m.session->game().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
   m.removers.push_back(m.session->ui().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));
   client.setKeyHandler([&m](const platform::KeyEvent& e) {
     if (m.opener && m.opener->key(e)) return;
+    if (m.settings->key(e)) return;
+    // Escape that a screen outside the fight did not use steps back (it may
+    // open the settings); the fight keeps Escape for its line and focus.
+    const auto before = m.session->ui().getState();
+    const bool escape = e.key == "Escape" && !e.repeat && !e.ctrl && !e.meta && !e.alt && m.screenName != "fight";
     if (m.panel) m.panel->key(e);
     else if (m.screen) m.screen->key(e);
+    if (escape && !m.panel && m.session->ui().getState() == before) m.flow->goBack();
   });
   // The scene changes run on the frame clock.
   m.changer = std::make_unique<SceneChanger>(
@@ -293,12 +304,11 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   // The screens' animations (the fight keeps its own clock).
   m.removers.push_back(client.clock().add([&m](double dt) {
     const bool below = m.screen && m.screenName != "fight" && !m.frozen();
-    if (!below && !m.panel) return false;
     const double step = m.clock.held ? 0 : dt;
     m.clock.time += step;
     bool busy = below && m.screen->frame(step);
     if (m.panel) busy = m.panel->frame(step) || busy;
-    return busy;
+    return m.settings->frame(step) || busy;
   }));
   // The opener's show, over any screen (held still with the screens' clock).
   m.removers.push_back(client.clock().add([&m, &client](double dt) {
@@ -336,6 +346,7 @@ GameApp::~GameApp() {
   m.client.screens().setScreens({});
   for (auto it = m.removers.rbegin(); it != m.removers.rend(); ++it) (*it)();
   m.opener.reset();
+  m.settings.reset();
   m.panel.reset();
   m.screen.reset();
   m.changer.reset();
@@ -347,6 +358,8 @@ FightApp* GameApp::fight() {
   auto* f = dynamic_cast<FightScreen*>(impl_->screen.get());
   return f ? &f->app : nullptr;
 }
+
+rules::GameSession& GameApp::session() { return *impl_->session; }
 
 std::string GameApp::state() const {
   const Impl& m = *impl_;
@@ -363,6 +376,7 @@ std::string GameApp::state() const {
   out += ",\"loop\":" + platform::jsonString(loopModeName(m.client.loop().mode()));
   out += ",\"panel\":" + platform::jsonString(m.panelName);
   out += ",\"panelView\":" + (m.panel ? m.panel->state() : std::string("{}"));
+  out += ",\"settings\":" + m.settings->state();
   return out + "}";
 }
 
@@ -394,6 +408,7 @@ void GameApp::advance(double seconds) {
     if (m.changer) m.changer->frame(step);
     if (!m.frozen()) m.screen->frame(step);
     if (m.panel) m.panel->frame(step);
+    m.settings->frame(step);
     m.opener->frame(step);
   }
   m.client.screens().flush();

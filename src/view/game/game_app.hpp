@@ -15,6 +15,11 @@
 
 #include "rules/flow/listeners.hpp"
 #include "view/client/client.hpp"
+#include "view/settings/web_extras.hpp"
+
+namespace jamboree::rules {
+class GameSession;
+}
 
 namespace jamboree::view {
 
@@ -35,6 +40,10 @@ struct GameAppOptions {
   std::function<bool()> soundRunning;
   // The screens start with their clock held (reference screenshots).
   bool still = false;
+  // Inside the desktop host the settings offer no save files and no web extras.
+  bool desktop = false;
+  // The web build's extras in the settings menu (each hidden while unset).
+  WebExtrasActions webExtras;
 };
 
 class GameApp {
@@ -48,6 +57,9 @@ class GameApp {
   const std::string& screen() const;
   // The fight screen while it is on show.
   FightApp* fight();
+  // The stores, for the web distribution's news (the UI store's `offline`,
+  // `update`, `updateCheck` and `installable`), written from its callbacks.
+  rules::GameSession& session();
   // What the browser tests read: the screen, the run's phase and figures and
   // the screen's own state (its tap targets among them), as JSON.
   std::string state() const;
