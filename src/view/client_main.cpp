@@ -40,7 +40,28 @@ void startWebDistribution(jamboree::view::GameApp& app, jamboree::view::Client& 
   w.artPages = client.art().artPages();
   w.titleShown = [](std::function<void()> fn) { jamboree::platform::web::boot::onShown(std::move(fn)); };
   g_webWatch = app.onChange([] { jamboree::web::changed(); });
+  // What the distribution learns reaches the settings' extras through the UI store.
+  jamboree::rules::GameSession& session = app.session();
+  jamboree::web::setWebPublisher([&session](const jamboree::web::WebStatus& s) {
+    jamboree::rules::UiState::Patch p;
+    p.offline = jamboree::rules::OfflineStatus{s.offline.state, s.offline.done, s.offline.total};
+    if (s.update) p.update = jamboree::rules::UpdateStatus{s.update->state, s.update->version, s.update->build,
+                                                           s.update->done, s.update->total};
+    else p.update = std::optional<jamboree::rules::UpdateStatus>{};
+    p.installable = s.installable;
+    p.updateCheck = s.updateCheck.empty() ? std::nullopt : std::optional<std::string>(s.updateCheck);
+    session.ui().setState(p);
+  });
   jamboree::web::startWebDistribution(std::move(w));
+}
+
+// The settings' web extras are the distribution's own actions (none in the desktop host).
+jamboree::view::WebExtrasActions webExtras() {
+  return {.startOfflineDownload = [] { jamboree::web::startOfflineDownload(); },
+          .checkForUpdate = [](bool force) { jamboree::web::checkForUpdate(force); },
+          .applyUpdate = [] { jamboree::web::applyUpdate(); },
+          .dismissUpdate = [] { jamboree::web::dismissUpdate(); },
+          .promptInstall = [] { jamboree::web::promptInstall(); }};
 }
 
 // ?seed=N starts a new run from that seed (tests and shared runs).
@@ -112,6 +133,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int jamboree_start() {
       o.now = [] { return static_cast<std::int64_t>(emscripten_date_now()); };
       o.pressGate = !jamboree::view::webBootHooks().desktop;
       o.desktop = jamboree::view::webBootHooks().desktop;
+      if (!o.desktop) o.webExtras = webExtras();
       o.soundRunning = [client] {
         if (!client->hasSound()) return false;
         auto* engine = client->sound().system().engine();

@@ -4,13 +4,18 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-export async function launch(viewport = { width: 390, height: 844 }, extraArgs = [], deviceScaleFactor = 1) {
+// The game's service worker is blocked unless a test asks for it: the
+// offline copy it downloads a few seconds after the title would otherwise
+// load every test's machine and change what the settings show mid-test.
+export async function launch(viewport = { width: 390, height: 844 }, extraArgs = [], deviceScaleFactor = 1,
+  { serviceWorkers = 'block' } = {}) {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'jamboree-chromium-'));
   const context = await chromium.launchPersistentContext(userDataDir, {
     executablePath: '/usr/bin/chromium',
     headless: true,
     viewport,
     deviceScaleFactor,
+    serviceWorkers,
     args: ['--headless', '--no-sandbox', '--disable-background-networking', '--disable-component-update',
       '--disable-sync', '--no-first-run', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
       '--ignore-gpu-blocklist', ...extraArgs],

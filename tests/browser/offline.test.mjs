@@ -75,7 +75,7 @@ function newBuild() {
 }
 
 test('the offline copy downloads, pauses and resumes, serves the game offline with byte ranges, and updates only when the player agrees', async () => {
-  const b = await launch();
+  const b = await launch(undefined, [], 1, { serviceWorkers: 'allow' });
   const { page } = b;
   const context = page.context();
   try {
@@ -199,7 +199,7 @@ test('the offline copy downloads, pauses and resumes, serves the game offline wi
 // entry away silently. (The title's Wanted board and the wall's CLOSE are
 // tapped where they stand on a 390 x 844 screen.)
 test('the back button closes an open panel instead of leaving the game', async () => {
-  const b = await launch();
+  const b = await launch(undefined, [], 1, { serviceWorkers: 'allow' });
   const { page } = b;
   const back = () => page.evaluate(() => ({ held: globalThis.jamboreeWeb.status().backHeld, entry: history.state }));
   const heldIs = (want) => globalThis.jamboreeWeb.status().backHeld === want;

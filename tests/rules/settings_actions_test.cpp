@@ -200,5 +200,24 @@ TEST_F(SettingsMenu, AReportThatArrivesAfterItsPanelClosedIsDropped) {
   EXPECT_FALSE(ui().diagnostics.has_value());
 }
 
+TEST_F(SettingsMenu, TheUpdatePanelOpensFromTheToolsOrStraightFromTheTitleOnlyWithAnUpdateFound) {
+  // No update found: nothing opens.
+  settings->openUpdate();
+  EXPECT_EQ(ui().panel, "none");
+  session->ui().setState(UiState::Patch{.update = UpdateStatus{.state = "ready", .version = "1.0.3"}});
+  // The title's UPDATE, with no panel open.
+  ASSERT_EQ(ui().screen, "title");
+  settings->openUpdate();
+  EXPECT_EQ(ui().panel, "update");
+  // In a run only the tools panel leads there.
+  flow->startRun(7, false, false);
+  session->ui().setState(UiState::Patch{.panel = "none", .update = UpdateStatus{.state = "ready", .version = "1.0.3"}});
+  settings->openUpdate();
+  EXPECT_EQ(ui().panel, "none");
+  session->ui().setState(UiState::Patch{.panel = "tools"});
+  settings->openUpdate();
+  EXPECT_EQ(ui().panel, "update");
+}
+
 }  // namespace
 }  // namespace jamboree::rules

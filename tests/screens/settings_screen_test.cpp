@@ -196,8 +196,8 @@ TEST(SettingsPanels, TheWebExtrasReadTheirStoreFields) {
            {{"ready", 9e6, 9e6}, {"READY", "The whole game is on this device: it plays with no connection"}},
            {{"downloading", 3e6, 12e6}, {"25%", "Downloading the game to this device to play with no connection"}},
            {{"paused", 3e6, 12e6}, {"PAUSED", "Carries on downloading once there's a connection again"}},
-           {{"off", 0, 41.6e6}, {"GET", "Tap to download the rest of the game (42 MB) to play with no connection"}},
-           {{"off", 41.5e6, 41.6e6}, {"GET", "Tap to download the rest of the game (1 MB) to play with no connection"}}})
+           {{"waiting", 0, 41.6e6}, {"GET", "Tap to download the rest of the game (42 MB) to play with no connection"}},
+           {{"waiting", 41.5e6, 41.6e6}, {"GET", "Tap to download the rest of the game (1 MB) to play with no connection"}}})
     EXPECT_EQ(offlineWords(c.status), c.words) << c.status.state;
 
   struct Update {
@@ -223,6 +223,7 @@ TEST(SettingsPanels, TheWebExtrasReadTheirStoreFields) {
   // APP TOOLS with every extra wired, on the title, in order.
   Calls calls;
   Where w = Where::title("tools");
+  w.ui.offline = {"waiting", 0, 12e6};
   w.ui.installable = "apple";
   EXPECT_EQ(buttonsOf(w, calls), (std::vector<std::string>{"TUTORIAL", "ADD TO HOME SCREEN", "BACK UP SAVE", "RESTORE SAVE",
                                                           "CHECK FOR UPDATES", "DIAGNOSTICS", "CREDITS"}));
@@ -241,7 +242,11 @@ TEST(SettingsPanels, TheWebExtrasReadTheirStoreFields) {
   tap(ready.slots.at("switches").at(0), "tap");
   tap(ready.slots.at("buttons").at(4), "tap");
   EXPECT_TRUE(calls.log.empty());
+  // A browser that keeps no offline copy offers none.
+  w.ui.offline = {"off", 0, 0};
+  EXPECT_TRUE(settingsPanelTree(w.input(), calls.actions())->slots.at("switches").empty());
   // The desktop host shows none of them.
+  w.ui.offline = {"ready", 1, 1};
   w.desktop = true;
   const decl::Use host = *settingsPanelTree(w.input(), calls.actions());
   EXPECT_TRUE(host.slots.at("switches").empty());

@@ -117,7 +117,8 @@ void SettingsActions::openInstallHelp() {
 }
 
 void SettingsActions::openUpdate() {
-  if (ui().panel == "tools" && ui().update) open("update");
+  const bool fromTitle = ui().screen == "title" && ui().panel == "none";
+  if ((ui().panel == "tools" || fromTitle) && ui().update) open("update");
 }
 
 void SettingsActions::reportArrived(std::vector<ReportSection> report) {

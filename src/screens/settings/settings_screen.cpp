@@ -119,7 +119,8 @@ Use toolsPanel(const SettingsInput& in, const SettingsMenuActions& act) {
   const rules::UiState& u = in.ui;
   const bool web = !in.desktop;
   std::vector<Use> switches, buttons;
-  if (web && act.startOfflineDownload) {
+  // "off": this browser keeps no offline copy (no service worker, or it would not register), so nothing to get.
+  if (web && act.startOfflineDownload && u.offline.state != "off") {
     const SwitchWords w = offlineWords(u.offline);
     const std::string state = u.offline.state;
     auto start = act.startOfflineDownload;

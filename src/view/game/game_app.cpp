@@ -266,7 +266,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   if (m.options.seed) fo.seed = [seed = *m.options.seed] { return seed; };
   m.flow = std::make_unique<rules::GameFlow>(*m.session, m.catalog, fo);
   m.clock.held = m.options.still;
-  m.context = std::make_unique<ScreenContext>(ScreenContext{client, *m.session, *m.flow, m.catalog, m.options.sound, m.clock});
+  m.context = std::make_unique<ScreenContext>(ScreenContext{client, *m.session, *m.flow, m.catalog, m.options.sound, m.clock, m.options.webExtras});
   m.opener = std::make_unique<OpenerOverlay>(*m.context);
   m.settings = std::make_unique<SettingsOverlay>(
       *m.context, SettingsOverlayOptions{m.options.desktop, m.options.webExtras, [&m] { return m.wanted(); }, m.options.now});

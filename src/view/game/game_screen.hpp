@@ -12,6 +12,7 @@
 #include "rules/flow/listeners.hpp"
 #include "rules/store/game_session.hpp"
 #include "view/client/client.hpp"
+#include "view/settings/web_extras.hpp"
 
 namespace jamboree::view {
 
@@ -30,6 +31,8 @@ struct ScreenContext {
   rules::CatalogPtr catalog;
   rules::SoundCall sound;  // none: silent
   const ScreenClock& clock;
+  // The web build's distribution actions (all unset in the desktop host and natively).
+  const WebExtrasActions& web;
 
   const rules::Run& run() const { return *session.game().getState()->run; }
   const rules::UiState& ui() const { return *session.ui().getState(); }

@@ -3,6 +3,7 @@
 #include "decl/engine/focus.hpp"
 #include "decl/engine/keys.hpp"
 #include "rules/flow/records_actions.hpp"
+#include "rules/flow/settings_actions.hpp"
 #include "screens/shared/host.hpp"
 #include "screens/title/title_screen.hpp"
 #include "view/game/screen_parts.hpp"
@@ -35,6 +36,14 @@ TitleView::TitleView(const ScreenContext& context) : impl_(std::make_unique<Impl
   m.actions.continueRun = [&flow] { flow.continueRun(); };
   m.actions.pressTap = [&m] { m.endPress(); };
   m.actions.wall = [&flow] { flow.records().openWall(false); };
+  // The update strip: NOT NOW remembers the build; UPDATE opens the update panel and takes it at once.
+  const WebExtrasActions& web = m.c.web;
+  if (web.dismissUpdate) m.actions.dismissUpdate = web.dismissUpdate;
+  if (web.applyUpdate)
+    m.actions.startUpdate = [&m, apply = web.applyUpdate] {
+      rules::SettingsActions(m.c.session, m.c.sound).openUpdate();
+      apply();
+    };
 
 }
 
@@ -50,10 +59,19 @@ bool TitleView::frame(double dt) {
 
 TitleView::~TitleView() = default;
 
+namespace {
+// The update the web distribution found, while its buttons can act on it.
+std::optional<screens::TitleUpdate> titleUpdate(const ScreenContext& c) {
+  const auto& update = c.ui().update;
+  if (!update || !c.web.applyUpdate) return std::nullopt;
+  return screens::TitleUpdate{update->version, update->state == "downloading" || update->state == "restarting"};
+}
+}  // namespace
+
 void TitleView::refresh() {
   Impl& m = *impl_;
   const auto& game = *m.c.session.game().getState();
-  screens::TitleInput in{*game.meta, m.c.ui(), *m.c.catalog, m.c.flow.runInProgress(), false, std::nullopt,
+  screens::TitleInput in{*game.meta, m.c.ui(), *m.c.catalog, m.c.flow.runInProgress(), false, titleUpdate(m.c),
                          m.c.client.design().width};
   m.doc.ui->show(screens::titleTree(in, m.actions));
 }
