@@ -75,7 +75,7 @@ TEST(SwipeGuide, TheTuningComesFromTheSheet) {
     GuideTuning::fromSheet(".coach-guide { --path-width-px: wide; }");
     FAIL() << "a bad number is refused";
   } catch (const std::runtime_error& e) {
-    EXPECT_STREQ(e.what(), "coach.css: --path-width-px is not a number");
+    EXPECT_STREQ(e.what(), "coach-guide.css: --path-width-px in .coach-guide is not a number");
   }
 }
 

@@ -36,7 +36,8 @@ std::optional<Use> coachTree(const CoachInput& in, const CoachActions& act) {
                             {"hint", coachHint(in)},
                             {"guidance", typing || !line.waits},
                             {"actionable", !typing && line.waits},
-                            {"tap", tappable ? decl::Value(decl::handler(tap)) : decl::Value()}});
+                            {"tap", tappable ? decl::Value(decl::handler(tap)) : decl::Value()}},
+                 {{"choices", {}}});
   std::string mark = "mark-" + (in.mark.empty() ? std::string("center") : in.mark);
   if (in.calm) mark += " calm";
   Use root = use("coach", {{"mark", mark},

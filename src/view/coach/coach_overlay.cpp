@@ -1,6 +1,8 @@
 #include "view/coach/coach_overlay.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "decl/css/tokens.hpp"
 #include "decl/engine/keys.hpp"
@@ -14,6 +16,7 @@
 #include "view/render/sprite.hpp"
 
 extern const char* const kCoachSheet;
+extern const char* const kCoachGuideSheet;
 
 namespace jamboree::view {
 
@@ -32,12 +35,12 @@ struct CoachOverlay::Impl {
   rules::GameFlow& flow;
   rules::CatalogPtr catalog;
   CoachHooks hooks;
-  coach::GuideTuning tuning = coach::GuideTuning::fromSheet(kCoachSheet);
+  coach::GuideTuning tuning = coach::GuideTuning::fromSheet(kCoachGuideSheet);
   std::unique_ptr<decl::ScreenUi> ui;
   screens::CoachActions actions;
-  // The effects layer's part: the dimming (a hole cut by its mask), the ring, the guide and its finger.
+  // The effects layer's part: the dimming, the ring, the guide and its finger.
   std::shared_ptr<render::Node> root;
-  std::shared_ptr<render::Graphics> dim, hole, ring, path, trail;
+  std::shared_ptr<render::Graphics> dim, ring, path, trail;
   std::shared_ptr<render::Sprite> finger;
   std::string typingKey;  // the speech being typed
   double typed = 0;       // seconds it has typed
@@ -98,7 +101,8 @@ struct CoachOverlay::Impl {
       typingKey = line->key;
       typed = 0;
     }
-    typed += dt;
+    // Nothing types behind a scene change's cover.
+    if (!client.screens().held()) typed += dt;
     const rules::Speech next = rules::advanceSpeech(uiState().speech, *line, typed, calm());
     if (uiState().speech != next) session.ui().setState(UiState::Patch{.speech = std::optional<rules::Speech>(next)});
     return next.chars < rules::speechLength(line->text);
@@ -128,7 +132,6 @@ struct CoachOverlay::Impl {
     const rules::CoachStep* s = stepRecord();
     time += dt;
     dim->clear();
-    hole->clear();
     ring->clear();
     path->clear();
     trail->clear();
@@ -138,15 +141,8 @@ struct CoachOverlay::Impl {
     const auto box = target(*s);
     if (s->wait == "tap") {
       const render::Rect v = client.design().visible();
-      dim->rect(v.x, v.y, v.width, v.height).fill(kInk, coach::kDimAlpha);
-      if (box) {
-        const render::Rect h = coach::holeOf(*box);
-        hole->roundRect(h.x, h.y, h.width, h.height, coach::kHoleRadius).fill(0xffffff);
-        dim->mask = hole;
-        dim->maskInverse = true;
-      } else {
-        dim->mask = nullptr;
-      }
+      if (box) dimAround(v, coach::holeOf(*box));
+      else dim->rect(v.x, v.y, v.width, v.height).fill(kInk, coach::kDimAlpha);
     }
     if (box) {
       const coach::RingPose r = coach::ringAt(*box, time);
@@ -161,6 +157,36 @@ struct CoachOverlay::Impl {
       moving = true;
     }
     return moving;
+  }
+
+  // The dimming over the viewport with a rounded hole: the bands round the
+  // hole and, in its corners, the pieces between the square and the arc.
+  void dimAround(const render::Rect& v, const render::Rect& h) {
+    const float a = coach::kDimAlpha, r = std::min({coach::kHoleRadius, h.width / 2, h.height / 2});
+    const float x0 = h.x, y0 = h.y, x1 = h.right(), y1 = h.bottom();
+    auto band = [&](float x, float y, float w, float hh) {
+      if (w > 0 && hh > 0) dim->rect(x, y, w, hh).fill(kInk, a);
+    };
+    band(v.x, v.y, v.width, y0 - v.y);
+    band(v.x, y1, v.width, v.bottom() - y1);
+    band(v.x, y0, x0 - v.x, h.height);
+    band(x1, y0, v.right() - x1, h.height);
+    constexpr int kSteps = 8;
+    constexpr float kPi = 3.14159265f;
+    // Each corner: the square's corner, then the arc round the corner's centre.
+    const struct {
+      float cx, cy, qx, qy, from;
+    } corners[] = {{x0 + r, y0 + r, x0, y0, kPi}, {x1 - r, y0 + r, x1, y0, 1.5f * kPi},
+                   {x1 - r, y1 - r, x1, y1, 0}, {x0 + r, y1 - r, x0, y1, 0.5f * kPi}};
+    for (const auto& c : corners) {
+      std::vector<float> xy{c.qx, c.qy};
+      for (int i = 0; i <= kSteps; ++i) {
+        const float t = c.from + 0.5f * kPi * static_cast<float>(i) / kSteps;
+        xy.push_back(c.cx + r * std::cos(t));
+        xy.push_back(c.cy + r * std::sin(t));
+      }
+      dim->poly(xy).fill(kInk, a);
+    }
   }
 
   // A stroke with round caps: the line and a disc at each end.
@@ -210,7 +236,6 @@ CoachOverlay::CoachOverlay(Client& client, rules::GameSession& session, rules::G
   m.root->label = "coach";
   m.root->eventMode = render::EventMode::none;
   m.dim = m.root->make<render::Graphics>();
-  m.hole = std::make_shared<render::Graphics>();  // the dimming's mask, never drawn itself
   m.ring = m.root->make<render::Graphics>();
   m.path = m.root->make<render::Graphics>();
   m.trail = m.root->make<render::Graphics>();
@@ -260,7 +285,8 @@ std::string CoachOverlay::state() const {
     out += (i ? "," : "") + std::string("{\"x\":") + std::to_string(p.x) + ",\"y\":" + std::to_string(p.y) + "}";
   }
   const auto f = w.apply(m.pose.at.x, m.pose.at.y);
-  out += "],\"finger\":{\"x\":" + std::to_string(f.x) + ",\"y\":" + std::to_string(f.y) + ",\"alpha\":" + std::to_string(m.pose.alpha) + "}";
+  out += "],\"guideClock\":" + std::to_string(m.guideClock);
+  out += ",\"finger\":{\"x\":" + std::to_string(f.x) + ",\"y\":" + std::to_string(f.y) + ",\"alpha\":" + std::to_string(m.pose.alpha) + "}";
   return out + "}";
 }
 

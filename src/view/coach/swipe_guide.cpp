@@ -2,50 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <stdexcept>
-#include <string>
+
+#include "decl/css/tokens.hpp"
 
 namespace jamboree::view::coach {
 
-namespace {
-
-std::string trimmed(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r\n"), last = s.find_last_not_of(" \t\r\n");
-  return first == std::string_view::npos ? std::string() : std::string(s.substr(first, last - first + 1));
-}
-
-float number(const std::string& name, const std::string& raw) {
-  const std::string value = trimmed(raw);
-  char* stop = nullptr;
-  const double n = std::strtod(value.c_str(), &stop);
-  if (value.empty() || *stop != '\0' || !std::isfinite(n)) throw std::runtime_error("coach.css: " + name + " is not a number");
-  return static_cast<float>(n);
-}
-
-}  // namespace
-
-GuideTuning GuideTuning::fromSheet(std::string_view css) {
+GuideTuning GuideTuning::fromSheet(std::string_view text) {
+  const auto block = css::TuningBlock::read("coach-guide.css", text, ".coach-guide");
+  const auto read = [&block](const char* name, float fallback) {
+    return block.variables().contains(name) ? static_cast<float>(block.number(name)) : fallback;
+  };
   GuideTuning t;
-  const auto at = css.find(".coach-guide");
-  if (at == std::string_view::npos) return t;
-  const auto open = css.find('{', at), close = css.find('}', at);
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return t;
-  std::string_view body = css.substr(open + 1, close - open - 1);
-  while (!body.empty()) {
-    const auto end = body.find(';');
-    const std::string_view decl = body.substr(0, end);
-    body = end == std::string_view::npos ? std::string_view() : body.substr(end + 1);
-    const auto colon = decl.find(':');
-    if (colon == std::string_view::npos) continue;
-    const std::string name = trimmed(decl.substr(0, colon));
-    const std::string raw(decl.substr(colon + 1));
-    if (name == "--path-alpha") t.pathAlpha = number(name, raw);
-    else if (name == "--path-width-px") t.pathWidth = number(name, raw);
-    else if (name == "--start-radius-px") t.startRadius = number(name, raw);
-    else if (name == "--stop-radius-px") t.stopRadius = number(name, raw);
-    else if (name == "--end-radius-px") t.endRadius = number(name, raw);
-  }
+  t.pathAlpha = read("--path-alpha", t.pathAlpha);
+  t.pathWidth = read("--path-width-px", t.pathWidth);
+  t.startRadius = read("--start-radius-px", t.startRadius);
+  t.stopRadius = read("--stop-radius-px", t.stopRadius);
+  t.endRadius = read("--end-radius-px", t.endRadius);
   return t;
 }
 

@@ -14,11 +14,12 @@
 
 namespace jamboree::view::coach {
 
-// The guide's tuning, from the `.coach-guide` block of coach.css.
+// The guide's tuning, from the `.coach-guide` block of coach-guide.css.
 struct GuideTuning {
   float pathAlpha = .32f, pathWidth = 5, startRadius = 7, stopRadius = 4, endRadius = 11;
-  // Throws "coach.css: {variable} is not a number" for a bad value; a missing one keeps its default.
-  static GuideTuning fromSheet(std::string_view css);
+  // Throws "coach-guide.css: {variable} in .coach-guide is not a number" for
+  // a bad value, or for a missing block; a missing variable keeps its default.
+  static GuideTuning fromSheet(std::string_view text);
 };
 
 inline constexpr float kDimAlpha = .55f;
