@@ -22,13 +22,6 @@ namespace jamboree::view {
 
 using rules::UiState;
 
-namespace {
-
-// The palette's ink and gold.
-std::uint32_t kInk = 0, kGold = 0;
-
-}  // namespace
-
 struct CoachOverlay::Impl {
   Client& client;
   rules::GameSession& session;
@@ -36,6 +29,8 @@ struct CoachOverlay::Impl {
   rules::CatalogPtr catalog;
   CoachHooks hooks;
   coach::GuideTuning tuning = coach::GuideTuning::fromSheet(kCoachGuideSheet);
+  // The palette's ink (the dimming) and gold (the ring and the guide).
+  std::uint32_t ink = css::token("--ink").rgb, gold = css::token("--gold").rgb;
   std::unique_ptr<decl::ScreenUi> ui;
   screens::CoachActions actions;
   // The effects layer's part: the dimming, the ring, the guide and its finger.
@@ -142,12 +137,12 @@ struct CoachOverlay::Impl {
     if (s->wait == "tap") {
       const render::Rect v = client.design().visible();
       if (box) dimAround(v, coach::holeOf(*box));
-      else dim->rect(v.x, v.y, v.width, v.height).fill(kInk, coach::kDimAlpha);
+      else dim->rect(v.x, v.y, v.width, v.height).fill(ink, coach::kDimAlpha);
     }
     if (box) {
       const coach::RingPose r = coach::ringAt(*box, time);
       ring->roundRect(r.box.x, r.box.y, r.box.width, r.box.height, r.radius)
-          .stroke({coach::RingPose::width, kGold, r.alpha, 0.5f});
+          .stroke({coach::RingPose::width, gold, r.alpha, 0.5f});
       moving = true;
     }
     followGuide(s);
@@ -165,7 +160,7 @@ struct CoachOverlay::Impl {
     const float a = coach::kDimAlpha, r = std::min({coach::kHoleRadius, h.width / 2, h.height / 2});
     const float x0 = h.x, y0 = h.y, x1 = h.right(), y1 = h.bottom();
     auto band = [&](float x, float y, float w, float hh) {
-      if (w > 0 && hh > 0) dim->rect(x, y, w, hh).fill(kInk, a);
+      if (w > 0 && hh > 0) dim->rect(x, y, w, hh).fill(ink, a);
     };
     band(v.x, v.y, v.width, y0 - v.y);
     band(v.x, y1, v.width, v.bottom() - y1);
@@ -185,15 +180,15 @@ struct CoachOverlay::Impl {
         xy.push_back(c.cx + r * std::cos(t));
         xy.push_back(c.cy + r * std::sin(t));
       }
-      dim->poly(xy).fill(kInk, a);
+      dim->poly(xy).fill(ink, a);
     }
   }
 
   // A stroke with round caps: the line and a disc at each end.
-  static void roundStroke(render::Graphics& g, render::Point a, render::Point b, float width, float alpha) {
-    g.moveTo(a.x, a.y).lineTo(b.x, b.y).stroke({width, kGold, alpha, 0.5f});
-    g.circle(a.x, a.y, width / 2).fill(kGold, alpha);
-    g.circle(b.x, b.y, width / 2).fill(kGold, alpha);
+  void roundStroke(render::Graphics& g, render::Point a, render::Point b, float width, float alpha) const {
+    g.moveTo(a.x, a.y).lineTo(b.x, b.y).stroke({width, gold, alpha, 0.5f});
+    g.circle(a.x, a.y, width / 2).fill(gold, alpha);
+    g.circle(b.x, b.y, width / 2).fill(gold, alpha);
   }
 
   void drawGuide() {
@@ -201,11 +196,11 @@ struct CoachOverlay::Impl {
     const float w = tuning.pathWidth;
     path->moveTo(pts[0].x, pts[0].y);
     for (std::size_t i = 1; i < pts.size(); ++i) path->lineTo(pts[i].x, pts[i].y);
-    path->stroke({w, kGold, tuning.pathAlpha, 0.5f});
-    for (const auto& p : pts) path->circle(p.x, p.y, w / 2).fill(kGold, tuning.pathAlpha);
-    path->circle(pts.front().x, pts.front().y, tuning.startRadius).fill(kGold, .7f);
-    for (std::size_t i = 1; i + 1 < pts.size(); ++i) path->circle(pts[i].x, pts[i].y, tuning.stopRadius).fill(kGold, .7f);
-    path->circle(pts.back().x, pts.back().y, tuning.endRadius).stroke({w / 2, kGold, .8f, 0.5f});
+    path->stroke({w, gold, tuning.pathAlpha, 0.5f});
+    for (const auto& p : pts) path->circle(p.x, p.y, w / 2).fill(gold, tuning.pathAlpha);
+    path->circle(pts.front().x, pts.front().y, tuning.startRadius).fill(gold, .7f);
+    for (std::size_t i = 1; i + 1 < pts.size(); ++i) path->circle(pts[i].x, pts[i].y, tuning.stopRadius).fill(gold, .7f);
+    path->circle(pts.back().x, pts.back().y, tuning.endRadius).stroke({w / 2, gold, .8f, 0.5f});
 
     pose = coach::fingerAt(pts, guideClock);
     for (const coach::TrailPiece& piece : coach::cometTrail(pts, pose.travelled, pose.alpha))
@@ -224,8 +219,6 @@ CoachOverlay::CoachOverlay(Client& client, rules::GameSession& session, rules::G
                            decl::ScreenUis& screens, CoachHooks hooks)
     : impl_(std::make_unique<Impl>(client, session, flow, std::move(catalog), std::move(hooks))) {
   Impl& m = *impl_;
-  kInk = css::token("--ink").rgb;
-  kGold = css::token("--gold").rgb;
   decl::ScreenUiOptions uo = screens::screenUiOptions(client, true);
   if (m.hooks.picture) uo.ui.texture = m.hooks.picture;
   m.ui = std::make_unique<decl::ScreenUi>(screens, "coach", "kdl:src\\screens\\coach.kdl", kCoachSheet, client.layer(Layer::top), uo);
