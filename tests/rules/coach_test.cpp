@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/headless/headless.hpp"
+#include "rules/flow/fight_actions.hpp"
+#include "rules/flow/fight_rules.hpp"
+#include "rules/flow/game_flow.hpp"
 #include "rules/flow/new_run.hpp"
 #include "shipped_catalog.hpp"
 
@@ -71,14 +75,6 @@ TEST(Coach, TheCurrentStepFollowsTheFightAndWaitsForWhatEndsIt) {
     const int progress = c.progress.empty() ? 0 : stepIndex(c.progress);
     EXPECT_EQ(stepId(currentStep(run, progress, c.line, *catalog())), c.want) << c.what;
   }
-}
-
-TEST(Coach, ACutStepHoldsTheLever) {
-  // The speech shows and the spin action is refused: the flow's check reads the same step.
-  const rules::Run run = practiceAt({"spin", 2, 60, 2});
-  const auto step = currentStep(run, stepIndex("cut-dust"), {}, *catalog());
-  ASSERT_TRUE(step);
-  EXPECT_EQ(catalog()->coach[static_cast<std::size_t>(*step)].wait, "cut");
 }
 
 TEST(Coach, TheSpeechIsTheCurrentStepOnlyWithNothingOverTheFight) {
@@ -166,6 +162,72 @@ TEST(Coach, TheGuideTracesTheScriptOrOnALargerBoardTheMostDamagingLine) {
   for (int cell = 0; cell < 12; ++cell) put(cell, "dust");
   for (int cell : {2, 4, 7, 10}) put(cell, "six-shooter");
   EXPECT_EQ(guideLine(run, *catalog()), (Path{2, 4, 7, 10}));
+}
+
+// The coach's actions on the game flow, over the shipped content.
+class CoachFlow : public ::testing::Test {
+ protected:
+  platform::headless::MemoryStore storage;
+  std::vector<std::string> sounds;
+  std::unique_ptr<GameSession> session;
+  std::unique_ptr<GameFlow> flow;
+
+  void SetUp() override {
+    SessionOptions options;
+    options.newRun = [](std::int32_t seed) { return newRun(seed, 0, *catalog()); };
+    options.now = [] { return std::int64_t{1'700'000'000'000}; };
+    session = std::make_unique<GameSession>(catalog(), storage, options);
+    session->load();
+    FlowOptions flowOptions;
+    flowOptions.now = options.now;
+    flowOptions.seed = [] { return 21; };
+    flowOptions.play = [this](const std::string& id, double, double) { sounds.push_back(id); };
+    flowOptions.fight = gameFightRules();
+    flow = std::make_unique<GameFlow>(*session, catalog(), flowOptions);
+    flow->startTutorial();
+  }
+  const rules::Run& run() const { return *session->game().getState()->run; }
+  const UiState& ui() const { return *session->ui().getState(); }
+  void setRun(const std::function<void(rules::Run&)>& change) {
+    auto r = std::make_shared<rules::Run>(run());
+    change(*r);
+    session->game().setState(GameState::Patch{.run = RunPtr(r)});
+  }
+};
+
+TEST_F(CoachFlow, ATapStepMovesTheCoachOnAndTheLastOneRidesToTheChurch) {
+  ASSERT_TRUE(run().practice);
+  EXPECT_EQ(ui().coach, 0);
+  flow->coachAdvance(0);
+  EXPECT_EQ(ui().coach, 1);
+  EXPECT_EQ(sounds.back(), "tap");
+
+  // The cans down: the last step turns practice into a church run from its seed.
+  setRun([](rules::Run& r) { r.fight.hp = 0; });
+  const std::int32_t seed = run().seed;
+  flow->coachAdvance(stepIndex("down"));
+  EXPECT_FALSE(run().practice);
+  EXPECT_EQ(run().phase, "church");
+  EXPECT_EQ(run().origin, seed);
+  EXPECT_EQ(ui().coach, 0);
+}
+
+TEST_F(CoachFlow, TheLeverWaitsForTheCutsAndTheKnifeIsTakenOnce) {
+  setRun([](rules::Run& r) { r.spins = 2; });
+  session->ui().setState(UiState::Patch{.coach = stepIndex("knife") + 1});
+  flow->takePracticeGift("bowie-knife");
+  EXPECT_EQ(run().charms, std::vector<std::string>{"bowie-knife"});
+  EXPECT_EQ(sounds.back(), "charm");
+  const std::size_t heard = sounds.size();
+  flow->takePracticeGift("bowie-knife");
+  EXPECT_EQ(sounds.size(), heard) << "a second take does nothing";
+
+  session->ui().setState(UiState::Patch{.coach = stepIndex("cut-dust")});
+  flow->fight().spinAction();
+  EXPECT_EQ(run().spins, 2) << "no spin while two cuts are owed";
+  setRun([](rules::Run& r) { r.removals = 0; });
+  flow->fight().spinAction();
+  EXPECT_EQ(run().spins, 3) << "both cuts made: the lever pulls";
 }
 
 }  // namespace
