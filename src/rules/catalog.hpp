@@ -81,6 +81,14 @@ struct PracticeSpin {
   std::vector<std::vector<PracticeCell>> rows;   // top row first, one cell per reel
 };
 
+// One speech of the practice coach: when it speaks (`at` "spin", "line" or
+// "down", at spin or line `n`), what ends it, where it points, and a charm it gives.
+struct CoachStep {
+  std::string id, text, mark, wait, at;
+  int n = 0;
+  std::string gift;  // a charm id, or ""
+};
+
 // A charm in document order, with what it does the moment it is taken.
 struct CharmDef {
   std::string id;
@@ -166,6 +174,7 @@ struct Catalog {
   std::vector<bool> heatFury;  // by heat: whether the run's heat starts furies (heat 0 first)
   std::map<std::string, std::string> bonusOf;  // gunslinger id to the bonus game it plays
   std::vector<PracticeSpin> practice;
+  std::vector<CoachStep> coach;  // the practice coach's steps, in order
 
   // The folded charm modifiers of a run's charms and trophy (the content's fold).
   std::function<Modifiers(const Run&)> modifiers;

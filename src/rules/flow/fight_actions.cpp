@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rules/coach/coach.hpp"
 #include "rules/flow/game_flow.hpp"
 #include "rules/line/score.hpp"
 #include "rules/machine/machine.hpp"
@@ -202,6 +203,11 @@ void FightActions::spinAction() {
   const UiState& ui = flow_.ui();
   if (ui.history || ui.revealing) return;
   RunPtr run = flow_.session_.game().getState()->run;
+  // The coach holds the lever while he waits for the bag's cuts.
+  if (run->practice) {
+    const auto step = currentStep(*run, ui.coach, ui.line, *flow_.catalog_);
+    if (step && flow_.catalog_->coach[static_cast<std::size_t>(*step)].wait == "cut") return;
+  }
   int guard = run->fight.combo.guard + run->fight.armor;
   RunPtr next = spin(run, *flow_.catalog_);
   if (!changed(run, next)) return;

@@ -119,6 +119,10 @@ class GameFlow {
 
   // The practice run's last coach step: a church run from the practice run's seed.
   void finishPractice();
+  // The coach: a tap step done moves his progress on (the last one ends the
+  // practice run); the charm he hands over is taken through the prize opener.
+  void coachAdvance(int step);
+  void takePracticeGift(const std::string& id);
 
  private:
   const Run& run() const { return *session_.game().getState()->run; }

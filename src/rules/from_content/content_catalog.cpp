@@ -113,6 +113,8 @@ CatalogPtr catalogFromContent(std::shared_ptr<const content::Content> source) {
     }
     catalog->practice.push_back(std::move(script));
   }
+  for (const auto& [id, step] : c.practiceSteps)
+    catalog->coach.push_back({step->id, step->text, step->mark, step->wait, step->at, step->n, step->gift});
   catalog->index();
   addRunContent(*catalog, c);
   // The charm modifiers, folded and kept by the content.

@@ -18,6 +18,7 @@
 #include "rules/store/game_session.hpp"
 #include "screens/hud/hud_screen.hpp"
 #include "screens/shared/host.hpp"
+#include "view/coach/coach_overlay.hpp"
 #include "view/fight/fight_backdrop.hpp"
 #include "view/fight/charm_swing.hpp"
 #include "view/fight/fight_sound.hpp"
@@ -51,6 +52,7 @@ struct FightApp::Impl {
   std::unique_ptr<BonusStage> bonus;
   std::unique_ptr<RitesShow> rites;
   std::unique_ptr<TallyFlight> flight;
+  std::unique_ptr<CoachOverlay> coach;  // the practice run's rodeo clown
   screens::HudActions actions;
   screens::HudMemory memory;
   screens::MachineLayout layout;
@@ -94,6 +96,7 @@ struct FightApp::Impl {
     busy = wheel->frame(dt) || busy;
     busy = bonus->frame(show) || busy;
     busy = flight->frame(dt) || busy;
+    busy = coach->frame(dt) || busy;
     // The big button reads the show's prompt, which changes with the show's own clock.
     if (bonus->prompt() != shownPrompt) refreshHud();
     auto t = screens.tick(dt);
@@ -208,6 +211,8 @@ struct FightApp::Impl {
 
   void key(const platform::KeyEvent& e) {
     if (e.ctrl || e.meta || e.alt) return;
+    // The coach's tap steps take the confirm keys.
+    if (coach->key(e)) return;
     const UiState& u = ui();
     if (u.history) {
       if (e.repeat || u.history->leaving) return;
@@ -390,6 +395,11 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   Client* c = &client;
   fo.hitTest = [c](float x, float y) { return c->events().hitTest(x, y); };
   fo.screen = [c] { return c->stage().worldTransform().applyRect(c->design().visible()); };
+  CoachHooks ch;
+  ch.picture = [&m](const std::string& name) { return m.picture(name); };
+  ch.slot = [&m](int cell) { return m.machine->slotPoint(cell); };
+  ch.chargeBox = [&m] { return m.machine->chargeBox(); };
+  m.coach = std::make_unique<CoachOverlay>(client, *m.session, *m.flow, m.catalog, m.screens, ch);
   m.focus = std::make_unique<decl::FocusRing>(m.screens, client.layer(Layer::top), fo);
 
   m.actions.go = [&m] { m.go(); };
@@ -470,7 +480,10 @@ FightApp::~FightApp() {
 
 void FightApp::sync() { impl_->storesChanged(); }
 
-void FightApp::refresh() { impl_->refreshHud(); }
+void FightApp::refresh() {
+  impl_->refreshHud();
+  impl_->coach->refresh();
+}
 
 void FightApp::key(const platform::KeyEvent& e) { impl_->key(e); }
 
@@ -551,6 +564,7 @@ std::string FightApp::state() const {
   out += ",\"lastRites\":" + (u.lastRites ? u.lastRites->dump() : std::string("null"));
   out += ",\"flight\":" + m.flight->state();
   out += ",\"bonusMode\":" + (u.bonusMode ? platform::jsonString(*u.bonusMode) : std::string("null"));
+  out += ",\"coach\":" + m.coach->state();
   out += ",\"focus\":" + platform::jsonString(m.focus->focused());
   out += ",\"targets\":[";
   bool first = true;

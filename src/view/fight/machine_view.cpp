@@ -563,6 +563,13 @@ bool MachineView::frame(double dt) {
 
 int MachineView::chargeLamps() const { return lamps_; }
 
+std::optional<render::Rect> MachineView::chargeBox() const {
+  const auto ring = hooks_.mark ? hooks_.mark("charge-ring") : std::nullopt;
+  if (!ring || !root_->visible) return std::nullopt;
+  constexpr float kMargin = 12;
+  return render::Rect{ring->x - kMargin, ring->y - kMargin, ring->width + 2 * kMargin, ring->height / 2 + kMargin};
+}
+
 // The charge ring's centre and scale on screen (the HUD's mark is 87 wide at scale 1).
 std::optional<MachineView::RingFrame> MachineView::chargeRing() const {
   const auto ring = hooks_.mark ? hooks_.mark("charge-ring") : std::nullopt;

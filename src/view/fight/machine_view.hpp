@@ -91,6 +91,8 @@ class MachineView {
   // Lamps on the meter (the machine's charge size) and how many are lit now.
   int chargeLamps() const;
   int chargeShown() const;
+  // The lamps' box (the upper half of the charge ring, with a margin), or none while hidden.
+  std::optional<render::Rect> chargeBox() const;
   bool furyFrameOn() const;
 
   // Keys: move the line pick a step ("on", "back", "up", "down").

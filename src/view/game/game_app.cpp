@@ -399,7 +399,11 @@ void GameApp::holdClock(bool held) {
 
 void GameApp::advance(double seconds) {
   Impl& m = *impl_;
-  if (auto* f = fight()) return f->advance(seconds);
+  if (auto* f = fight()) {
+    // A prize box over the fight (the coach's gift) moves on with it.
+    for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) m.opener->frame(std::min(1.0 / 60, seconds - t));
+    return f->advance(seconds);
+  }
   if (!m.screen) return;
   for (double t = 0; t < seconds - 1e-9; t += 1.0 / 60) {
     const double step = std::min(1.0 / 60, seconds - t);

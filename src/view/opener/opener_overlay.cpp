@@ -111,6 +111,7 @@ struct OpenerOverlay::Impl {
     if (o.use == "draft") c.flow.draftPick(key);
     else if (o.use == "vault") c.flow.vaultPick(key);
     else if (o.use == "loot" || o.use == "grave") c.flow.takeOffer(key);
+    else if (o.use == "gift") c.flow.takePracticeGift(key);
   }
 
   // The show has ended: the last take, then what the box does at its end.

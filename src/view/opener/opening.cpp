@@ -8,6 +8,7 @@
 #include "content/symbols.hpp"
 #include "content/trophies.hpp"
 #include "decl/css/tokens.hpp"
+#include "rules/coach/coach.hpp"
 #include "rules/places/places.hpp"
 #include "rules/prizes/prizes.hpp"
 
@@ -57,6 +58,11 @@ std::string boxOf(const std::string& use) {
 std::optional<std::string> openingUse(const OpenerInput& in) {
   const rules::Run& r = in.run;
   if (in.ui.screen != "run" || in.ui.past) return std::nullopt;
+  if (r.practice) {
+    // The coach's charm, once the step that gives it is passed.
+    if (rules::practiceGift(r, in.ui.coach, in.catalog)) return "gift";
+    return std::nullopt;
+  }
   if (r.phase == "booster" && !r.offer.empty()) return "booster";
   if (r.phase == "draft" && !r.offer.empty() && r.picks > 0) return "draft";
   if (r.phase == "vault" && !r.offer.empty() && r.picks > 0) return "vault";
@@ -95,6 +101,8 @@ Opening openingFor(const std::string& use, const OpenerInput& in) {
     o.placePotion = true;
     const rules::AddedSymbols& first = in.unshownCurses.front();
     keys.assign(static_cast<std::size_t>(std::clamp(first.count, 0, 5)), first.kind);
+  } else if (use == "gift") {
+    if (auto gift = rules::practiceGift(r, in.ui.coach, in.catalog)) keys.push_back(*gift);
   } else {
     keys = r.offer;
   }
