@@ -170,6 +170,52 @@ test('the shipped executable opens one centred 1024 x 768 window with a 390 x 72
   }
 });
 
+// Runs the probe and sends it a signal once a line of its output matches.
+function signalWhen(args, env, ready, signal) {
+  return new Promise((resolve) => {
+    const child = spawn(probe, args, { env });
+    let stdout = '', stderr = '', sent = false;
+    child.stdout.on('data', (chunk) => {
+      stdout += chunk;
+      if (!sent && ready.test(stdout)) {
+        sent = true;
+        child.kill(signal);
+      }
+    });
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    const timer = setTimeout(() => child.kill('SIGKILL'), 60000);
+    child.on('close', (status, killedBy) => {
+      clearTimeout(timer);
+      resolve({ status, killedBy, sent, stdout, stderr });
+    });
+  });
+}
+
+test('a host asked to stop by the system ends with status 0 and no complaint, whether it builds its context or runs', async () => {
+  const cases = [
+    { when: 'while the context is built', args: ['--hold-context', '800'], ready: /^CONTEXT$/m, signal: 'SIGTERM' },
+    { when: 'while the page runs', args: [], ready: /^PROBE 0 /m, signal: 'SIGTERM' },
+    { when: 'on Ctrl+C while the page runs', args: [], ready: /^PROBE 0 /m, signal: 'SIGINT' },
+  ];
+  for (const { when, args, ready, signal } of cases) {
+    const box = sandbox();
+    try {
+      writeFileSync(join(box.dir, 'loaded.js'), "return 'loaded';");
+      writeFileSync(join(box.dir, 'forever.js'), 'await new Promise(() => {});');
+      const steps = [join(box.dir, 'loaded.js'), join(box.dir, 'forever.js')];
+      const result = await signalWhen([...args, ...steps], box.env, ready, signal);
+      const told = `${when}: ${result.stderr}`;
+      assert.ok(result.sent, `${when}: never ready to signal; stdout:\n${result.stdout}\nstderr:\n${result.stderr}`);
+      assert.equal(result.killedBy, null, told);
+      assert.equal(result.status, 0, told);
+      assert.doesNotMatch(result.stderr, /CRITICAL/, told);
+      if (when.includes('context')) assert.doesNotMatch(result.stdout, /^PROBE/m, `${when}: no window is opened`);
+    } finally {
+      box.cleanup();
+    }
+  }
+});
+
 test('a host whose window cannot open says so and ends with status 101', async () => {
   const box = sandbox();
   try {
