@@ -74,7 +74,10 @@ class GtkWebViewShell final : public WebViewShell {
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
-    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // A memory cache, so that the page's module preloads are kept for the
+    // imports that use them (the document viewer's model has none); the
+    // files are served with no-store, so nothing is kept on disk.
+    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
     webkit_web_context_register_uri_scheme(context_, config_.scheme.c_str(), &GtkWebViewShell::onSchemeRequest, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);

@@ -245,6 +245,8 @@ test('a player plays the game in the window by pointer: the title, a rider, the 
     assert.equal(played.phase, 'map');
     assert.equal(played.passed[played.passed.length - 1], 'map', 'and the rider is back on the map');
     assert.equal(result.status, 0, result.stderr);
+    // The web view's console: the game module was preloaded in the form the boot module imports it.
+    assert.doesNotMatch(result.stdout + result.stderr, /preloaded using link preload but not used/);
     console.log(`played in the desktop window: ${played.passed.join(' → ')}, ${played.turns} turns`);
   } finally {
     box.cleanup();
