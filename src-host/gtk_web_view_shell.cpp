@@ -173,7 +173,7 @@ class GtkWebViewShell final : public WebViewShell {
       if (GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader)) {
         // The window manager picks its size from the list; 32 x 32 is the fallback.
         GList* icons = nullptr;
-        for (int size : {32, 48, 64, 128}) icons = g_list_append(icons, gdk_pixbuf_scale_simple(image, size, size, GDK_INTERP_BILINEAR));
+        for (int size : {32, 48, 64, 128}) icons = g_list_append(icons, gdk_pixbuf_scale_simple(image, size, size, GDK_INTERP_HYPER));
         gtk_window_set_icon_list(GTK_WINDOW(window_), icons);
         g_list_free_full(icons, g_object_unref);
       }

@@ -71,7 +71,8 @@ class SystemServices final : public HostServices {
 };
 
 std::string windowIcon(const FileTable& table) {
-  for (const char* key : {"/icon-192.png", "/favicon.png", "/icon-512.png"})
+  // The client build's application icon; the window asks for 128 px at most.
+  for (const char* key : {"/icons/icon-192.png", "/icons/icon-512.png", "/favicon.png"})
     if (auto entry = table.find(key))
       if (auto bytes = FileTable::decompress(*entry)) return *bytes;
   return {};

@@ -1,10 +1,10 @@
 // The shipped entry page under the desktop host's page policy, which lets
 // WebAssembly compile but evaluates no text as script: the game boots to the
 // title, a run starts and the first fight comes up with nothing blocked, no
-// error in the console and no preload left unused.
+// error in the console, no preload left unused and no file missing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { screenIs, tapUntil, errorsOf } from './game_driver.mjs';
@@ -24,6 +24,8 @@ after(async () => { await server.close(); });
 test('the whole game runs under a policy without unsafe-eval: title, a new run, the first fight', async () => {
   const b = await launch({ width: 390, height: 844 });
   const { page } = b;
+  const missing = [];
+  page.on('response', (r) => { if (r.status() === 404) missing.push(new URL(r.url()).pathname); });
   try {
     await page.addInitScript(() => {
       window.__violations = [];
@@ -48,6 +50,9 @@ test('the whole game runs under a policy without unsafe-eval: title, a new run, 
     assert.deepEqual(await page.evaluate(() => window.__violations), []);
     assert.deepEqual(errorsOf(b), []);
     assert.deepEqual(b.logs.filter((l) => /preloaded/.test(l)), [], 'the game module is preloaded as it is imported');
+    // The page's icons are there; the web manifest comes with the offline build.
+    const notYetBuilt = existsSync(join(root, 'dist/manifest.webmanifest')) ? [] : ['/manifest.webmanifest'];
+    assert.deepEqual(missing.filter((p) => !notYetBuilt.includes(p)), []);
   } finally {
     await b.close();
   }

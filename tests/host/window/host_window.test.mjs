@@ -153,7 +153,8 @@ test('the shipped executable opens one centred 1024 x 768 window with a 390 x 72
       [ -n "$id" ] || { echo "no window"; kill $pid; exit 1; }
       sleep 1
       xwininfo -id "$id"
-      xprop -id "$id" WM_NORMAL_HINTS WM_NAME _NET_WM_ICON 2>/dev/null | grep -v '^\\s*[0-9]' | head -20
+      xprop -id "$id" WM_NORMAL_HINTS WM_NAME 2>/dev/null
+      xprop -id "$id" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\\n' ' '; echo
       echo "RSS $(ps -o rss= -p $pid)"
       kill -TERM $pid; wait $pid; echo "STATUS $?"`;
     const result = await shell(script, box.env);
@@ -163,6 +164,8 @@ test('the shipped executable opens one centred 1024 x 768 window with a 390 x 72
     assert.match(out, /Absolute upper-left X: {2}128/, 'centred on the 1280-wide screen');
     assert.match(out, /program specified minimum size: 390 by 720/);
     assert.match(out, /WM_NAME\(\w+\) = "Cinderwick Jamboree"/);
+    // The application icon from the packed build, at the window manager's sizes.
+    assert.match(out, /Icon \(32 x 32\) Icon \(48 x 48\) Icon \(64 x 64\) Icon \(128 x 128\)/);
     assert.match(out, /STATUS 0/, 'a terminated host closes cleanly');
     assert.doesNotMatch(result.stderr, /Gtk-CRITICAL/, 'and without complaint from GTK');
   } finally {
