@@ -2,6 +2,9 @@
 # A lab for the browser tests: tests/browser/lab/<name>.cpp built into an ES6
 # module at build/web/lab/<name>.js (not shipped), whose factory is <createX>.
 function(jamboree_browser_lab name)
+  if(NOT JAMBOREE_TESTS)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "EXPORT" "LIBS;METHODS" ${ARGN})
   add_executable(${name} "${PROJECT_SOURCE_DIR}/tests/browser/lab/${name}.cpp")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})

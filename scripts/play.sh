@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh all
+scripts/build.sh play
 
 if [[ "${1:-}" == "--serve" ]]; then
   port=${2:-8390}

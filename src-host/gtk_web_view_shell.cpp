@@ -5,12 +5,11 @@
 
 #include "app_identity.hpp"
 
-#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -29,27 +28,31 @@ class GtkWebViewShell final : public WebViewShell {
  public:
   GtkWebViewShell(ShellConfig config, int& argc, char**& argv) : config_(std::move(config)) {
     if (!gtk_init_check(&argc, &argv)) throw ShellError("cannot open the display (is DISPLAY or WAYLAND_DISPLAY set?)");
+    loop_ = g_main_loop_new(nullptr, FALSE);
   }
 
   ~GtkWebViewShell() override {
     if (window_) gtk_widget_destroy(window_);
     if (context_) g_object_unref(context_);
+    while (g_idle_remove_by_data(this)) {}  // a quit that came too late to matter
+    g_main_loop_unref(loop_);
   }
 
   void run() override {
+    if (quitAsked_) return;
     createWebContext();
     createWindow();
     webkit_web_view_load_uri(view_, config_.entryUri.c_str());
-    // Asked to stop by the system (logout, kill): close like the window's close button.
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-      g_unix_signal_add(signal, [](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr);
-    gtk_main();
+    // A quit asked for while the window was being made is already queued on
+    // the loop, or was answered before it started: either way the loop ends.
+    if (!quitAsked_) g_main_loop_run(loop_);
   }
 
   void quit() override {
-    // The loop may be busy or on another thread: queue the request on it.
-    if (g_idle_add([](gpointer) -> gboolean { gtk_main_quit(); return G_SOURCE_REMOVE; }, nullptr) == 0)
-      std::_Exit(0);
+    // The loop may be busy, not yet running or on another thread: note the
+    // request, then queue it on the loop.
+    quitAsked_ = true;
+    if (g_idle_add(&GtkWebViewShell::quitLoop, this) == 0) std::_Exit(0);
   }
 
   DiagnosticRows versionRows() override {
@@ -71,7 +74,10 @@ class GtkWebViewShell final : public WebViewShell {
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     context_ = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
-    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // A memory cache, so that the page's module preloads are kept for the
+    // imports that use them (the document viewer's model has none); the
+    // files are served with no-store, so nothing is kept on disk.
+    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
     webkit_web_context_register_uri_scheme(context_, config_.scheme.c_str(), &GtkWebViewShell::onSchemeRequest, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
@@ -127,11 +133,16 @@ class GtkWebViewShell final : public WebViewShell {
                        auto* shell = static_cast<GtkWebViewShell*>(self);
                        shell->window_ = nullptr;
                        // The window also goes when the shell is torn down after the loop ended.
-                       if (gtk_main_level() > 0) gtk_main_quit();
+                       g_main_loop_quit(shell->loop_);
                      }), this);
     gtk_widget_show_all(window_);
     gtk_window_present(window);
     gtk_widget_grab_focus(GTK_WIDGET(view_));
+  }
+
+  static gboolean quitLoop(gpointer self) {
+    g_main_loop_quit(static_cast<GtkWebViewShell*>(self)->loop_);
+    return G_SOURCE_REMOVE;
   }
 
   static void addScript(WebKitUserContentManager* content, const std::string& source) {
@@ -162,7 +173,7 @@ class GtkWebViewShell final : public WebViewShell {
       if (GdkPixbuf* image = gdk_pixbuf_loader_get_pixbuf(loader)) {
         // The window manager picks its size from the list; 32 x 32 is the fallback.
         GList* icons = nullptr;
-        for (int size : {32, 48, 64, 128}) icons = g_list_append(icons, gdk_pixbuf_scale_simple(image, size, size, GDK_INTERP_BILINEAR));
+        for (int size : {32, 48, 64, 128}) icons = g_list_append(icons, gdk_pixbuf_scale_simple(image, size, size, GDK_INTERP_HYPER));
         gtk_window_set_icon_list(GTK_WINDOW(window_), icons);
         g_list_free_full(icons, g_object_unref);
       }
@@ -261,6 +272,8 @@ class GtkWebViewShell final : public WebViewShell {
   }
 
   ShellConfig config_;
+  GMainLoop* loop_ = nullptr;  // the window's loop on the default context
+  std::atomic<bool> quitAsked_{false};
   WebKitWebContext* context_ = nullptr;
   WebKitWebView* view_ = nullptr;
   GtkWidget* window_ = nullptr;

@@ -4,12 +4,17 @@
 #include "host_context.hpp"
 #include "web_view_shell.hpp"
 
+#include <glib-unix.h>
 #include <glib.h>
 #include <sys/utsname.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #ifndef JAMBOREE_LINK_OPENER
 #define JAMBOREE_LINK_OPENER "xdg-open"
@@ -66,10 +71,50 @@ class SystemServices final : public HostServices {
 };
 
 std::string windowIcon(const FileTable& table) {
-  for (const char* key : {"/icon-192.png", "/favicon.png", "/icon-512.png"})
+  // The client build's application icon; the window asks for 128 px at most.
+  for (const char* key : {"/icons/icon-192.png", "/icons/icon-512.png", "/favicon.png"})
     if (auto entry = table.find(key))
       if (auto bytes = FileTable::decompress(*entry)) return *bytes;
   return {};
+}
+
+// Asked to stop by the system (logout, kill, Ctrl+C): whichever loop the host
+// runs ends, the wait for the context or the window's, and the host leaves
+// with status 0 as if the window had been closed.
+class StopSignals {
+ public:
+  StopSignals() {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sources_.push_back(g_unix_signal_add(signal, &StopSignals::onSignal, this));
+  }
+  ~StopSignals() {
+    for (guint source : sources_) g_source_remove(source);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+
+  bool asked() const { return asked_; }
+  // What a stop does from now on; run at once when one was already asked for.
+  void onStop(std::function<void()> action) {
+    action_ = std::move(action);
+    if (asked_ && action_) action_();
+  }
+
+ private:
+  static gboolean onSignal(gpointer self) {
+    auto* stops = static_cast<StopSignals*>(self);
+    stops->asked_ = true;
+    if (stops->action_) stops->action_();
+    return G_SOURCE_CONTINUE;
+  }
+
+  std::vector<guint> sources_;
+  std::atomic<bool> asked_{false};
+  std::function<void()> action_;
+};
+
+gboolean quitLoop(gpointer loop) {
+  g_main_loop_quit(static_cast<GMainLoop*>(loop));
+  return G_SOURCE_REMOVE;
 }
 
 bool fromOwnPage(std::string_view uri) {
@@ -80,12 +125,30 @@ bool fromOwnPage(std::string_view uri) {
 }  // namespace
 
 int runHost(int argc, char** argv, const HostOptions& options) {
+  StopSignals stops;
   std::optional<HostContext> context;
   std::string error;
-  if (!runOnContextThread([&] { context = buildContext(embeddedFileTableBlob(), &error); })) {
+  // The main thread runs a loop while the context is built, so a signal ends
+  // the wait; the context thread ends it when it is done.
+  GMainLoop* waiting = g_main_loop_new(nullptr, FALSE);
+  stops.onStop([waiting] { g_main_loop_quit(waiting); });
+  const bool made = runOnContextThread(
+      [&] {
+        if (options.beforeContext) options.beforeContext();
+        context = buildContext(embeddedFileTableBlob(), &error);
+        g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, quitLoop, g_main_loop_ref(waiting),
+                        reinterpret_cast<GDestroyNotify>(g_main_loop_unref));
+      },
+      [&] {
+        if (!stops.asked()) g_main_loop_run(waiting);
+      });
+  stops.onStop(nullptr);
+  g_main_loop_unref(waiting);
+  if (!made) {
     std::fprintf(stderr, "unable to create thread with 8MiB stack\n");
     return kStartFailureStatus;
   }
+  if (stops.asked()) return 0;
   if (!context) {
     std::fprintf(stderr, "error: the generated context failed during creation: %s\n", error.c_str());
     return kStartFailureStatus;
@@ -120,7 +183,9 @@ int runHost(int argc, char** argv, const HostOptions& options) {
   try {
     auto owned = makeGtkWebViewShell(std::move(config), argc, argv);
     shell = owned.get();
+    stops.onStop([&] { shell->quit(); });
     shell->run();
+    stops.onStop(nullptr);
     shell = nullptr;
   } catch (const ShellError& failure) {
     shell = nullptr;

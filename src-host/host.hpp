@@ -14,6 +14,8 @@ struct HostOptions {
   std::string probeStartScript;
   std::vector<std::string> probeScripts;
   std::function<void(std::size_t index, const std::string& result)> onProbeResult;
+  // Run on the context thread before the context is built.
+  std::function<void()> beforeContext;
 };
 
 // Exit statuses of a failed start.

@@ -29,7 +29,7 @@ void* runWork(void* work) {
 }
 }  // namespace
 
-bool runOnContextThread(const std::function<void()>& work) {
+bool runOnContextThread(const std::function<void()>& work, const std::function<void()>& whileWaiting) {
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) != 0) return false;
   pthread_t thread;
@@ -37,6 +37,7 @@ bool runOnContextThread(const std::function<void()>& work) {
                     pthread_create(&thread, &attributes, runWork, const_cast<std::function<void()>*>(&work)) == 0;
   pthread_attr_destroy(&attributes);
   if (!made) return false;
+  if (whileWaiting) whileWaiting();
   pthread_join(thread, nullptr);
   return true;
 }

@@ -31,8 +31,9 @@ std::optional<HostContext> buildContext(std::string_view tableBlob, std::string*
 
 inline constexpr std::size_t kContextStackBytes = 8u * 1024u * 1024u;
 
-// Runs work on a new thread with an 8 MiB stack and waits for it. False when
-// the thread cannot be made.
-bool runOnContextThread(const std::function<void()>& work);
+// Runs work on a new thread with an 8 MiB stack and waits for it; the calling
+// thread runs `whileWaiting` first (a loop that answers signals meanwhile),
+// when given. False when the thread cannot be made.
+bool runOnContextThread(const std::function<void()>& work, const std::function<void()>& whileWaiting = {});
 
 }  // namespace jamboree::host

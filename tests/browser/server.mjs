@@ -2,6 +2,7 @@
 // ranges, as media elements need to seek): dist/ at
 // "/", the render lab at "/lab/", the test pages at "/pages/", and the few
 // npm files the pages use (fonts, PixiJS for the benchmark) at "/node_modules/".
+// With a policy, every HTML page is sent with it as its Content-Security-Policy.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -20,7 +21,7 @@ const types = {
   '.webp': 'image/webp', '.png': 'image/png', '.json': 'application/json', '.woff2': 'font/woff2', '.css': 'text/css',
 };
 
-export function startServer() {
+export function startServer({ policy = null } = {}) {
   const requests = [];
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
@@ -51,7 +52,9 @@ export function startServer() {
       fs.createReadStream(file, { start: first, end: last }).pipe(res);
       return;
     }
-    res.writeHead(200, { 'content-type': type, 'cache-control': 'no-store', 'accept-ranges': 'bytes', 'content-length': size });
+    const headers = { 'content-type': type, 'cache-control': 'no-store', 'accept-ranges': 'bytes', 'content-length': size };
+    if (policy && type === 'text/html') headers['content-security-policy'] = policy;
+    res.writeHead(200, headers);
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => {

@@ -3,14 +3,19 @@
 // scripts in the page one after another (each an async function body) and
 // prints "PROBE {n} {result as JSON}" for each. The window tests drive it.
 //
-//   host_window_probe [--start START.js] STEP.js...
+// With --hold-context MS, the context thread prints "CONTEXT" and waits that
+// long before building, so a test can signal the host while it builds.
+//
+//   host_window_probe [--start START.js] [--hold-context MS] STEP.js...
 #include "host.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -30,8 +35,19 @@ std::string readFile(const char* path) {
 int main(int argc, char** argv) {
   jamboree::host::HostOptions options;
   for (int i = 1; i < argc; ++i) {
-    if (std::string(argv[i]) == "--start" && i + 1 < argc) options.probeStartScript = readFile(argv[++i]);
-    else options.probeScripts.push_back(readFile(argv[i]));
+    const std::string option = argv[i];
+    if (option == "--start" && i + 1 < argc) {
+      options.probeStartScript = readFile(argv[++i]);
+    } else if (option == "--hold-context" && i + 1 < argc) {
+      const int holdMs = std::stoi(argv[++i]);
+      options.beforeContext = [holdMs] {
+        std::printf("CONTEXT\n");
+        std::fflush(stdout);
+        std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+      };
+    } else {
+      options.probeScripts.push_back(readFile(argv[i]));
+    }
   }
   options.onProbeResult = [](std::size_t index, const std::string& result) {
     std::printf("PROBE %zu %s\n", index, result.c_str());

@@ -16,12 +16,15 @@
 //   artpack --root <repo> --pages <dir for the .webp pages> --source <art_atlas.cpp>
 //           [--title-pages <art-title-pages.json>] [--resolutions 0.5,1,2,3]
 //   artpack --root <repo> --check <stamp>   (only: is every asked-for picture listed?)
+//   artpack --root <repo> --icons <dir>     (only: the application's icons, art/icons.kdl)
 #include <cairo.h>
 #include <librsvg/rsvg.h>
 #include <webp/encode.h>
 
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb/stb_rect_pack.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +46,7 @@
 
 #include "asked_for.hpp"
 #include "astc_page.hpp"
+#include "woff_font.hpp"
 #include "content/kdl/kdl.hpp"
 
 namespace fs = std::filesystem;
@@ -506,6 +510,84 @@ std::vector<std::uint8_t> unpremultiply(std::vector<std::uint8_t> px) {
   return px;
 }
 
+// The application's icons and share picture (art/icons.kdl): each an SVG of
+// ours under art/ drawn to a PNG file of the given size. Text in them is set
+// in the game's own faces, from the page's font files.
+int writeIcons(const fs::path& root, const fs::path& outDir) {
+  auto path = root / "art" / "icons.kdl";
+  auto doc = kdl::parse(readFile(path));
+  if (!doc.errors.empty())
+    fail(path.string() + ":" + std::to_string(doc.errors.front().token.startLine.value_or(0)) + ": " +
+         doc.errors.front().message);
+  // The text renderer reads its fonts from the system's configuration, as
+  // the environment names it, and takes plain font files only: unwrap the
+  // page's faces into a folder of their own and name it in a configuration.
+  fs::path fontDir = fs::temp_directory_path() / ("artpack-fonts-" + std::to_string(getpid()));
+  fs::create_directories(fontDir);
+  fs::path faces = root / "node_modules" / "@fontsource";
+  if (fs::exists(faces))
+    for (auto& e : fs::recursive_directory_iterator(faces))
+      if (e.is_regular_file() && e.path().extension() == ".woff" &&
+          std::regex_search(e.path().filename().string(), std::regex("-latin-[0-9]+-normal\\.woff$"))) {
+        try {
+          writeIfChanged(fontDir / (e.path().stem().string() + ".ttf"), jamboree::art::sfntFromWoff(readFile(e.path())));
+        } catch (const jamboree::art::WoffError& bad) {
+          fail("art: the font " + e.path().string() + " cannot be read: " + bad.what());
+        }
+      }
+  std::ofstream(fontDir / "fonts.conf") << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+                                           "<fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf</include><dir>"
+                                        << fs::absolute(fontDir).string() << "</dir></fontconfig>\n";
+  setenv("FONTCONFIG_FILE", (fontDir / "fonts.conf").c_str(), 1);
+  IconSets icons{root, {}, {}};
+  std::set<std::string> used{"own"};
+  std::vector<Source> sources = readManifest(root).sources;
+  int written = 0;
+  for (auto& n : doc.output) {
+    auto* from = n.property("from");
+    auto number = [&](const char* key) {
+      auto* v = n.property(key);
+      return v && v->isNumber() ? static_cast<int>(v->number) : 0;
+    };
+    int w = number("width") ? number("width") : number("size"), h = number("height") ? number("height") : number("size");
+    if (n.name != "icon" || n.values.empty() || !n.values[0].isString() || !from || !from->isString() || w <= 0 ||
+        h <= 0 || w > 4096 || h > 4096)
+      fail(path.string() + ": write `icon \"file.png\" from=\"drawing\" size=64` (or width= and height=)");
+    std::string file = n.values[0].string;
+    if (file.find("..") != std::string::npos || file.front() == '/')
+      fail(path.string() + ": icon \"" + file + "\" must stay inside the build directory");
+    fs::path svgFile;
+    for (auto& e : fs::recursive_directory_iterator(root / "art"))
+      if (e.is_regular_file() && e.path().filename() == from->string + ".svg") svgFile = e.path();
+    if (svgFile.empty()) fail(path.string() + ": icon \"" + file + "\" draws from art/**/" + from->string + ".svg, which is missing");
+    std::string who = "icon \"" + file + "\"";
+    std::string svg = placeIcons(readFile(svgFile), icons, who, used);
+    GError* err = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &err);
+    if (!handle) fail("art: " + who + " is not a readable SVG: " + (err ? err->message : "unknown error"));
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t* cr = cairo_create(surface);
+    RsvgRectangle viewport{0, 0, static_cast<double>(w), static_cast<double>(h)};
+    if (!rsvg_handle_render_document(handle, cr, &viewport, &err))
+      fail("art: " + who + " could not be drawn: " + (err ? err->message : "unknown error"));
+    std::string png;
+    cairo_surface_write_to_png_stream(surface, [](void* out, const unsigned char* data, unsigned int size) {
+      static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), size);
+      return CAIRO_STATUS_SUCCESS;
+    }, &png);
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    g_object_unref(handle);
+    fs::create_directories((outDir / file).parent_path());
+    writeIfChanged(outDir / file, png);
+    written++;
+  }
+  checkLicences(root, sources, used, icons);
+  fs::remove_all(fontDir);
+  std::cout << "art: " << written << " icons\n";
+  return 0;
+}
+
 void writeBytes(const fs::path& p, const std::uint8_t* data, std::size_t size) {
   std::ofstream f(p, std::ios::binary);
   f.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -524,7 +606,7 @@ std::string cppString(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path root = ".", pagesDir, source, titlePages, checked;
+  fs::path root = ".", pagesDir, source, titlePages, checked, iconsDir;
   std::vector<double> only;  // --resolutions: a subset of the manifest's sets
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
@@ -533,6 +615,7 @@ int main(int argc, char** argv) {
     else if (a == "--source") source = argv[i + 1];
     else if (a == "--title-pages") titlePages = argv[i + 1];
     else if (a == "--check") checked = argv[i + 1];
+    else if (a == "--icons") iconsDir = argv[i + 1];
     else if (a == "--resolutions") {
       std::stringstream ss(argv[i + 1]);
       for (std::string t; std::getline(ss, t, ',');) only.push_back(std::stod(t));
@@ -544,6 +627,7 @@ int main(int argc, char** argv) {
     std::ofstream(checked, std::ios::trunc) << "checked\n";
     return 0;
   }
+  if (!iconsDir.empty()) return writeIcons(root, iconsDir);
   if (pagesDir.empty() || source.empty())
     fail("usage: artpack --root DIR --pages DIR --source FILE.cpp [--title-pages FILE.json] | --root DIR --check STAMP");
 

@@ -427,4 +427,52 @@ for (const [layer, art] of [['far', far], ['near', near]])
   for (const [col, x, w] of [['left', 0, 600], ['center', 600, 390], ['right', 990, 600]])
     for (const row of [0, 1]) write('scenery', `ui-backdrop-${layer}-${col}-${row}`, w, 422, art, `${x} ${row * 422} ${w} 422`);
 
+// ---- The application's icon and share picture -------------------------------------
+// Drawn to PNG files by the build (art/icons.kdl): the slot machine under a
+// brass-rimmed marquee at night, the same emblem in every size.
+
+const night = `<radialGradient id="night" cx=".5" cy=".42" r=".7"><stop offset="0" stop-color="${P.cabinet}"/><stop offset="1" stop-color="${P.cabinetLow}"/></radialGradient>
+<radialGradient id="fade"><stop offset=".15" stop-color="${P.gold}" stop-opacity=".75"/><stop offset="1" stop-color="${P.teaseHot}" stop-opacity="0"/></radialGradient>`;
+const bulbRing = (cx, cy, r, n) => [...Array(n)].map((_, i) => {
+  const a = (i / n) * 2 * Math.PI;
+  return [(cx + Math.cos(a) * r).toFixed(1), (cy + Math.sin(a) * r).toFixed(1)];
+});
+// The emblem: rays and a glow behind the machine, centred on (cx, cy), `size` across.
+const emblem = (cx, cy, size) => `<path d="${rays(cx, cy, 16, size * 0.12, size * 0.62, 0.16)}" fill="url(#fade)"/>
+<circle cx="${cx}" cy="${cy}" r="${size * 0.46}" fill="url(#glow)"/>
+<use href="icon:fluent-emoji-flat:slot-machine" x="${cx - size * 0.36}" y="${cy - size * 0.38}" width="${size * 0.72}" height="${size * 0.72}"/>`;
+
+// The icon itself: a rounded badge, brass rim and bulbs.
+write('icon', 'app-icon', 512, 512, `${defs(night)}
+<rect x="6" y="6" width="500" height="500" rx="108" fill="${P.ink}"/>
+<rect x="16" y="16" width="480" height="480" rx="99" fill="url(#brass)"/>
+<clipPath id="inside"><rect x="34" y="34" width="444" height="444" rx="82"/></clipPath>
+<rect x="34" y="34" width="444" height="444" rx="82" fill="url(#night)" stroke="${P.ink}" stroke-width="5"/>
+<g clip-path="url(#inside)">${emblem(256, 262, 440)}</g>
+${bulbs(marquee(512, 512, 52, 51), 6)}`);
+// Maskable: the night fills the square; the emblem keeps inside the middle
+// 80 % circle that every launcher's mask leaves.
+write('icon', 'app-icon-full', 512, 512, `${defs(night)}
+<rect width="512" height="512" fill="url(#night)"/>
+${emblem(256, 262, 330)}
+${bulbs(bulbRing(256, 256, 188, 20), 5)}`);
+// The share picture: the emblem, the name in the title's faces and the line.
+write('icon', 'share-card', 1200, 630, `${defs(night)}
+<rect width="1200" height="630" fill="url(#night)"/>
+<rect x="14" y="14" width="1172" height="602" rx="34" fill="none" stroke="${P.ink}" stroke-width="12"/>
+<rect x="14" y="14" width="1172" height="602" rx="34" fill="none" stroke="url(#brass)" stroke-width="7"/>
+<clipPath id="inside"><rect x="18" y="18" width="1164" height="594" rx="30"/></clipPath>
+<g clip-path="url(#inside)">${emblem(300, 318, 520)}</g>
+<g font-family="Bungee" text-anchor="middle">
+<text x="810" y="250" font-size="84" fill="${P.ink}" stroke="${P.ink}" stroke-width="14" stroke-linejoin="round">CINDERWICK</text>
+<text x="810" y="250" font-size="84" fill="url(#gold)">CINDERWICK</text>
+</g>
+<g font-family="Yellowtail" text-anchor="middle" font-size="128">
+<text x="810" y="380" fill="none" stroke="${P.pink}" stroke-width="16" opacity=".4" filter="url(#soft)">Jamboree</text>
+<text x="810" y="380" fill="${P.pink}" stroke="${P.ink}" stroke-width="3">Jamboree</text>
+</g>
+<text x="810" y="468" font-family="Barlow Semi Condensed" font-weight="700" font-size="36" text-anchor="middle" fill="${P.text}">Seven sinners. One slot machine.</text>
+<text x="810" y="512" font-family="Barlow Semi Condensed" font-weight="500" font-size="30" text-anchor="middle" fill="${P.dim}">Spin, swipe a line, and shoot it out on the neon Strip.</text>
+${bulbs(marquee(1200, 630, 40, 40), 5)}`);
+
 console.log(`drew ${count} pictures`);

@@ -154,7 +154,8 @@ test('the shipped executable opens one centred 1024 x 768 window with a 390 x 72
       [ -n "$id" ] || { echo "no window"; kill $pid; exit 1; }
       sleep 1
       xwininfo -id "$id"
-      xprop -id "$id" WM_NORMAL_HINTS WM_NAME _NET_WM_ICON 2>/dev/null | grep -v '^\\s*[0-9]' | head -20
+      xprop -id "$id" WM_NORMAL_HINTS WM_NAME 2>/dev/null
+      xprop -id "$id" _NET_WM_ICON 2>/dev/null | grep -o 'Icon ([0-9]* x [0-9]*)' | tr '\\n' ' '; echo
       echo "RSS $(ps -o rss= -p $pid)"
       kill -TERM $pid; wait $pid; echo "STATUS $?"`;
     const result = await shell(script, box.env);
@@ -164,10 +165,58 @@ test('the shipped executable opens one centred 1024 x 768 window with a 390 x 72
     assert.match(out, /Absolute upper-left X: {2}128/, 'centred on the 1280-wide screen');
     assert.match(out, /program specified minimum size: 390 by 720/);
     assert.match(out, /WM_NAME\(\w+\) = "Cinderwick Jamboree"/);
+    // The application icon from the packed build, at the window manager's sizes.
+    assert.match(out, /Icon \(32 x 32\) Icon \(48 x 48\) Icon \(64 x 64\) Icon \(128 x 128\)/);
     assert.match(out, /STATUS 0/, 'a terminated host closes cleanly');
     assert.doesNotMatch(result.stderr, /Gtk-CRITICAL/, 'and without complaint from GTK');
   } finally {
     box.cleanup();
+  }
+});
+
+// Runs the probe and sends it a signal once a line of its output matches.
+function signalWhen(args, env, ready, signal) {
+  return new Promise((resolve) => {
+    const child = spawn(probe, args, { env });
+    let stdout = '', stderr = '', sent = false;
+    child.stdout.on('data', (chunk) => {
+      stdout += chunk;
+      if (!sent && ready.test(stdout)) {
+        sent = true;
+        child.kill(signal);
+      }
+    });
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    const timer = setTimeout(() => child.kill('SIGKILL'), 60000);
+    child.on('close', (status, killedBy) => {
+      clearTimeout(timer);
+      resolve({ status, killedBy, sent, stdout, stderr });
+    });
+  });
+}
+
+test('a host asked to stop by the system ends with status 0 and no complaint, whether it builds its context or runs', async () => {
+  const cases = [
+    { when: 'while the context is built', args: ['--hold-context', '800'], ready: /^CONTEXT$/m, signal: 'SIGTERM' },
+    { when: 'while the page runs', args: [], ready: /^PROBE 0 /m, signal: 'SIGTERM' },
+    { when: 'on Ctrl+C while the page runs', args: [], ready: /^PROBE 0 /m, signal: 'SIGINT' },
+  ];
+  for (const { when, args, ready, signal } of cases) {
+    const box = sandbox();
+    try {
+      writeFileSync(join(box.dir, 'loaded.js'), "return 'loaded';");
+      writeFileSync(join(box.dir, 'forever.js'), 'await new Promise(() => {});');
+      const steps = [join(box.dir, 'loaded.js'), join(box.dir, 'forever.js')];
+      const result = await signalWhen([...args, ...steps], box.env, ready, signal);
+      const told = `${when}: ${result.stderr}`;
+      assert.ok(result.sent, `${when}: never ready to signal; stdout:\n${result.stdout}\nstderr:\n${result.stderr}`);
+      assert.equal(result.killedBy, null, told);
+      assert.equal(result.status, 0, told);
+      assert.doesNotMatch(result.stderr, /CRITICAL/, told);
+      if (when.includes('context')) assert.doesNotMatch(result.stdout, /^PROBE/m, `${when}: no window is opened`);
+    } finally {
+      box.cleanup();
+    }
   }
 });
 
@@ -200,6 +249,8 @@ test('a player plays the game in the window by pointer: the title, a rider, the 
     assert.equal(played.phase, 'map');
     assert.equal(played.passed[played.passed.length - 1], 'map', 'and the rider is back on the map');
     assert.equal(result.status, 0, result.stderr);
+    // The web view's console: the game module was preloaded in the form the boot module imports it.
+    assert.doesNotMatch(result.stdout + result.stderr, /preloaded using link preload but not used/);
     console.log(`played in the desktop window: ${played.passed.join(' → ')}, ${played.turns} turns`);
   } finally {
     box.cleanup();

@@ -1,8 +1,9 @@
 // Measures the desktop host (not a test; run by hand under a quiet machine):
 //   node tests/host/window/measure_host.mjs [runs]
 // prints the executable's size, the time from launch to the page's first
-// painted frame (median of the runs, on an Xvfb display started beforehand),
-// and the resident memory at rest of the host and its web view processes.
+// painted frame and to the title shown (medians of the runs, on an Xvfb
+// display started beforehand), and the resident memory at rest of the host
+// and its web view processes.
 import { spawn, execFileSync } from 'node:child_process';
 import { statSync, mkdtempSync, rmSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -22,19 +23,25 @@ const xvfb = spawn('Xvfb', [display, '-screen', '0', '1280x1024x24'], { stdio: '
 const env = { ...process.env, DISPLAY: display, HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_CACHE_HOME: join(home, 'cache'), NO_AT_BRIDGE: '1' };
 await sleep(1000);
 
-function firstFrame() {
+// One launch: the times from launch to the first painted frame and to the title.
+function launchTimes() {
   return new Promise((resolve) => {
     const started = Date.now();
-    const child = spawn(probe, ['--start', join(here, 'first_frame.js'), join(here, 'first_frame_time.js'), join(here, 'quit.js')], { env });
+    const steps = ['first_frame_time.js', 'title_time.js', 'quit.js'].map((step) => join(here, step));
+    const child = spawn(probe, ['--start', join(here, 'first_frame.js'), ...steps], { env });
     let out = '';
     child.stdout.on('data', (chunk) => (out += chunk));
     child.on('close', () => {
-      const line = out.split('\n').find((l) => l.startsWith('PROBE 0 '));
-      const facts = line ? JSON.parse(line.slice(8)) : null;
-      resolve(facts?.firstFrame ? facts.firstFrame - started : NaN);
+      const facts = (index) => {
+        const line = out.split('\n').find((l) => l.startsWith(`PROBE ${index} `));
+        return line ? JSON.parse(line.slice(`PROBE ${index} `.length)) : null;
+      };
+      const frame = facts(0)?.firstFrame, title = facts(1)?.titleShown;
+      resolve({ firstFrame: frame ? frame - started : NaN, title: title ? title - started : NaN });
     });
   });
 }
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 function residentKiB(pid) {
   const rows = execFileSync('ps', ['-e', '-o', 'pid=,ppid=,rss=,comm=']).toString().trim().split('\n').map((l) => l.trim().split(/\s+/));
@@ -49,11 +56,12 @@ function residentKiB(pid) {
 
 try {
   console.log(`executable: ${(statSync(host).size / 1e6).toFixed(2)} MB (${statSync(host).size} bytes)`);
-  await firstFrame(); // the first launch in a fresh home builds caches; players pay it once
+  await launchTimes(); // the first launch in a fresh home builds caches; players pay it once
   const times = [];
-  for (let i = 0; i < runs; i++) times.push(await firstFrame());
-  times.sort((a, b) => a - b);
-  console.log(`first painted frame after launch: median ${times[Math.floor(times.length / 2)]} ms (runs: ${times.join(', ')})`);
+  for (let i = 0; i < runs; i++) times.push(await launchTimes());
+  const frames = times.map((t) => t.firstFrame), titles = times.map((t) => t.title);
+  console.log(`first painted frame after launch: median ${median(frames)} ms (runs: ${frames.join(', ')})`);
+  console.log(`title shown after launch: median ${median(titles)} ms (runs: ${titles.join(', ')})`);
 
   const child = spawn(host, [], { env, stdio: 'ignore' });
   await sleep(8000);
