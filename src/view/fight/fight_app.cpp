@@ -312,6 +312,11 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   }
   bh.pace = ph.pace;
   bh.visible = [&m] { return m.client.design().visible(); };
+  bh.stage = [&m] {
+    const render::Rect v = m.client.design().visible();
+    const auto box = decl::markRect("machine", m.client.stage());
+    return box ? render::Rect{box->x, v.y, box->width, v.height} : v;
+  };
   bh.reels = [&m] { return m.machine->reelWindow(); };
   bh.cell = [&m](int cell) { return m.machine->slotPoint(cell); };
   bh.cellSize = [&m] { return m.machine->cellSize(); };
