@@ -266,6 +266,7 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
     if (line.size() > before) m.sound("select", 1 + (static_cast<double>(line.size()) - 1) * 0.08);
   };
   mh.calm = [&m] { return m.session->game().getState()->settings->calm; };
+  mh.peek = [&m](std::optional<std::string> target) { m.session->ui().setState(UiState::Patch{.peek = std::move(target)}); };
   m.backdrop = std::make_unique<FightBackdrop>(client.layer(Layer::backdrop));
   m.machine = std::make_unique<MachineView>(client.layer(Layer::machine), client.layer(Layer::fx), *m.catalog, mh);
   PlaybackHooks ph;
@@ -476,6 +477,20 @@ std::string FightApp::state() const {
   out += ",\"lamps\":" + std::to_string(m.machine->chargeLamps());
   out += ",\"fury\":" + std::string(m.machine->furyFrameOn() ? "true" : "false");
   out += ",\"pick\":" + (u.pick ? platform::jsonString(*u.pick) : std::string("null"));
+  out += ",\"peek\":" + (u.peek ? platform::jsonString(*u.peek) : std::string("null"));
+  // Each cell's badges as "kind:value" ("*" when it may make more, "~" when faded).
+  out += ",\"badges\":[";
+  const auto& badges = m.machine->badgesShown();
+  for (std::size_t c = 0; c < badges.size(); ++c) {
+    out += c ? ",[" : "[";
+    for (std::size_t i = 0; i < badges[c].badges.size(); ++i) {
+      const CellBadge& b = badges[c].badges[i];
+      out += (i ? "," : "") + platform::jsonString(b.kind + ":" + std::to_string(b.value) + (b.star ? "*" : "") +
+                                                   (badges[c].faded ? "~" : ""));
+    }
+    out += "]";
+  }
+  out += "]";
   out += ",\"charms\":[";
   for (std::size_t i = 0; i < r.charms.size(); ++i) out += (i ? "," : "") + platform::jsonString(r.charms[i]);
   out += "]";

@@ -65,6 +65,8 @@ MachineView::MachineView(render::Node& machineLayer, render::Node& fxLayer, cons
   holdG_ = overlay_->make<render::Graphics>();
   lineG_ = overlay_->make<render::Graphics>();
   flashG_ = overlay_->make<render::Graphics>();
+  badgesNode_ = overlay_->make<render::Node>();
+  badgesNode_->label = "cell-badges";
   // Pointer input over the whole screen while a gesture runs; a press only
   // starts one on the reels.
   input_ = root_->make<render::Node>();
@@ -293,7 +295,10 @@ void MachineView::sync(const rules::RunPtr& run, const rules::UiState& ui) {
   } else if (historyChanged && !ui.history && !ui.revealing) {
     lightLine({}, -1);
   }
-  if (!linePickable() && g_.on) g_ = Gesture{};
+  if (!linePickable() && g_.on) {
+    if (g_.peeked && hooks_.peek) hooks_.peek(std::nullopt);
+    g_ = Gesture{};
+  }
 }
 
 bool MachineView::linePickable() const {
@@ -553,6 +558,8 @@ bool MachineView::frame(double dt) {
     }
     busy = true;
   }
+  drawBadges();
+  longPress();
   busy = drawLamps(dt) || busy;
   busy = drawFury() || busy;
   snort(dt);
@@ -816,6 +823,112 @@ bool MachineView::drawLine(double dt) {
   return true;
 }
 
+// ---- Cell badges -------------------------------------------------------------
+
+namespace {
+
+// A badge's icon, centred on (x, y), about 12 units across.
+void badgeIcon(render::Graphics& g, const std::string& kind, float x, float y, std::uint32_t c) {
+  const std::uint32_t ink = colour("--ink");
+  if (kind == "attack") {
+    g.circle(x, y, 5).stroke({2, c, 1});
+    g.moveTo(x - 7, y).lineTo(x + 7, y).moveTo(x, y - 7).lineTo(x, y + 7).stroke({2, c, 1});
+  } else if (kind == "guard") {
+    g.poly({x - 5.5f, y - 6, x + 5.5f, y - 6, x + 5.5f, y, x, y + 7, x - 5.5f, y}).fill(c).stroke({1.5f, ink, 1});
+  } else if (kind == "coins") {
+    g.circle(x, y, 6).fill(c).stroke({1.5f, ink, 1});
+    g.circle(x, y, 3).stroke({1.2f, ink, 0.6f});
+  } else if (kind == "hex") {
+    g.circle(x, y, 5.5f).stroke({2, c, 1});
+    g.moveTo(x - 4, y + 4).lineTo(x + 4, y - 4).stroke({2, c, 1});
+  } else {  // bloom: five petals
+    for (int i = 0; i < 5; ++i) {
+      const float a = static_cast<float>(i * 2 * M_PI / 5 - M_PI / 2);
+      g.circle(x + 3.6f * std::cos(a), y + 3.6f * std::sin(a), 2.8f).fill(c);
+    }
+    g.circle(x, y, 2).fill(colour("--art-yellow-light"));
+  }
+}
+
+}  // namespace
+
+void MachineView::drawBadges() {
+  std::vector<CellBadges> want;
+  const bool moving = std::any_of(reels_.begin(), reels_.end(), [](const auto& r) { return r->moving; });
+  if (run_ && run_->phase == "line" && !ui_.revealing && !ui_.history && !moving && litPath_.empty()) {
+    if (rangesRun_ != run_) {
+      rangesRun_ = run_;
+      ranges_ = rules::cellRanges(*run_, catalog_);
+    }
+    const bool rearguard = rules::scoreContextOf(*run_, catalog_).mods.rearguardPct > 0;
+    want = cellBadges(badgeCellsOf(*run_, ui_.line, ranges_, catalog_), ui_.line, reelCount_, rows_, rearguard);
+  }
+  if (want == badgesShown_) return;
+  badgesShown_ = want;
+  badgesNode_->removeChildren();
+  const float px = static_cast<float>(look("BADGE_PX")), h = px + 8;
+  for (int c = 0; c < static_cast<int>(want.size()) && rows_ > 0; ++c) {
+    const CellBadges& cell = want[static_cast<std::size_t>(c)];
+    if (cell.badges.empty()) continue;
+    auto row = badgesNode_->make<render::Node>();
+    row->alpha = cell.faded ? 0.35f : 1;
+    struct Laid {
+      const CellBadge* badge;
+      std::string words;
+      float w;
+    };
+    std::vector<Laid> laid;
+    float total = 0;
+    for (const CellBadge& b : cell.badges) {
+      std::string words = (b.kind == "hex" ? "-" : b.kind == "bloom" ? "+" : "") + std::to_string(b.value);
+      const float w = 8 + 14 + 2 + px * 0.62f * static_cast<float>(words.size()) + (b.star ? 9 : 0) + 6;
+      laid.push_back({&b, std::move(words), w});
+      total += w;
+    }
+    total += 2 * static_cast<float>(laid.size() - 1);
+    const float fit = std::min(1.0f, (kCell - 4) / total);
+    const int r = c / rows_, w = c % rows_;
+    row->x = kPad + r * kPitch + kCell / 2;
+    row->y = kPad + w * kPitch + kCell - 2 - h * fit / 2;
+    row->scaleX = row->scaleY = fit;
+    auto g = row->make<render::Graphics>();
+    float x = -total / 2;
+    for (const Laid& l : laid) {
+      const std::string& kind = l.badge->kind;
+      const std::uint32_t c1 = colour(kind == "attack"  ? "--shot"
+                                      : kind == "guard" ? "--shield"
+                                      : kind == "coins" ? "--pay"
+                                      : kind == "hex"   ? "--suit-sin"
+                                                        : "--tease-hot");
+      g->roundRect(x, -h / 2, l.w, h, h / 2).fill(colour("--ink"), 1);
+      g->roundRect(x, -h / 2, l.w, h, h / 2).stroke({2, c1, 1});
+      badgeIcon(*g, kind, x + 8 + 7, 0, c1);
+      render::TextStyle st;
+      st.fontFamily = "Bungee, Impact, sans-serif";
+      st.fontSize = px;
+      st.fill = 0xffffff;
+      st.stroke = colour("--ink");
+      st.strokeWidth = 3.5f;
+      auto figure = row->make<render::Text>(l.words, st);
+      figure->anchorY = 0.5f;
+      figure->x = x + 8 + 14 + 2;
+      figure->y = 0;
+      if (l.badge->star) {
+        // A small star: it may make more than it shows.
+        const float sx = x + l.w - 9, sy = -h / 2 + 6;
+        std::vector<float> pts;
+        for (int i = 0; i < 10; ++i) {
+          const float a = static_cast<float>(i * M_PI / 5 - M_PI / 2), rr = i % 2 ? 2.2f : 5.0f;
+          pts.push_back(sx + rr * std::cos(a));
+          pts.push_back(sy + rr * std::sin(a));
+        }
+        g->poly(pts).fill(colour("--tease")).stroke({1, colour("--ink"), 1});
+      }
+      x += l.w + 2;
+    }
+  }
+}
+
 void MachineView::drawFlashes(double dt) {
   flashG_->clear();
   for (auto it = flashes_.begin(); it != flashes_.end();) {
@@ -853,6 +966,20 @@ void MachineView::pointerDown(float x, float y) {
   g_.sx = g_.lx = x;
   g_.sy = g_.ly = y;
   g_.tapped = cellAt(x, y);
+  g_.downAt = time_;
+}
+
+// A press held still on a symbol opens its card; the release closes it.
+void MachineView::longPress() {
+  if (!g_.on || g_.swiped || g_.peeked || g_.tapped < 0 || time_ - g_.downAt < 0.45 || !run_) return;
+  const int reel = g_.tapped / std::max(1, rows_);
+  if (std::find(run_->fight.blind.begin(), run_->fight.blind.end(), reel) != run_->fight.blind.end()) return;
+  if (g_.tapped >= static_cast<int>(run_->grid.size())) return;
+  const rules::Cell& cell = run_->grid[static_cast<std::size_t>(g_.tapped)];
+  if (!cell || !hooks_.peek) return;
+  g_.peeked = true;
+  if (hooks_.sound) hooks_.sound({"tap", 1.0});
+  hooks_.peek("symbol:" + cell->kind + ":" + std::to_string(cell->tierNumber()));
 }
 
 int MachineView::resolve(float x, float y, float px, float py, bool& settledNow) {
@@ -926,7 +1053,7 @@ void MachineView::pointerMove(float x, float y) {
     g_ = Gesture{};
     return;
   }
-  if (!g_.swiped && std::hypot(x - g_.sx, y - g_.sy) < 8) return;
+  if (g_.peeked || (!g_.swiped && std::hypot(x - g_.sx, y - g_.sy) < 8)) return;
   if (!g_.swiped) {
     g_.swiped = true;
     // A swipe starts a line only when it begins on the first reel.
@@ -966,7 +1093,9 @@ void MachineView::pointerMove(float x, float y) {
 
 void MachineView::pointerUp() {
   if (!g_.on) return;
-  if (!g_.swiped && g_.tapped >= 0 && linePickable()) {
+  if (g_.peeked) {
+    if (hooks_.peek) hooks_.peek(std::nullopt);
+  } else if (!g_.swiped && g_.tapped >= 0 && linePickable()) {
     auto next = rules::extendPath(ui_.line, g_.tapped, {reelCount_, rows_}, false);
     if (next != ui_.line && hooks_.setLine) {
       hooks_.setLine(next);

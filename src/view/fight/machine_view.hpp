@@ -19,6 +19,7 @@
 #include "rules/flow/listeners.hpp"
 #include "rules/store/states.hpp"
 #include "screens/hud/hud_screen.hpp"
+#include "view/fight/cell_badges.hpp"
 #include "view/fight/reel_motion.hpp"
 #include "view/fight/sound_cues.hpp"
 #include "view/render/graphics.hpp"
@@ -36,6 +37,8 @@ struct MachineHooks {
   std::function<void(const screens::MachineLayout&)> placed;
   std::function<void(std::vector<int> line)> setLine;
   std::function<bool()> calm;
+  // A long press on a symbol shows its card ("symbol:{kind}:{tier}"); none closes it.
+  std::function<void(std::optional<std::string> target)> peek;
 };
 
 class MachineView {
@@ -93,6 +96,9 @@ class MachineView {
   int chargeShown() const;
   bool furyFrameOn() const;
 
+  // The badges each cell shows now (empty while none show), for the browser tests.
+  const std::vector<CellBadges>& badgesShown() const { return badgesShown_; }
+
   // Keys: move the line pick a step ("on", "back", "up", "down").
   void stepLine(const std::string& key);
   bool linePickable() const;
@@ -106,6 +112,8 @@ class MachineView {
   void drawReels();
   bool drawLine(double dt);
   void drawFlashes(double dt);
+  void drawBadges();
+  void longPress();
   bool drawLamps(double dt);
   bool drawFury();
   void snort(double dt);
@@ -170,11 +178,19 @@ class MachineView {
   std::optional<RingFrame> chargeRing() const;
   double snortIn_ = 2;
   std::uint32_t snortSeed_ = 0x9e3779b9u;
+  // The cells' badges: the ranges kept for the run they were scored for, and
+  // what was last drawn.
+  std::shared_ptr<render::Node> badgesNode_;
+  rules::RunPtr rangesRun_;
+  std::vector<rules::CellRange> ranges_;
+  std::vector<CellBadges> badgesShown_;
   // The gesture under way.
   struct Gesture {
     bool on = false, swiped = false, crossed = false;
     float sx = 0, sy = 0, lx = 0, ly = 0;
     int tapped = -1, settled = -1, anchor = -1;
+    double downAt = 0;
+    bool peeked = false;
   } g_;
 };
 
