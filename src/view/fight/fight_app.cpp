@@ -477,6 +477,7 @@ std::string FightApp::state() const {
   out += ",\"lamps\":" + std::to_string(m.machine->chargeLamps());
   out += ",\"fury\":" + std::string(m.machine->furyFrameOn() ? "true" : "false");
   out += ",\"pick\":" + (u.pick ? platform::jsonString(*u.pick) : std::string("null"));
+  out += ",\"curses\":" + m.machine->cursesState();
   out += ",\"peek\":" + (u.peek ? platform::jsonString(*u.peek) : std::string("null"));
   // Each cell's badges as "kind:value" ("*" when it may make more, "~" when faded).
   out += ",\"badges\":[";

@@ -62,6 +62,8 @@ MachineView::MachineView(render::Node& machineLayer, render::Node& fxLayer, cons
   body_->cacheAsTexture = true;
   reelsNode_ = cabinet_->make<render::Node>();
   overlay_ = cabinet_->make<render::Node>();
+  cursesNode_ = overlay_->make<render::Node>();
+  cursesNode_->label = "curse-marks";
   holdG_ = overlay_->make<render::Graphics>();
   lineG_ = overlay_->make<render::Graphics>();
   flashG_ = overlay_->make<render::Graphics>();
@@ -263,7 +265,7 @@ void MachineView::sync(const rules::RunPtr& run, const rules::UiState& ui) {
   const bool gridChanged = !run_ || run->grid != run_->grid;
   const bool historyChanged = ui.history != ui_.history;
   if (run != run_) prevRun_ = run_;
-  if (!ui.revealing) shownCharge_.reset(), shownFury_.reset();
+  if (!ui.revealing) shownCharge_.reset(), shownFury_.reset(), shownHearts_.reset(), shownSnub_.reset();
   run_ = run;
   ui_ = ui;
   lamps_ = std::max(1, rules::chargeSize(*run, catalog_));
@@ -558,6 +560,7 @@ bool MachineView::frame(double dt) {
     }
     busy = true;
   }
+  busy = drawCurses() || busy;
   drawBadges();
   longPress();
   busy = drawLamps(dt) || busy;
@@ -589,6 +592,8 @@ void MachineView::beginBatch() {
   if (!before) return;
   shownCharge_ = before->charge;
   shownFury_ = before->fight.fury;
+  shownHearts_ = before->fight.hearts;
+  shownSnub_ = before->fight.snubbing;
 }
 
 bool MachineView::chargeLit(int charge) {
@@ -729,8 +734,12 @@ void MachineView::drawReels() {
       const int idx = first + i;
       const std::string kind = idx >= 0 && idx < static_cast<int>(r.strip.size()) ? r.strip[static_cast<std::size_t>(idx)] : "";
       auto tex = symbolPicture(kind);
-      s->visible = tex != nullptr;
-      if (!tex) continue;
+      // A blind reel's symbols lie face down under their card backs.
+      const int shownRow = static_cast<int>(std::lround(idx - r.top));
+      const bool faceDown = !r.moving && shownRow >= 0 && shownRow < rows_ &&
+                            std::find(curses_.blind.begin(), curses_.blind.end(), n * rows_ + shownRow) != curses_.blind.end();
+      s->visible = tex != nullptr && !faceDown;
+      if (!s->visible) continue;
       if (s->texture != tex) s->texture = tex;
       const float size = tex->width > 0 ? tex->width : 96;
       const float k = kSymbol * 0.94f / 96 * (96 / size);
@@ -821,6 +830,91 @@ bool MachineView::drawLine(double dt) {
     g.circle(p.x, p.y + kCell * 0.36f, 7).fill(colour("--ink")).circle(p.x, p.y + kCell * 0.36f, 5).fill(lineColour);
   }
   return true;
+}
+
+// ---- Curse marks --------------------------------------------------------------
+
+void MachineView::outlawActed() {
+  shownHearts_.reset();
+  shownSnub_.reset();
+}
+
+bool MachineView::drawCurses() {
+  CurseMarks want;
+  if (run_) {
+    CurseInput in;
+    in.phase = run_->phase;
+    in.revealing = ui_.revealing;
+    in.firing = !litPath_.empty();
+    in.history = ui_.history.has_value();
+    in.reels = reelCount_;
+    in.rows = rows_;
+    for (const auto& r : reels_) in.moving.push_back(r->moving);
+    for (const rules::Cell& c : run_->grid) in.kinds.push_back(c ? c->kind : std::string());
+    in.hearts = shownHearts_ ? *shownHearts_ : run_->fight.hearts;
+    in.blind = run_->fight.blind;
+    in.snubbing = shownSnub_ ? *shownSnub_ : run_->fight.snubbing;
+    want = curseMarks(in);
+  }
+  auto centre = [&](int cell) {
+    return render::Point{kPad + (cell / rows_) * kPitch + kCell / 2, kPad + (cell % rows_) * kPitch + kCell / 2};
+  };
+  if (!(want == curses_)) {
+    curses_ = want;
+    cursesNode_->removeChildren();
+    lipSprites_.clear();
+    cursesG_ = cursesNode_->make<render::Graphics>();
+    auto& g = *cursesG_;
+    for (int c : want.veiled) {
+      const auto p = centre(c);
+      g.roundRect(p.x - kCell / 2, p.y - kCell / 2, kCell, kCell, 6).fill(colour("--cabinet-low"), static_cast<float>(look("HEART_VEIL")));
+    }
+    for (int c : want.blind) {
+      const auto p = centre(c);
+      auto back = cursesNode_->make<render::Sprite>(hooks_.picture ? hooks_.picture("ui-card-back") : nullptr);
+      back->anchorX = back->anchorY = 0.5f;
+      back->x = p.x;
+      back->y = p.y;
+      const float size = back->texture && back->texture->width > 0 ? back->texture->width : 96;
+      back->scaleX = back->scaleY = kSymbol * 0.96f / size;
+    }
+    // A no-entry sign over each snubbed symbol.
+    const std::uint32_t sin = colour("--suit-sin");
+    for (int c : want.snubbed) {
+      const auto p = centre(c);
+      const float r = kSymbol * 0.42f, w = kSymbol * 0.07f;
+      g.circle(p.x, p.y, r).fill(colour("--cabinet-low"), 0.35f);
+      g.circle(p.x, p.y, r).stroke({w, sin, 0.9f});
+      const float d = r * static_cast<float>(M_SQRT1_2);
+      g.moveTo(p.x - d, p.y - d).lineTo(p.x + d, p.y + d).stroke({w, sin, 0.9f});
+    }
+    for (int c : want.lips) {
+      auto lip = cursesNode_->make<render::Sprite>(hooks_.picture ? hooks_.picture("ui-lips") : nullptr);
+      lip->anchorX = lip->anchorY = 0.5f;
+      const auto p = centre(c);
+      lip->x = p.x;
+      lip->y = p.y;
+      lipSprites_.push_back(lip);
+    }
+  }
+  // The lips swell now and then.
+  const bool calm = hooks_.calm && hooks_.calm();
+  const double swell = calm ? 0 : std::pow(std::max(0.0, std::sin(5 * time_)), 6) * 0.08;
+  for (auto& lip : lipSprites_) {
+    const float size = lip->texture && lip->texture->width > 0 ? lip->texture->width : 64;
+    lip->scaleX = lip->scaleY = static_cast<float>(kSymbol * look("HEART_FILL") / size * (1 + swell));
+  }
+  return !lipSprites_.empty() && !calm;
+}
+
+std::string MachineView::cursesState() const {
+  auto list = [](const std::vector<int>& cells) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + std::to_string(cells[i]);
+    return out + "]";
+  };
+  return "{\"lips\":" + list(curses_.lips) + ",\"veiled\":" + list(curses_.veiled) + ",\"blind\":" + list(curses_.blind) +
+         ",\"snubbed\":" + list(curses_.snubbed) + "}";
 }
 
 // ---- Cell badges -------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "rules/store/states.hpp"
 #include "screens/hud/hud_screen.hpp"
 #include "view/fight/cell_badges.hpp"
+#include "view/fight/curse_marks.hpp"
 #include "view/fight/reel_motion.hpp"
 #include "view/fight/sound_cues.hpp"
 #include "view/render/graphics.hpp"
@@ -91,6 +92,10 @@ class MachineView {
   void chargeCalled();
   // The outlaw shows their true face: the fury frame glows from now on.
   void furyShown();
+  // The outlaw's turn has played: the kisses and the snub it laid show from now on.
+  void outlawActed();
+  // The curse marks shown now, for the browser tests: {"lips", "veiled", "blind", "snubbed"} cells.
+  std::string cursesState() const;
   // Lamps on the meter (the machine's charge size) and how many are lit now.
   int chargeLamps() const;
   int chargeShown() const;
@@ -113,6 +118,7 @@ class MachineView {
   bool drawLine(double dt);
   void drawFlashes(double dt);
   void drawBadges();
+  bool drawCurses();
   void longPress();
   bool drawLamps(double dt);
   bool drawFury();
@@ -178,6 +184,15 @@ class MachineView {
   std::optional<RingFrame> chargeRing() const;
   double snortIn_ = 2;
   std::uint32_t snortSeed_ = 0x9e3779b9u;
+  // The curse marks on the cells: the kisses and the snub as they stood before
+  // a batch until its outlaw's turn plays (none outside a reveal: the run's own),
+  // the cells last drawn, and the lips' sprites.
+  std::optional<std::vector<int>> shownHearts_;
+  std::optional<std::string> shownSnub_;
+  CurseMarks curses_;
+  std::shared_ptr<render::Node> cursesNode_;
+  std::shared_ptr<render::Graphics> cursesG_;
+  std::vector<std::shared_ptr<render::Sprite>> lipSprites_;
   // The cells' badges: the ranges kept for the run they were scored for, and
   // what was last drawn.
   std::shared_ptr<render::Node> badgesNode_;
