@@ -222,10 +222,14 @@ for (const [width, height] of [[390, 844], [1280, 800]]) {
 
       await tap(page, targetOf(await state(page), 'go'));
       await page.evaluate(() => window.fightClock(2, 0.55));
+      // The first shots are still flying to the strip: nothing counted yet.
+      const firing = await state(page);
+      assert.ok(firing.orbs > 0 && firing.tallyShots === 0, JSON.stringify([firing.orbs, firing.tallyShots]));
       await shot('firing');
 
       await advanceUntil(page, () => window.fight().hitShown);
       await page.evaluate(() => window.fightClock(2, 0.3));
+      assert.ok((await state(page)).tallyShots > 0, 'the shots counted in as they landed');
       await shot('hit');
 
       await advanceUntil(page, () => !window.fight().revealing && !window.fight().playing, 30);

@@ -278,6 +278,10 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
     const auto* d = m.catalog->symbol(kind);
     return d && d->suit == "desert";
   };
+  ph.suit = [&m](const std::string& kind) {
+    const auto* d = m.catalog->symbol(kind);
+    return d ? d->suit : std::string();
+  };
   ph.pace = [&m] {
     const std::string& speed = m.session->game().getState()->settings->speed;
     return speed == "slow" ? look("PACE_SLOW") : speed == "fast" ? look("PACE_FAST") : 1.0;
@@ -478,6 +482,8 @@ std::string FightApp::state() const {
   out += ",\"fury\":" + std::string(m.machine->furyFrameOn() ? "true" : "false");
   out += ",\"pick\":" + (u.pick ? platform::jsonString(*u.pick) : std::string("null"));
   out += ",\"curses\":" + m.machine->cursesState();
+  out += ",\"orbs\":" + std::to_string(m.machine->orbsFlying());
+  out += ",\"tallyShots\":" + std::to_string(u.tallyExtra ? u.tallyExtra->value("shots", 0) : 0);
   out += ",\"peek\":" + (u.peek ? platform::jsonString(*u.peek) : std::string("null"));
   // Each cell's badges as "kind:value" ("*" when it may make more, "~" when faded).
   out += ",\"badges\":[";

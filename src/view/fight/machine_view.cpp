@@ -12,6 +12,7 @@
 #include "rules/machine/rig.hpp"
 #include "view/look.hpp"
 #include "view/fight/charge_lamps.hpp"
+#include "view/fight/orb_flight.hpp"
 #include "view/render/events.hpp"
 
 namespace jamboree::view {
@@ -94,6 +95,7 @@ MachineView::~MachineView() {
   lampsG_->removeFromParent();
   for (auto& r : risers_) r.sprite->removeFromParent();
   for (auto& f : floaters_) f->text->removeFromParent();
+  for (auto& o : orbs_) o.g->removeFromParent();
 }
 
 render::TextureRef MachineView::symbolPicture(const std::string& kind) {
@@ -433,6 +435,67 @@ void MachineView::floatText(const std::string& text, float x, float y, std::uint
   floaters_.push_back(std::move(f));
 }
 
+void MachineView::flyOrb(render::Point from, render::Point to, std::uint32_t c, double delay, std::function<void()> landed) {
+  Orb o;
+  o.g = fx_.make<render::Graphics>();
+  o.g->label = "orb";
+  o.from = from;
+  o.to = to;
+  o.colour = c;
+  o.t = -delay;
+  o.landed = std::move(landed);
+  orbs_.push_back(std::move(o));
+}
+
+void MachineView::landOrbs() {
+  // Taken off first: a landing changes the store, which comes back through sync.
+  std::vector<Orb> flying = std::move(orbs_);
+  orbs_.clear();
+  for (Orb& o : flying) {
+    o.g->removeFromParent();
+    if (o.landed) o.landed();
+  }
+}
+
+void MachineView::dropOrbs() {
+  for (Orb& o : orbs_) o.g->removeFromParent();
+  orbs_.clear();
+}
+
+bool MachineView::drawOrbs(double dt) {
+  if (orbs_.empty()) return false;
+  std::vector<std::function<void()>> arrived;
+  for (auto it = orbs_.begin(); it != orbs_.end();) {
+    Orb& o = *it;
+    o.t += dt;
+    auto& g = *o.g;
+    g.clear();
+    const double u = o.t / kOrbFlightS;
+    if (u >= 1) {
+      g.removeFromParent();
+      if (o.landed) arrived.push_back(std::move(o.landed));
+      it = orbs_.erase(it);
+      continue;
+    }
+    if (u >= 0) {
+      // A short trail of sparks behind a glowing orb.
+      for (int k = 3; k >= 1; --k) {
+        const double back = u - 0.07 * k;
+        if (back < 0) continue;
+        const render::Point p = orbPoint(o.from, o.to, back);
+        g.circle(p.x, p.y, 6 - 1.3f * k).fill(o.colour, 0.55f - 0.15f * k);
+      }
+      const render::Point p = orbPoint(o.from, o.to, u);
+      g.circle(p.x, p.y, 11).fill(o.colour, 0.3f);
+      g.circle(p.x, p.y, 7).fill(o.colour).stroke({2, colour("--ink"), 1});
+      g.circle(p.x - 1.5f, p.y - 1.5f, 2.5f).fill(0xffffff, 0.9f);
+    }
+    ++it;
+  }
+  for (auto& landed : arrived) landed();
+  return true;
+}
+
 void MachineView::banner(const std::string& text, std::uint32_t c, double seconds) {
   render::TextStyle st;
   st.fontFamily = "Bungee, Impact, sans-serif";
@@ -550,6 +613,7 @@ bool MachineView::frame(double dt) {
     busy = true;
     drawFlashes(dt);
   }
+  busy = drawOrbs(dt) || busy;
   // Held reels pulse.
   holdG_->clear();
   if (run_ && !run_->held.empty() && !ui_.revealing) {

@@ -68,12 +68,19 @@ class MachineView {
   void shake(double strength);
   // A figure floating up from a design point (design pixels).
   void floatText(const std::string& text, float x, float y, std::uint32_t colour, float size, double delay = 0);
+  // An orb flying from one design point to another (after `delay`); `landed` runs on its arrival.
+  void flyOrb(render::Point from, render::Point to, std::uint32_t colour, double delay, std::function<void()> landed);
+  // Every orb still in flight lands at once (the reveal ends), or is dropped with the reveal.
+  void landOrbs();
+  void dropOrbs();
+  int orbsFlying() const { return static_cast<int>(orbs_.size()); }
   // A big framed banner over the machine (cheers, "DEAD", "BUSTED").
   void banner(const std::string& text, std::uint32_t colour, double seconds);
   // Design point of a cell's centre, or none while the machine is not placed.
   std::optional<render::Point> slotPoint(int cell) const;
   // Design point of a mark's centre (the machine's top centre when missing).
   render::Point markPoint(const std::string& name) const;
+  bool markShown(const std::string& name) const { return hooks_.mark && hooks_.mark(name).has_value(); }
   float scale() const { return k_; }
   // The reels' window and a cell's side in design pixels (none while the
   // machine is not placed), and the cell under a design point, or -1.
@@ -140,6 +147,15 @@ class MachineView {
   std::shared_ptr<render::Graphics> body_, lineG_, holdG_;
   std::vector<std::unique_ptr<Reel>> reels_;
   std::vector<std::unique_ptr<Floater>> floaters_;
+  struct Orb {
+    std::shared_ptr<render::Graphics> g;
+    render::Point from, to;
+    std::uint32_t colour = 0;
+    double t = 0;  // negative until it leaves
+    std::function<void()> landed;
+  };
+  std::vector<Orb> orbs_;
+  bool drawOrbs(double dt);
   rules::RunPtr run_;
   rules::UiState ui_;
   int reelCount_ = 0, rows_ = 0;

@@ -6,6 +6,7 @@
 
 #include "decl/css/tokens.hpp"
 #include "screens/hud/hud_screen.hpp"
+#include "view/fight/orb_flight.hpp"
 #include "view/look.hpp"
 
 namespace jamboree::view {
@@ -121,6 +122,7 @@ void RevealPlayback::start(const rules::RunPtr& run) {
 
 void RevealPlayback::drop() {
   stopPayout(0.15);
+  view_.dropOrbs();
   run_.reset();
   beats_.clear();
   view_.lightLine({}, -1);
@@ -195,21 +197,49 @@ void RevealPlayback::run(const Beat& beat) {
     if (shoot <= 0 && guard <= 0 && pays <= 0 && hex <= 0) stat("0", colour("--dim"));
     const bool desert = hooks_.desert && hooks_.desert(e.value("kind", std::string()));
     sounds(actCues(e, steps_, desert, look("LINE_SHOT_LAG_S")));
-    // The figures reach the HUD's tallies a flight later; the first arrival ticks.
-    if (!ticked_ && (shoot > 0 || guard > 0 || pays > 0)) {
-      ticked_ = true;
-      sound("tick", 1.2, 0.42);
+    // A hex takes its coins at once; the figures fly to the HUD's tallies as
+    // orbs in the symbol's suit colour and count in as each lands, the first
+    // landing of the batch with a tick.
+    if (hex > 0)
+      tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
+        Json x = s.tallyExtra.value_or(Json::object());
+        x["coinsIn"] = x.value("coinsIn", 0) - hex;
+        p.tallyExtra = std::optional<Json>(x);
+        rules::Tally t = s.tally;
+        t.coins -= hex;
+        p.tally = t;
+      });
+    const std::string suit = hooks_.suit ? hooks_.suit(e.value("kind", std::string())) : std::string();
+    static const std::vector<std::string> kSuits{"cowboy", "desert", "gold", "luck", "outlaw", "sin", "wild"};
+    const bool known = std::find(kSuits.begin(), kSuits.end(), suit) != kSuits.end();
+    for (const OrbLaunch& orb : orbLaunches(shoot, guard, pays)) {
+      const std::string target = orb.kind == "shots" ? "strip-tally" : orb.kind == "guard" ? "guard-spot" : "coins";
+      const std::uint32_t c = known ? colour("--suit-" + suit)
+                              : orb.kind == "shots" ? colour("--shot")
+                              : orb.kind == "guard" ? colour("--shield")
+                                                    : colour("--pay");
+      // Your shield shows only once you have guard: the guard's orb makes for the purse until then.
+      const render::Point to = view_.markShown(target) ? at(target) : at("coins");
+      view_.flyOrb(*p, to, c, orb.delay, [this, orb, to] {
+        if (!ticked_) {
+          ticked_ = true;
+          sound("tick", 1.2);
+        }
+        view_.floatText("+" + screens::withCommas(orb.amount), to.x, to.y - 10, colour("--parchment"), 16);
+        tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
+          Json x = s.tallyExtra.value_or(Json::object());
+          rules::Tally t = s.tally;
+          if (orb.kind == "shots") x["shots"] = x.value("shots", 0) + orb.amount;
+          else if (orb.kind == "guard") x["guard"] = x.value("guard", 0) + orb.amount;
+          else {
+            x["coinsIn"] = x.value("coinsIn", 0) + orb.amount;
+            t.coins += orb.amount;
+          }
+          p.tallyExtra = std::optional<Json>(x);
+          p.tally = t;
+        });
+      });
     }
-    tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
-      Json x = s.tallyExtra.value_or(Json::object());
-      x["shots"] = x.value("shots", 0) + std::max(0, shoot);
-      x["guard"] = x.value("guard", 0) + guard;
-      x["coinsIn"] = x.value("coinsIn", 0) + pays - hex;
-      p.tallyExtra = std::optional<Json>(x);
-      rules::Tally t = s.tally;
-      t.coins += pays - hex;
-      p.tally = t;
-    });
   } else if (beat.name == "hit") {
     const int damage = num(e, "damage"), blocked = num(e, "blocked");
     const auto hp = at("hp");
@@ -411,6 +441,7 @@ void RevealPlayback::run(const Beat& beat) {
     view_.banner("THE TOWN IS YOURS!", colour("--gold"), 5);
     sound("won-town");
   } else if (beat.name == "end") {
+    view_.landOrbs();
     view_.lightLine({}, -1);
     view_.showGrid(run);
     if (hooks_.log) hooks_.log({"BATTLE", "REVEAL", "END"});
