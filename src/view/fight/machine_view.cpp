@@ -32,6 +32,7 @@ struct MachineView::Reel {
   std::vector<std::string> strip;                        // symbol ids ("" blank)
   double top = 1, from = 1, to = 1, t = 0, dur = 0;
   bool moving = false, tease = false, kick = true;
+  bool scroll = false;  // a nudge's or reroll's scroll: it lands without the stop sounds
   double bounce = 0;
   int triggers = 0;  // bonus-trigger symbols it lands this spin
 };
@@ -273,7 +274,17 @@ void MachineView::sync(const rules::RunPtr& run, const rules::UiState& ui) {
   lamps_ = std::max(1, rules::chargeSize(*run, catalog_));
   // A machine first seen mid-reveal (a reload into a bonus game) is built at once.
   if (shape && (!ui.revealing || reelCount_ == 0)) rebuild(*run);
-  else if ((gridChanged || historyChanged) && !ui.revealing && !spinning()) showGrid(*run);
+  else if ((gridChanged || historyChanged) && !ui.revealing && !spinning()) {
+    // A nudge or a reroll scrolls its reel onto the new symbols; the rest of the grid simply shows.
+    const auto moved = std::find_if(run->events.begin(), run->events.end(), [](const rules::Json& e) {
+      const std::string type = e.value("type", "");
+      return type == "nudged" || type == "rerolled";
+    });
+    const int reel = moved != run->events.end() && !historyChanged && !ui.history ? moved->value("reel", -1) : -1;
+    for (int n = 0; n < reelCount_; ++n)
+      if (n != reel) setStripFromGrid(*reels_[static_cast<std::size_t>(n)], *run, n);
+    if (reel >= 0 && reel < reelCount_) scrollReel(*run, reel, moved->value("type", "") == "nudged");
+  }
   // While the history reads a turn, the machine shows that turn's board and line.
   if (historyChanged && ui.history && !ui.history->all && !ui.revealing) {
     const auto* log = rules::fightLog(*run, ui.history->fight);
@@ -365,11 +376,43 @@ double MachineView::spin(const rules::Run& run) {
     reel.moving = true;
     reel.tease = p.tease;
     reel.kick = true;
+    reel.scroll = false;
     reel.triggers = triggers[static_cast<std::size_t>(n)];
   }
   landed_ = 0;
   if (hooks_.sound) hooks_.sound({"spin"});
   return plan.length;
+}
+
+double MachineView::scrollReel(const rules::Run& run, int n, bool nudge) {
+  if (n < 0 || n >= reelCount_ || run.rows != rows_) return 0;
+  Reel& reel = *reels_[static_cast<std::size_t>(n)];
+  // What the window shows now, from the top row down.
+  std::vector<std::string> shown;
+  const int fromTop = static_cast<int>(std::floor(reel.top));
+  for (int w = 0; w < rows_; ++w) {
+    const auto idx = static_cast<std::size_t>(fromTop + w);
+    shown.push_back(idx < reel.strip.size() ? reel.strip[idx] : "");
+  }
+  std::vector<std::string> fresh;
+  for (int w = 0; w < rows_; ++w) {
+    const auto idx = static_cast<std::size_t>(n * rows_ + w);
+    const rules::Cell& c = idx < run.grid.size() ? run.grid[idx] : rules::Cell{};
+    const rules::SymbolDef* d = c ? catalog_.symbol(c->kind) : nullptr;
+    fresh.push_back(!c || (d && d->dust) ? "" : c->kind);
+  }
+  ReelScroll scroll = scrollOf(shown, fresh, nudge);
+  reel.strip = std::move(scroll.strip);
+  reel.from = reel.top = scroll.from;
+  reel.to = 1;
+  reel.t = 0;
+  reel.dur = scroll.dur;
+  reel.moving = true;
+  reel.kick = false;
+  reel.tease = false;
+  reel.scroll = true;
+  reel.triggers = 0;
+  return reel.dur;
 }
 
 double MachineView::slam() {
@@ -553,7 +596,7 @@ bool MachineView::frame(double dt) {
         r.moving = false;
         r.bounce = 1;
         stoppedNow = n;
-        if (hooks_.sound) {
+        if (hooks_.sound && !r.scroll) {
           const bool nextTeasing = n + 1 < reelCount_ && reels_[static_cast<std::size_t>(n + 1)]->moving &&
                                    reels_[static_cast<std::size_t>(n + 1)]->tease;
           for (const SoundCue& c : reelStopCues({n, reelCount_, r.triggers, landed_, r.tease, nextTeasing}))

@@ -57,6 +57,9 @@ class MachineView {
   // ---- For the reveal playback ------------------------------------------
   // Spins the reels to the run's grid (the `spun` event); the spin's length in seconds.
   double spin(const rules::Run& run);
+  // A nudged reel scrolls down a cell onto its new symbols, a rerolled one a
+  // whole window (the `nudged` and `rerolled` events); the scroll's seconds.
+  double scrollReel(const rules::Run& run, int reel, bool nudge);
   // Stops every still-moving reel early; the seconds saved.
   double slam();
   bool spinning() const;

@@ -101,6 +101,13 @@ void RevealPlayback::start(const rules::RunPtr& run) {
     spinShown_ = true;
     spinExtras(*run, events.front());
     if (hooks_.setSpinning) hooks_.setSpinning(true);
+  } else if (const auto moved = std::find_if(events.begin(), events.end(), [](const Json& e) {
+               const std::string type = e.value("type", "");
+               return type == "nudged" || type == "rerolled";
+             });
+             first != "fired" && moved != events.end()) {
+    // The reel scrolls onto its new symbols before anything it brought plays.
+    start = view_.scrollReel(*run, moved->value("reel", -1), moved->value("type", "") == "nudged") + 0.1;
   } else if (first == "fired") {
     for (const auto& c : events.front().value("path", Json::array())) path_.push_back(c.get<int>());
     pace = hooks_.pace ? hooks_.pace() : 1;
