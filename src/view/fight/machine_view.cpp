@@ -1056,7 +1056,13 @@ void badgeIcon(render::Graphics& g, const std::string& kind, float x, float y, s
 void MachineView::drawBadges() {
   std::vector<CellBadges> want;
   const bool moving = std::any_of(reels_.begin(), reels_.end(), [](const auto& r) { return r->moving; });
-  if (run_ && run_->phase == "line" && !ui_.revealing && !ui_.history && !moving && litPath_.empty()) {
+  const bool showing = run_ && run_->phase == "line" && !ui_.revealing && !ui_.history && !moving && litPath_.empty();
+  // Scored again only when the run, the line or whether they show changes.
+  if (showing == badgesShowing_ && run_ == badgesRun_ && ui_.line == badgesLine_) return;
+  badgesShowing_ = showing;
+  badgesRun_ = run_;
+  badgesLine_ = ui_.line;
+  if (showing) {
     if (rangesRun_ != run_) {
       rangesRun_ = run_;
       ranges_ = rules::cellRanges(*run_, catalog_);

@@ -218,6 +218,9 @@ class MachineView {
   rules::RunPtr rangesRun_;
   std::vector<rules::CellRange> ranges_;
   std::vector<CellBadges> badgesShown_;
+  rules::RunPtr badgesRun_;
+  std::vector<int> badgesLine_;
+  bool badgesShowing_ = false;
   // The gesture under way.
   struct Gesture {
     bool on = false, swiped = false, crossed = false;
