@@ -97,6 +97,7 @@ MachineView::~MachineView() {
   for (auto& r : risers_) r.sprite->removeFromParent();
   for (auto& f : floaters_) f->text->removeFromParent();
   for (auto& o : orbs_) o.g->removeFromParent();
+  if (burstG_) burstG_->removeFromParent();
 }
 
 render::TextureRef MachineView::symbolPicture(const std::string& kind) {
@@ -452,7 +453,8 @@ void MachineView::flashCell(int cell, std::uint32_t c) {
 
 void MachineView::shake(double strength) { shake_ = std::max(shake_, strength); }
 
-void MachineView::floatText(const std::string& text, float x, float y, std::uint32_t c, float size, double delay) {
+void MachineView::floatText(const std::string& text, float x, float y, std::uint32_t c, float size, double delay,
+                            float rise, double life) {
   render::TextStyle st;
   st.fontFamily = "Bungee, Impact, sans-serif";
   st.fontSize = size;
@@ -471,6 +473,8 @@ void MachineView::floatText(const std::string& text, float x, float y, std::uint
   f->x = x;
   f->y = y;
   f->delay = delay;
+  f->rise = rise;
+  f->life = life;
   f->text->visible = delay <= 0;
   f->text->x = x;
   f->text->y = y;
@@ -506,7 +510,18 @@ void MachineView::dropOrbs() {
 }
 
 bool MachineView::drawOrbs(double dt) {
-  if (orbs_.empty()) return false;
+  // A small burst where each orb landed: a ring that grows and fades in a quarter second.
+  if (!burstG_) burstG_ = fx_.make<render::Graphics>();
+  if (!bursts_.empty()) {
+    burstG_->clear();
+    std::erase_if(bursts_, [&](Burst& b) { return (b.t += dt / 0.25) >= 1; });
+  }
+  for (const Burst& b : bursts_) {
+    const float u = static_cast<float>(b.t);
+    burstG_->circle(b.at.x, b.at.y, 6 + 16 * u).stroke({3 * (1 - u) + 1, b.colour, 1 - u});
+    burstG_->circle(b.at.x, b.at.y, 5 * (1 - u)).fill(0xffffff, 0.8f * (1 - u));
+  }
+  if (orbs_.empty()) return !bursts_.empty();
   std::vector<std::function<void()>> arrived;
   for (auto it = orbs_.begin(); it != orbs_.end();) {
     Orb& o = *it;
@@ -516,6 +531,7 @@ bool MachineView::drawOrbs(double dt) {
     const double u = o.t / kOrbFlightS;
     if (u >= 1) {
       g.removeFromParent();
+      if (!(hooks_.calm && hooks_.calm())) bursts_.push_back({o.to, o.colour, 0});
       if (o.landed) arrived.push_back(std::move(o.landed));
       it = orbs_.erase(it);
       continue;

@@ -70,7 +70,8 @@ class MachineView {
   void showGrid(const rules::Run& run);
   void shake(double strength);
   // A figure floating up from a design point (design pixels).
-  void floatText(const std::string& text, float x, float y, std::uint32_t colour, float size, double delay = 0);
+  void floatText(const std::string& text, float x, float y, std::uint32_t colour, float size, double delay = 0,
+                 float rise = 34, double life = 1.1);
   // An orb flying from one design point to another (after `delay`); `landed` runs on its arrival.
   void flyOrb(render::Point from, render::Point to, std::uint32_t colour, double delay, std::function<void()> landed);
   // Every orb still in flight lands at once (the reveal ends), or is dropped with the reveal.
@@ -158,6 +159,14 @@ class MachineView {
     std::function<void()> landed;
   };
   std::vector<Orb> orbs_;
+  // The small bursts where orbs landed: where, in what colour, how far along (0 to 1).
+  struct Burst {
+    render::Point at;
+    std::uint32_t colour = 0;
+    double t = 0;
+  };
+  std::vector<Burst> bursts_;
+  std::shared_ptr<render::Graphics> burstG_;
   bool drawOrbs(double dt);
   rules::RunPtr run_;
   rules::UiState ui_;

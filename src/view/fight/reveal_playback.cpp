@@ -232,7 +232,7 @@ void RevealPlayback::run(const Beat& beat) {
           ticked_ = true;
           sound("tick", 1.2);
         }
-        view_.floatText("+" + screens::withCommas(orb.amount), to.x, to.y - 10, colour("--parchment"), 16);
+        view_.floatText("+" + screens::withCommas(orb.amount), to.x, to.y - 10, colour("--parchment"), 16, 0, 30, 1.6);
         tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
           Json x = s.tallyExtra.value_or(Json::object());
           rules::Tally t = s.tally;
