@@ -32,6 +32,33 @@ async function openFight(viewport = { width: 390, height: 844 }) {
   return b;
 }
 
+// Before a line every symbol shows its largest amount, none faded; once the
+// line has a cell, cells it cannot reach next stand faded. A press held on a
+// symbol opens its card and leaves the line as it was; the release closes it.
+async function cellBadgesAndCard(page, s) {
+  const symbols = s.grid.map((kind, c) => (kind ? c : -1)).filter((c) => c >= 0);
+  assert.ok(symbols.every((c) => s.badges[c].length <= 2), JSON.stringify(s.badges));
+  assert.ok(s.badges.some((b) => b.length > 0), JSON.stringify(s.badges));
+  assert.ok(s.badges.flat().every((b) => !b.endsWith('~')), JSON.stringify(s.badges));
+  await tap(page, s.cells[s.best[0]]);
+  await page.waitForFunction(() => window.fight().line.length === 1, null, { timeout: 5000 });
+  let now = await state(page);
+  const reel = Math.floor(s.best[0] / 3);
+  const far = reel === 0 ? s.best[0] + 6 : reel === 2 ? s.best[0] - 6 : -1;  // two reels off: never a next cell
+  if (far >= 0 && s.grid[far]) {
+    await page.waitForFunction((c) => window.fight().badges[c].every((b) => b.endsWith('~')), far, { timeout: 5000 });
+  }
+  const held = symbols.find((c) => c >= 3);
+  await page.mouse.move(now.cells[held].x, now.cells[held].y);
+  await page.mouse.down();
+  await page.waitForFunction(() => (window.fight().peek || '').startsWith('symbol:'), null, { timeout: 5000 });
+  now = await state(page);
+  assert.ok(now.peek.startsWith(`symbol:${s.grid[held]}:`), now.peek);
+  await page.mouse.up();
+  await page.waitForFunction(() => window.fight().peek === null, null, { timeout: 5000 });
+  assert.deepEqual((await state(page)).line, [s.best[0]], 'the held symbol left the line alone');
+}
+
 // What the script keeps: the stored run, with the clock's fields left out.
 function withoutClock(stored) {
   const v = JSON.parse(stored);
@@ -85,7 +112,7 @@ test('the same fight by keys alone', async () => {
   await checkFight('keys');
 });
 
-test('the charge lamps follow the meter, and the kit under the reels opens its cards', async () => {
+test('the charge lamps follow the meter, the kit under the reels opens its cards, and the cells show their badges and cards', async () => {
   const b = await openFight();
   try {
     const { page } = b;
@@ -98,11 +125,16 @@ test('the charge lamps follow the meter, and the kit under the reels opens its c
     await tap(page, targetOf(await state(page), 'trophy:' + TROPHY));
     await page.waitForFunction(() => window.fight().pick === null, null, { timeout: 5000 });
     // Play greedy lines until one charges the meter: the lit lamps follow it.
+    let badgesSeen = false;
     for (let n = 0; n < 30 && s.charge === 0; n++) {
       s = await turn(page);
       if (s.phase !== 'spin' && s.phase !== 'line') break;
       if (s.phase === 'spin') await page.keyboard.press('Space');
       else {
+        if (!badgesSeen) {
+          badgesSeen = true;
+          await cellBadgesAndCard(page, s);
+        }
         for (const c of s.best) await tap(page, s.cells[c]);
         await page.keyboard.press('Enter');
       }
@@ -190,10 +222,14 @@ for (const [width, height] of [[390, 844], [1280, 800]]) {
 
       await tap(page, targetOf(await state(page), 'go'));
       await page.evaluate(() => window.fightClock(2, 0.55));
+      // The first shots are still flying to the strip: nothing counted yet.
+      const firing = await state(page);
+      assert.ok(firing.orbs > 0 && firing.tallyShots === 0, JSON.stringify([firing.orbs, firing.tallyShots]));
       await shot('firing');
 
       await advanceUntil(page, () => window.fight().hitShown);
       await page.evaluate(() => window.fightClock(2, 0.3));
+      assert.ok((await state(page)).tallyShots > 0, 'the shots counted in as they landed');
       await shot('hit');
 
       await advanceUntil(page, () => !window.fight().revealing && !window.fight().playing, 30);

@@ -115,5 +115,31 @@ TEST(Beats, ASpinsBeatsWaitForTheReelsAndEveryBatchEnds) {
   EXPECT_NEAR(beats[1].at, 1.5 + 0.64, 1e-9);
 }
 
+// A nudge scrolls one cell down onto the new top symbol, so the old bottom
+// one leaves below; a reroll scrolls the whole old window away.
+TEST(ReelMotion, ANudgeScrollsACellAndARerollAWholeWindow) {
+  struct Case {
+    bool nudge;
+    std::vector<std::string> shown, fresh, strip;
+    double from, dur;
+  };
+  const std::vector<Case> cases{
+      {true, {"a", "b", "c"}, {"n", "a", "b"}, {"", "n", "a", "b", "c"}, 2, 0.22},
+      {false, {"a", "b", "c"}, {"x", "y", "z"}, {"", "x", "y", "z", "a", "b", "c"}, 4, 0.4},
+      {true, {"a", "", "c"}, {"n", "a", ""}, {"", "n", "a", "", "c"}, 2, 0.22},
+  };
+  for (const Case& c : cases) {
+    const ReelScroll got = scrollOf(c.shown, c.fresh, c.nudge);
+    EXPECT_EQ(got.strip, c.strip) << c.nudge;
+    EXPECT_DOUBLE_EQ(got.from, c.from);
+    EXPECT_DOUBLE_EQ(got.dur, c.dur);
+    // Where it starts the window shows what it showed before the move.
+    for (std::size_t w = 0; w < c.shown.size(); ++w)
+      EXPECT_EQ(got.strip[static_cast<std::size_t>(got.from) + w], c.shown[w]) << c.nudge << " row " << w;
+    // Where it stops, the new symbols.
+    for (std::size_t w = 0; w < c.fresh.size(); ++w) EXPECT_EQ(got.strip[1 + w], c.fresh[w]);
+  }
+}
+
 }  // namespace
 }  // namespace jamboree::view

@@ -42,6 +42,10 @@ TEST(Wipe, APairTakesTheSharedBlockThenEitherEndThenThePair) {
   EXPECT_EQ(fightToMap.colour, 0x000000u);
   EXPECT_EQ(fightToMap.music, "dark");
   EXPECT_DOUBLE_EQ(fightToMap.musicOutS, 1.1) << "a dark change's music fades with the out by default";
+  // Calling an outlaw out: the map closes in a round iris on the poster, the fight opens through a buffalo's head.
+  const Wipe mapToFight = readWipe(kScenesSheet, "map", "fight");
+  EXPECT_EQ(mapToFight.out.shape, "circle") << "the map closes in a round iris";
+  EXPECT_EQ(mapToFight.in.shape, "ui-bison-iris") << "the fight opens through the buffalo's head";
   EXPECT_EQ(readWipe(kScenesSheet, "map", "place").colour, 0x1c1a19u);
   EXPECT_DOUBLE_EQ(readWipe(kScenesSheet, "title", "map").snapshotRes, 2);
 }

@@ -290,7 +290,8 @@ write('ui', 'ui-chip', 64, 64, `${defs()}<circle cx="32" cy="32" r="29" fill="${
 ${[0, 1, 2, 3, 4, 5].map((i) => `<rect x="28" y="5" width="8" height="10" fill="${P.text}" transform="rotate(${i * 60} 32 32)"/>`).join('')}
 <circle cx="32" cy="32" r="16" fill="${P.text}" stroke="${P.ink}" stroke-width="2"/><path d="${star(32, 32, 10)}" fill="${P.red}"/>`);
 write('ui', 'ui-pip', 16, 16, `${defs()}<circle cx="8" cy="8" r="7" fill="${P.bulb}" opacity=".45"/><circle cx="8" cy="8" r="4.5" fill="${P.bulb}" stroke="${P.ink}" stroke-width="1.4"/>`);
-write('ui', 'ui-bison-iris', 24, 24, `<defs><radialGradient id="i"><stop offset="0" stop-color="#fff"/><stop offset=".35" stop-color="${P.teaseHot}"/><stop offset="1" stop-color="${P.danger}" stop-opacity="0"/></radialGradient></defs><circle cx="12" cy="12" r="12" fill="url(#i)"/>`);
+// The iris the fight opens through: a buffalo head, solid, so its outline cuts the hole.
+write('ui', 'ui-bison-iris', 96, 96, `<use href="icon:game-icons:buffalo-head" x="0" y="0" width="96" height="96" color="#ffffff"/>`);
 
 // The pinata: a star of paper fringe whose face tells how it fares.
 const pinata = (face, broken) => `${defs()}

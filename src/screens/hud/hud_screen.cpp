@@ -9,6 +9,7 @@
 #include "content/cards.hpp"
 #include "content/charm_modifiers.hpp"
 #include "content/charms.hpp"
+#include "content/symbols.hpp"
 #include "content/trophies.hpp"
 #include "rules/fight/fight.hpp"
 #include "rules/flow/fight_rules.hpp"
@@ -474,6 +475,20 @@ std::optional<Use> helpCard(const HudInput& in, const Figures& f) {
     if (!card) return std::nullopt;
     name = content::upperCase(card->title);
     tag = card->tag;
+    text = card->text;
+    flavor = card->flavor;
+  } else if (target->rfind("symbol:", 0) == 0) {
+    // A symbol held on the reels: its card, and how many like it the bag holds.
+    const auto card = content::symbolCard(*target, in.content.symbolTables());
+    if (!card) return std::nullopt;
+    const std::string rest = target->substr(7);
+    const std::size_t colon = rest.rfind(':');
+    const std::string kind = rest.substr(0, colon);
+    const int tier = colon == std::string::npos ? 0 : std::atoi(rest.c_str() + colon + 1);
+    const auto inBag = std::count_if(run.bag.begin(), run.bag.end(),
+                                     [&](const rules::SymbolInstance& s) { return s.kind == kind && s.tierNumber() == tier; });
+    name = content::upperCase(card->title);
+    tag = card->tag + (inBag > 0 ? " \u00b7 " + std::to_string(inBag) + " IN YOUR BAG" : std::string());
     text = card->text;
     flavor = card->flavor;
   } else if (*target == "move:all") {

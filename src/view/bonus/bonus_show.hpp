@@ -44,6 +44,9 @@ struct BonusHooks {
   std::function<bool()> calm;  // reduced motion
   std::function<double()> pace;  // the game speed's factor on show times (1 normal, below 1 fast)
   std::function<render::Rect()> visible;  // the screen, in design pixels
+  // The screen's part the machine stands in: the screen's height and the HUD's
+  // machine box's width (on a wide window the HUD's column takes the left).
+  std::function<render::Rect()> stage;
   // The machine's reel window in design pixels, or none while the machine is hidden.
   std::function<std::optional<render::Rect>()> reels;
   // A cell's centre (cells run down each reel, reel by reel) and a cell's side, in design pixels.
@@ -66,6 +69,12 @@ struct BonusHooks {
   std::function<void(int cell, std::uint32_t colour)> flashCell;
   std::function<void(const std::vector<std::string>& parts)> log;
 };
+
+// Where a show centres what stands over the machine (the stage, else the screen).
+inline render::Rect stageOf(const BonusHooks& hooks) {
+  if (hooks.stage) return hooks.stage();
+  return hooks.visible ? hooks.visible() : render::Rect{0, 0, 390, 844};
+}
 
 class BonusShow {
  public:

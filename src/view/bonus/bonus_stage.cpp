@@ -278,7 +278,7 @@ struct BonusStage::Impl {
       pillShown.clear();
       return;
     }
-    const render::Rect v = hooks.visible();
+    const render::Rect v = stageOf(hooks);
     const float w = std::min(kPillMaxW, v.width - 32);
     const float cx = v.x + v.width / 2, cy = v.y + v.height - kPillBottom - kPillH / 2;
     const bool calm = hooks.calm && hooks.calm();

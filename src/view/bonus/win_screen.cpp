@@ -104,12 +104,15 @@ struct WinScreen::Impl {
   }
 
   void lay() {
-    const render::Rect v = hooks.visible();
-    const float cx = v.x + v.width / 2, cy = v.y + v.height * 0.42f;
+    // The scrim covers the screen; the plaque and its rays stand over the machine.
+    const render::Rect v = hooks.visible(), over = stageOf(hooks);
+    const float cx = over.x + over.width / 2, cy = v.y + v.height * 0.42f;
     const float w = std::min(kPlaqueMaxW, v.width * 0.8f);
     scrim->clear();
     scrim->rect(v.x, v.y, v.width, v.height).fill(colour("--ink"), 0.62f);
-    const float reach = std::hypot(v.width, v.height) * 0.6f;
+    // The rays reach the farthest corner even when the plaque stands off the screen's centre.
+    const float farX = std::max(cx - v.x, v.x + v.width - cx), farY = std::max(cy - v.y, v.y + v.height - cy);
+    const float reach = std::max(std::hypot(v.width, v.height) * 0.6f, std::hypot(farX, farY));
     drawRays(*rings[0], reach, 0.055f, colour("--tease-hot"), 0.32f);
     drawRays(*rings[1], reach * 0.8f, 0.035f, colour("--tease"), 0.3f);
     drawRays(*rings[2], reach * 0.6f, 0.016f, 0xffffff, 0.28f);

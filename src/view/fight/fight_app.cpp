@@ -297,6 +297,7 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
     if (line.size() > before) m.sound("select", 1 + (static_cast<double>(line.size()) - 1) * 0.08);
   };
   mh.calm = [&m] { return m.session->game().getState()->settings->calm; };
+  mh.peek = [&m](std::optional<std::string> target) { m.session->ui().setState(UiState::Patch{.peek = std::move(target)}); };
   m.backdrop = std::make_unique<FightBackdrop>(client.layer(Layer::backdrop));
   m.machine = std::make_unique<MachineView>(client.layer(Layer::machine), client.layer(Layer::fx), *m.catalog, mh);
   PlaybackHooks ph;
@@ -307,6 +308,10 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   ph.desert = [&m](const std::string& kind) {
     const auto* d = m.catalog->symbol(kind);
     return d && d->suit == "desert";
+  };
+  ph.suit = [&m](const std::string& kind) {
+    const auto* d = m.catalog->symbol(kind);
+    return d ? d->suit : std::string();
   };
   ph.pace = [&m] {
     const std::string& speed = m.session->game().getState()->settings->speed;
@@ -355,6 +360,11 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   // The shows take the speed as a factor on their times: shorter when fast.
   bh.pace = [speed = ph.pace] { return 1.0 / std::max(0.1, speed()); };
   bh.visible = [&m] { return m.client.design().visible(); };
+  bh.stage = [&m] {
+    const render::Rect v = m.client.design().visible();
+    const auto box = decl::markRect("machine", m.client.stage());
+    return box ? render::Rect{box->x, v.y, box->width, v.height} : v;
+  };
   bh.reels = [&m] { return m.machine->reelWindow(); };
   bh.cell = [&m](int cell) { return m.machine->slotPoint(cell); };
   bh.cellSize = [&m] { return m.machine->cellSize(); };
@@ -521,6 +531,23 @@ std::string FightApp::state() const {
   out += ",\"lamps\":" + std::to_string(m.machine->chargeLamps());
   out += ",\"fury\":" + std::string(m.machine->furyFrameOn() ? "true" : "false");
   out += ",\"pick\":" + (u.pick ? platform::jsonString(*u.pick) : std::string("null"));
+  out += ",\"curses\":" + m.machine->cursesState();
+  out += ",\"orbs\":" + std::to_string(m.machine->orbsFlying());
+  out += ",\"tallyShots\":" + std::to_string(u.tallyExtra ? u.tallyExtra->value("shots", 0) : 0);
+  out += ",\"peek\":" + (u.peek ? platform::jsonString(*u.peek) : std::string("null"));
+  // Each cell's badges as "kind:value" ("*" when it may make more, "~" when faded).
+  out += ",\"badges\":[";
+  const auto& badges = m.machine->badgesShown();
+  for (std::size_t c = 0; c < badges.size(); ++c) {
+    out += c ? ",[" : "[";
+    for (std::size_t i = 0; i < badges[c].badges.size(); ++i) {
+      const CellBadge& b = badges[c].badges[i];
+      out += (i ? "," : "") + platform::jsonString(b.kind + ":" + std::to_string(b.value) + (b.star ? "*" : "") +
+                                                   (badges[c].faded ? "~" : ""));
+    }
+    out += "]";
+  }
+  out += "]";
   out += ",\"charms\":[";
   for (std::size_t i = 0; i < r.charms.size(); ++i) out += (i ? "," : "") + platform::jsonString(r.charms[i]);
   out += "]";

@@ -12,6 +12,7 @@
 #include "rules/machine/rig.hpp"
 #include "view/look.hpp"
 #include "view/fight/charge_lamps.hpp"
+#include "view/fight/orb_flight.hpp"
 #include "view/render/events.hpp"
 
 namespace jamboree::view {
@@ -31,6 +32,7 @@ struct MachineView::Reel {
   std::vector<std::string> strip;                        // symbol ids ("" blank)
   double top = 1, from = 1, to = 1, t = 0, dur = 0;
   bool moving = false, tease = false, kick = true;
+  bool scroll = false;  // a nudge's or reroll's scroll: it lands without the stop sounds
   double bounce = 0;
   int triggers = 0;  // bonus-trigger symbols it lands this spin
 };
@@ -62,9 +64,13 @@ MachineView::MachineView(render::Node& machineLayer, render::Node& fxLayer, cons
   body_->cacheAsTexture = true;
   reelsNode_ = cabinet_->make<render::Node>();
   overlay_ = cabinet_->make<render::Node>();
+  cursesNode_ = overlay_->make<render::Node>();
+  cursesNode_->label = "curse-marks";
   holdG_ = overlay_->make<render::Graphics>();
   lineG_ = overlay_->make<render::Graphics>();
   flashG_ = overlay_->make<render::Graphics>();
+  badgesNode_ = overlay_->make<render::Node>();
+  badgesNode_->label = "cell-badges";
   // Pointer input over the whole screen while a gesture runs; a press only
   // starts one on the reels.
   input_ = root_->make<render::Node>();
@@ -90,6 +96,8 @@ MachineView::~MachineView() {
   lampsG_->removeFromParent();
   for (auto& r : risers_) r.sprite->removeFromParent();
   for (auto& f : floaters_) f->text->removeFromParent();
+  for (auto& o : orbs_) o.g->removeFromParent();
+  if (burstG_) burstG_->removeFromParent();
 }
 
 render::TextureRef MachineView::symbolPicture(const std::string& kind) {
@@ -261,13 +269,23 @@ void MachineView::sync(const rules::RunPtr& run, const rules::UiState& ui) {
   const bool gridChanged = !run_ || run->grid != run_->grid;
   const bool historyChanged = ui.history != ui_.history;
   if (run != run_) prevRun_ = run_;
-  if (!ui.revealing) shownCharge_.reset(), shownFury_.reset();
+  if (!ui.revealing) shownCharge_.reset(), shownFury_.reset(), shownHearts_.reset(), shownSnub_.reset();
   run_ = run;
   ui_ = ui;
   lamps_ = std::max(1, rules::chargeSize(*run, catalog_));
   // A machine first seen mid-reveal (a reload into a bonus game) is built at once.
   if (shape && (!ui.revealing || reelCount_ == 0)) rebuild(*run);
-  else if ((gridChanged || historyChanged) && !ui.revealing && !spinning()) showGrid(*run);
+  else if ((gridChanged || historyChanged) && !ui.revealing && !spinning()) {
+    // A nudge or a reroll scrolls its reel onto the new symbols; the rest of the grid simply shows.
+    const auto moved = std::find_if(run->events.begin(), run->events.end(), [](const rules::Json& e) {
+      const std::string type = e.value("type", "");
+      return type == "nudged" || type == "rerolled";
+    });
+    const int reel = moved != run->events.end() && !historyChanged && !ui.history ? moved->value("reel", -1) : -1;
+    for (int n = 0; n < reelCount_; ++n)
+      if (n != reel) setStripFromGrid(*reels_[static_cast<std::size_t>(n)], *run, n);
+    if (reel >= 0 && reel < reelCount_) scrollReel(*run, reel, moved->value("type", "") == "nudged");
+  }
   // While the history reads a turn, the machine shows that turn's board and line.
   if (historyChanged && ui.history && !ui.history->all && !ui.revealing) {
     const auto* log = rules::fightLog(*run, ui.history->fight);
@@ -293,7 +311,10 @@ void MachineView::sync(const rules::RunPtr& run, const rules::UiState& ui) {
   } else if (historyChanged && !ui.history && !ui.revealing) {
     lightLine({}, -1);
   }
-  if (!linePickable() && g_.on) g_ = Gesture{};
+  if (!linePickable() && g_.on) {
+    if (g_.peeked && hooks_.peek) hooks_.peek(std::nullopt);
+    g_ = Gesture{};
+  }
 }
 
 bool MachineView::linePickable() const {
@@ -356,11 +377,43 @@ double MachineView::spin(const rules::Run& run) {
     reel.moving = true;
     reel.tease = p.tease;
     reel.kick = true;
+    reel.scroll = false;
     reel.triggers = triggers[static_cast<std::size_t>(n)];
   }
   landed_ = 0;
   if (hooks_.sound) hooks_.sound({"spin"});
   return plan.length;
+}
+
+double MachineView::scrollReel(const rules::Run& run, int n, bool nudge) {
+  if (n < 0 || n >= reelCount_ || run.rows != rows_) return 0;
+  Reel& reel = *reels_[static_cast<std::size_t>(n)];
+  // What the window shows now, from the top row down.
+  std::vector<std::string> shown;
+  const int fromTop = static_cast<int>(std::floor(reel.top));
+  for (int w = 0; w < rows_; ++w) {
+    const auto idx = static_cast<std::size_t>(fromTop + w);
+    shown.push_back(idx < reel.strip.size() ? reel.strip[idx] : "");
+  }
+  std::vector<std::string> fresh;
+  for (int w = 0; w < rows_; ++w) {
+    const auto idx = static_cast<std::size_t>(n * rows_ + w);
+    const rules::Cell& c = idx < run.grid.size() ? run.grid[idx] : rules::Cell{};
+    const rules::SymbolDef* d = c ? catalog_.symbol(c->kind) : nullptr;
+    fresh.push_back(!c || (d && d->dust) ? "" : c->kind);
+  }
+  ReelScroll scroll = scrollOf(shown, fresh, nudge);
+  reel.strip = std::move(scroll.strip);
+  reel.from = reel.top = scroll.from;
+  reel.to = 1;
+  reel.t = 0;
+  reel.dur = scroll.dur;
+  reel.moving = true;
+  reel.kick = false;
+  reel.tease = false;
+  reel.scroll = true;
+  reel.triggers = 0;
+  return reel.dur;
 }
 
 double MachineView::slam() {
@@ -400,7 +453,8 @@ void MachineView::flashCell(int cell, std::uint32_t c) {
 
 void MachineView::shake(double strength) { shake_ = std::max(shake_, strength); }
 
-void MachineView::floatText(const std::string& text, float x, float y, std::uint32_t c, float size, double delay) {
+void MachineView::floatText(const std::string& text, float x, float y, std::uint32_t c, float size, double delay,
+                            float rise, double life) {
   render::TextStyle st;
   st.fontFamily = "Bungee, Impact, sans-serif";
   st.fontSize = size;
@@ -419,11 +473,86 @@ void MachineView::floatText(const std::string& text, float x, float y, std::uint
   f->x = x;
   f->y = y;
   f->delay = delay;
+  f->rise = rise;
+  f->life = life;
   f->text->visible = delay <= 0;
   f->text->x = x;
   f->text->y = y;
   fx_.addChild(f->text);
   floaters_.push_back(std::move(f));
+}
+
+void MachineView::flyOrb(render::Point from, render::Point to, std::uint32_t c, double delay, std::function<void()> landed) {
+  Orb o;
+  o.g = fx_.make<render::Graphics>();
+  o.g->label = "orb";
+  o.from = from;
+  o.to = to;
+  o.colour = c;
+  o.t = -delay;
+  o.landed = std::move(landed);
+  orbs_.push_back(std::move(o));
+}
+
+void MachineView::landOrbs() {
+  // Taken off first: a landing changes the store, which comes back through sync.
+  std::vector<Orb> flying = std::move(orbs_);
+  orbs_.clear();
+  for (Orb& o : flying) {
+    o.g->removeFromParent();
+    if (o.landed) o.landed();
+  }
+}
+
+void MachineView::dropOrbs() {
+  for (Orb& o : orbs_) o.g->removeFromParent();
+  orbs_.clear();
+}
+
+bool MachineView::drawOrbs(double dt) {
+  // A small burst where each orb landed: a ring that grows and fades in a quarter second.
+  if (!burstG_) burstG_ = fx_.make<render::Graphics>();
+  if (!bursts_.empty()) {
+    burstG_->clear();
+    std::erase_if(bursts_, [&](Burst& b) { return (b.t += dt / 0.25) >= 1; });
+  }
+  for (const Burst& b : bursts_) {
+    const float u = static_cast<float>(b.t);
+    burstG_->circle(b.at.x, b.at.y, 6 + 16 * u).stroke({3 * (1 - u) + 1, b.colour, 1 - u});
+    burstG_->circle(b.at.x, b.at.y, 5 * (1 - u)).fill(0xffffff, 0.8f * (1 - u));
+  }
+  if (orbs_.empty()) return !bursts_.empty();
+  std::vector<std::function<void()>> arrived;
+  for (auto it = orbs_.begin(); it != orbs_.end();) {
+    Orb& o = *it;
+    o.t += dt;
+    auto& g = *o.g;
+    g.clear();
+    const double u = o.t / kOrbFlightS;
+    if (u >= 1) {
+      g.removeFromParent();
+      if (!(hooks_.calm && hooks_.calm())) bursts_.push_back({o.to, o.colour, 0});
+      if (o.landed) arrived.push_back(std::move(o.landed));
+      it = orbs_.erase(it);
+      continue;
+    }
+    if (u >= 0) {
+      // A short trail of sparks behind a glowing orb.
+      for (int k = 3; k >= 1; --k) {
+        const double back = u - 0.07 * k;
+        if (back < 0) continue;
+        const render::Point p = orbPoint(o.from, o.to, back);
+        g.circle(p.x, p.y, 6 - 1.3f * k).fill(o.colour, 0.55f - 0.15f * k);
+      }
+      const render::Point p = orbPoint(o.from, o.to, u);
+      g.circle(p.x, p.y, 11).fill(o.colour, 0.3f);
+      g.circle(p.x, p.y, 7).fill(o.colour).stroke({2, colour("--ink"), 1});
+      g.circle(p.x - 1.5f, p.y - 1.5f, 2.5f).fill(0xffffff, 0.9f);
+    }
+    ++it;
+  }
+  for (auto& landed : arrived) landed();
+  return true;
 }
 
 void MachineView::banner(const std::string& text, std::uint32_t c, double seconds) {
@@ -483,7 +612,7 @@ bool MachineView::frame(double dt) {
         r.moving = false;
         r.bounce = 1;
         stoppedNow = n;
-        if (hooks_.sound) {
+        if (hooks_.sound && !r.scroll) {
           const bool nextTeasing = n + 1 < reelCount_ && reels_[static_cast<std::size_t>(n + 1)]->moving &&
                                    reels_[static_cast<std::size_t>(n + 1)]->tease;
           for (const SoundCue& c : reelStopCues({n, reelCount_, r.triggers, landed_, r.tease, nextTeasing}))
@@ -543,6 +672,7 @@ bool MachineView::frame(double dt) {
     busy = true;
     drawFlashes(dt);
   }
+  busy = drawOrbs(dt) || busy;
   // Held reels pulse.
   holdG_->clear();
   if (run_ && !run_->held.empty() && !ui_.revealing) {
@@ -553,6 +683,9 @@ bool MachineView::frame(double dt) {
     }
     busy = true;
   }
+  busy = drawCurses() || busy;
+  drawBadges();
+  longPress();
   busy = drawLamps(dt) || busy;
   busy = drawFury() || busy;
   snort(dt);
@@ -589,6 +722,8 @@ void MachineView::beginBatch() {
   if (!before) return;
   shownCharge_ = before->charge;
   shownFury_ = before->fight.fury;
+  shownHearts_ = before->fight.hearts;
+  shownSnub_ = before->fight.snubbing;
 }
 
 bool MachineView::chargeLit(int charge) {
@@ -729,8 +864,12 @@ void MachineView::drawReels() {
       const int idx = first + i;
       const std::string kind = idx >= 0 && idx < static_cast<int>(r.strip.size()) ? r.strip[static_cast<std::size_t>(idx)] : "";
       auto tex = symbolPicture(kind);
-      s->visible = tex != nullptr;
-      if (!tex) continue;
+      // A blind reel's symbols lie face down under their card backs.
+      const int shownRow = static_cast<int>(std::lround(idx - r.top));
+      const bool faceDown = !r.moving && shownRow >= 0 && shownRow < rows_ &&
+                            std::find(curses_.blind.begin(), curses_.blind.end(), n * rows_ + shownRow) != curses_.blind.end();
+      s->visible = tex != nullptr && !faceDown;
+      if (!s->visible) continue;
       if (s->texture != tex) s->texture = tex;
       const float size = tex->width > 0 ? tex->width : 96;
       const float k = kSymbol * 0.94f / 96 * (96 / size);
@@ -823,6 +962,203 @@ bool MachineView::drawLine(double dt) {
   return true;
 }
 
+// ---- Curse marks --------------------------------------------------------------
+
+void MachineView::outlawActed() {
+  shownHearts_.reset();
+  shownSnub_.reset();
+}
+
+bool MachineView::drawCurses() {
+  CurseMarks want;
+  if (run_) {
+    CurseInput in;
+    in.phase = run_->phase;
+    in.revealing = ui_.revealing;
+    in.firing = !litPath_.empty();
+    in.history = ui_.history.has_value();
+    in.reels = reelCount_;
+    in.rows = rows_;
+    for (const auto& r : reels_) in.moving.push_back(r->moving);
+    for (const rules::Cell& c : run_->grid) in.kinds.push_back(c ? c->kind : std::string());
+    in.hearts = shownHearts_ ? *shownHearts_ : run_->fight.hearts;
+    in.blind = run_->fight.blind;
+    in.snubbing = shownSnub_ ? *shownSnub_ : run_->fight.snubbing;
+    want = curseMarks(in);
+  }
+  auto centre = [&](int cell) {
+    return render::Point{kPad + (cell / rows_) * kPitch + kCell / 2, kPad + (cell % rows_) * kPitch + kCell / 2};
+  };
+  if (!(want == curses_)) {
+    curses_ = want;
+    cursesNode_->removeChildren();
+    lipSprites_.clear();
+    cursesG_ = cursesNode_->make<render::Graphics>();
+    auto& g = *cursesG_;
+    for (int c : want.veiled) {
+      const auto p = centre(c);
+      g.roundRect(p.x - kCell / 2, p.y - kCell / 2, kCell, kCell, 6).fill(colour("--cabinet-low"), static_cast<float>(look("HEART_VEIL")));
+    }
+    for (int c : want.blind) {
+      const auto p = centre(c);
+      auto back = cursesNode_->make<render::Sprite>(hooks_.picture ? hooks_.picture("ui-card-back") : nullptr);
+      back->anchorX = back->anchorY = 0.5f;
+      back->x = p.x;
+      back->y = p.y;
+      const float size = back->texture && back->texture->width > 0 ? back->texture->width : 96;
+      back->scaleX = back->scaleY = kSymbol * 0.96f / size;
+    }
+    // A no-entry sign over each snubbed symbol.
+    const std::uint32_t sin = colour("--suit-sin");
+    for (int c : want.snubbed) {
+      const auto p = centre(c);
+      const float r = kSymbol * 0.42f, w = kSymbol * 0.07f;
+      g.circle(p.x, p.y, r).fill(colour("--cabinet-low"), 0.35f);
+      g.circle(p.x, p.y, r).stroke({w, sin, 0.9f});
+      const float d = r * static_cast<float>(M_SQRT1_2);
+      g.moveTo(p.x - d, p.y - d).lineTo(p.x + d, p.y + d).stroke({w, sin, 0.9f});
+    }
+    for (int c : want.lips) {
+      auto lip = cursesNode_->make<render::Sprite>(hooks_.picture ? hooks_.picture("ui-lips") : nullptr);
+      lip->anchorX = lip->anchorY = 0.5f;
+      const auto p = centre(c);
+      lip->x = p.x;
+      lip->y = p.y;
+      lipSprites_.push_back(lip);
+    }
+  }
+  // The lips swell now and then.
+  const bool calm = hooks_.calm && hooks_.calm();
+  const double swell = calm ? 0 : std::pow(std::max(0.0, std::sin(5 * time_)), 6) * 0.08;
+  for (auto& lip : lipSprites_) {
+    const float size = lip->texture && lip->texture->width > 0 ? lip->texture->width : 64;
+    lip->scaleX = lip->scaleY = static_cast<float>(kSymbol * look("HEART_FILL") / size * (1 + swell));
+  }
+  return !lipSprites_.empty() && !calm;
+}
+
+std::string MachineView::cursesState() const {
+  auto list = [](const std::vector<int>& cells) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < cells.size(); ++i) out += (i ? "," : "") + std::to_string(cells[i]);
+    return out + "]";
+  };
+  return "{\"lips\":" + list(curses_.lips) + ",\"veiled\":" + list(curses_.veiled) + ",\"blind\":" + list(curses_.blind) +
+         ",\"snubbed\":" + list(curses_.snubbed) + "}";
+}
+
+// ---- Cell badges -------------------------------------------------------------
+
+namespace {
+
+// A badge's icon, centred on (x, y), about 12 units across.
+void badgeIcon(render::Graphics& g, const std::string& kind, float x, float y, std::uint32_t c) {
+  const std::uint32_t ink = colour("--ink");
+  if (kind == "attack") {
+    g.circle(x, y, 5).stroke({2, c, 1});
+    g.moveTo(x - 7, y).lineTo(x + 7, y).moveTo(x, y - 7).lineTo(x, y + 7).stroke({2, c, 1});
+  } else if (kind == "guard") {
+    g.poly({x - 5.5f, y - 6, x + 5.5f, y - 6, x + 5.5f, y, x, y + 7, x - 5.5f, y}).fill(c).stroke({1.5f, ink, 1});
+  } else if (kind == "coins") {
+    g.circle(x, y, 6).fill(c).stroke({1.5f, ink, 1});
+    g.circle(x, y, 3).stroke({1.2f, ink, 0.6f});
+  } else if (kind == "hex") {
+    g.circle(x, y, 5.5f).stroke({2, c, 1});
+    g.moveTo(x - 4, y + 4).lineTo(x + 4, y - 4).stroke({2, c, 1});
+  } else {  // bloom: five petals
+    for (int i = 0; i < 5; ++i) {
+      const float a = static_cast<float>(i * 2 * M_PI / 5 - M_PI / 2);
+      g.circle(x + 3.6f * std::cos(a), y + 3.6f * std::sin(a), 2.8f).fill(c);
+    }
+    g.circle(x, y, 2).fill(colour("--art-yellow-light"));
+  }
+}
+
+}  // namespace
+
+void MachineView::drawBadges() {
+  std::vector<CellBadges> want;
+  const bool moving = std::any_of(reels_.begin(), reels_.end(), [](const auto& r) { return r->moving; });
+  const bool showing = run_ && run_->phase == "line" && !ui_.revealing && !ui_.history && !moving && litPath_.empty();
+  // Scored again only when the run, the line or whether they show changes.
+  if (showing == badgesShowing_ && run_ == badgesRun_ && ui_.line == badgesLine_) return;
+  badgesShowing_ = showing;
+  badgesRun_ = run_;
+  badgesLine_ = ui_.line;
+  if (showing) {
+    if (rangesRun_ != run_) {
+      rangesRun_ = run_;
+      ranges_ = rules::cellRanges(*run_, catalog_);
+    }
+    const bool rearguard = rules::scoreContextOf(*run_, catalog_).mods.rearguardPct > 0;
+    want = cellBadges(badgeCellsOf(*run_, ui_.line, ranges_, catalog_), ui_.line, reelCount_, rows_, rearguard);
+  }
+  if (want == badgesShown_) return;
+  badgesShown_ = want;
+  badgesNode_->removeChildren();
+  const float px = static_cast<float>(look("BADGE_PX")), h = px + 8;
+  for (int c = 0; c < static_cast<int>(want.size()) && rows_ > 0; ++c) {
+    const CellBadges& cell = want[static_cast<std::size_t>(c)];
+    if (cell.badges.empty()) continue;
+    auto row = badgesNode_->make<render::Node>();
+    row->alpha = cell.faded ? 0.35f : 1;
+    struct Laid {
+      const CellBadge* badge;
+      std::string words;
+      float w;
+    };
+    std::vector<Laid> laid;
+    float total = 0;
+    for (const CellBadge& b : cell.badges) {
+      std::string words = (b.kind == "hex" ? "-" : b.kind == "bloom" ? "+" : "") + std::to_string(b.value);
+      const float w = 8 + 14 + 2 + px * 0.62f * static_cast<float>(words.size()) + (b.star ? 9 : 0) + 6;
+      laid.push_back({&b, std::move(words), w});
+      total += w;
+    }
+    total += 2 * static_cast<float>(laid.size() - 1);
+    const float fit = std::min(1.0f, (kCell - 4) / total);
+    const int r = c / rows_, w = c % rows_;
+    row->x = kPad + r * kPitch + kCell / 2;
+    row->y = kPad + w * kPitch + kCell - 2 - h * fit / 2;
+    row->scaleX = row->scaleY = fit;
+    auto g = row->make<render::Graphics>();
+    float x = -total / 2;
+    for (const Laid& l : laid) {
+      const std::string& kind = l.badge->kind;
+      const std::uint32_t c1 = colour(kind == "attack"  ? "--shot"
+                                      : kind == "guard" ? "--shield"
+                                      : kind == "coins" ? "--pay"
+                                      : kind == "hex"   ? "--suit-sin"
+                                                        : "--tease-hot");
+      g->roundRect(x, -h / 2, l.w, h, h / 2).fill(colour("--ink"), 1);
+      g->roundRect(x, -h / 2, l.w, h, h / 2).stroke({2, c1, 1});
+      badgeIcon(*g, kind, x + 8 + 7, 0, c1);
+      render::TextStyle st;
+      st.fontFamily = "Bungee, Impact, sans-serif";
+      st.fontSize = px;
+      st.fill = 0xffffff;
+      st.stroke = colour("--ink");
+      st.strokeWidth = 3.5f;
+      auto figure = row->make<render::Text>(l.words, st);
+      figure->anchorY = 0.5f;
+      figure->x = x + 8 + 14 + 2;
+      figure->y = 0;
+      if (l.badge->star) {
+        // A small star: it may make more than it shows.
+        const float sx = x + l.w - 9, sy = -h / 2 + 6;
+        std::vector<float> pts;
+        for (int i = 0; i < 10; ++i) {
+          const float a = static_cast<float>(i * M_PI / 5 - M_PI / 2), rr = i % 2 ? 2.2f : 5.0f;
+          pts.push_back(sx + rr * std::cos(a));
+          pts.push_back(sy + rr * std::sin(a));
+        }
+        g->poly(pts).fill(colour("--tease")).stroke({1, colour("--ink"), 1});
+      }
+      x += l.w + 2;
+    }
+  }
+}
+
 void MachineView::drawFlashes(double dt) {
   flashG_->clear();
   for (auto it = flashes_.begin(); it != flashes_.end();) {
@@ -860,6 +1196,20 @@ void MachineView::pointerDown(float x, float y) {
   g_.sx = g_.lx = x;
   g_.sy = g_.ly = y;
   g_.tapped = cellAt(x, y);
+  g_.downAt = time_;
+}
+
+// A press held still on a symbol opens its card; the release closes it.
+void MachineView::longPress() {
+  if (!g_.on || g_.swiped || g_.peeked || g_.tapped < 0 || time_ - g_.downAt < 0.45 || !run_) return;
+  const int reel = g_.tapped / std::max(1, rows_);
+  if (std::find(run_->fight.blind.begin(), run_->fight.blind.end(), reel) != run_->fight.blind.end()) return;
+  if (g_.tapped >= static_cast<int>(run_->grid.size())) return;
+  const rules::Cell& cell = run_->grid[static_cast<std::size_t>(g_.tapped)];
+  if (!cell || !hooks_.peek) return;
+  g_.peeked = true;
+  if (hooks_.sound) hooks_.sound({"tap", 1.0});
+  hooks_.peek("symbol:" + cell->kind + ":" + std::to_string(cell->tierNumber()));
 }
 
 int MachineView::resolve(float x, float y, float px, float py, bool& settledNow) {
@@ -933,7 +1283,7 @@ void MachineView::pointerMove(float x, float y) {
     g_ = Gesture{};
     return;
   }
-  if (!g_.swiped && std::hypot(x - g_.sx, y - g_.sy) < 8) return;
+  if (g_.peeked || (!g_.swiped && std::hypot(x - g_.sx, y - g_.sy) < 8)) return;
   if (!g_.swiped) {
     g_.swiped = true;
     // A swipe starts a line only when it begins on the first reel.
@@ -973,7 +1323,9 @@ void MachineView::pointerMove(float x, float y) {
 
 void MachineView::pointerUp() {
   if (!g_.on) return;
-  if (!g_.swiped && g_.tapped >= 0 && linePickable()) {
+  if (g_.peeked) {
+    if (hooks_.peek) hooks_.peek(std::nullopt);
+  } else if (!g_.swiped && g_.tapped >= 0 && linePickable()) {
     auto next = rules::extendPath(ui_.line, g_.tapped, {reelCount_, rows_}, false);
     if (next != ui_.line && hooks_.setLine) {
       hooks_.setLine(next);

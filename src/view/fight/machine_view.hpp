@@ -19,6 +19,8 @@
 #include "rules/flow/listeners.hpp"
 #include "rules/store/states.hpp"
 #include "screens/hud/hud_screen.hpp"
+#include "view/fight/cell_badges.hpp"
+#include "view/fight/curse_marks.hpp"
 #include "view/fight/reel_motion.hpp"
 #include "view/fight/sound_cues.hpp"
 #include "view/render/graphics.hpp"
@@ -36,6 +38,8 @@ struct MachineHooks {
   std::function<void(const screens::MachineLayout&)> placed;
   std::function<void(std::vector<int> line)> setLine;
   std::function<bool()> calm;
+  // A long press on a symbol shows its card ("symbol:{kind}:{tier}"); none closes it.
+  std::function<void(std::optional<std::string> target)> peek;
 };
 
 class MachineView {
@@ -53,6 +57,9 @@ class MachineView {
   // ---- For the reveal playback ------------------------------------------
   // Spins the reels to the run's grid (the `spun` event); the spin's length in seconds.
   double spin(const rules::Run& run);
+  // A nudged reel scrolls down a cell onto its new symbols, a rerolled one a
+  // whole window (the `nudged` and `rerolled` events); the scroll's seconds.
+  double scrollReel(const rules::Run& run, int reel, bool nudge);
   // Stops every still-moving reel early; the seconds saved.
   double slam();
   bool spinning() const;
@@ -63,13 +70,21 @@ class MachineView {
   void showGrid(const rules::Run& run);
   void shake(double strength);
   // A figure floating up from a design point (design pixels).
-  void floatText(const std::string& text, float x, float y, std::uint32_t colour, float size, double delay = 0);
+  void floatText(const std::string& text, float x, float y, std::uint32_t colour, float size, double delay = 0,
+                 float rise = 34, double life = 1.1);
+  // An orb flying from one design point to another (after `delay`); `landed` runs on its arrival.
+  void flyOrb(render::Point from, render::Point to, std::uint32_t colour, double delay, std::function<void()> landed);
+  // Every orb still in flight lands at once (the reveal ends), or is dropped with the reveal.
+  void landOrbs();
+  void dropOrbs();
+  int orbsFlying() const { return static_cast<int>(orbs_.size()); }
   // A big framed banner over the machine (cheers, "DEAD", "BUSTED").
   void banner(const std::string& text, std::uint32_t colour, double seconds);
   // Design point of a cell's centre, or none while the machine is not placed.
   std::optional<render::Point> slotPoint(int cell) const;
   // Design point of a mark's centre (the machine's top centre when missing).
   render::Point markPoint(const std::string& name) const;
+  bool markShown(const std::string& name) const { return hooks_.mark && hooks_.mark(name).has_value(); }
   float scale() const { return k_; }
   // The reels' window and a cell's side in design pixels (none while the
   // machine is not placed), and the cell under a design point, or -1.
@@ -88,12 +103,19 @@ class MachineView {
   void chargeCalled();
   // The outlaw shows their true face: the fury frame glows from now on.
   void furyShown();
+  // The outlaw's turn has played: the kisses and the snub it laid show from now on.
+  void outlawActed();
+  // The curse marks shown now, for the browser tests: {"lips", "veiled", "blind", "snubbed"} cells.
+  std::string cursesState() const;
   // Lamps on the meter (the machine's charge size) and how many are lit now.
   int chargeLamps() const;
   int chargeShown() const;
   // The lamps' box (the upper half of the charge ring, with a margin), or none while hidden.
   std::optional<render::Rect> chargeBox() const;
   bool furyFrameOn() const;
+
+  // The badges each cell shows now (empty while none show), for the browser tests.
+  const std::vector<CellBadges>& badgesShown() const { return badgesShown_; }
 
   // Keys: move the line pick a step ("on", "back", "up", "down").
   void stepLine(const std::string& key);
@@ -108,6 +130,9 @@ class MachineView {
   void drawReels();
   bool drawLine(double dt);
   void drawFlashes(double dt);
+  void drawBadges();
+  bool drawCurses();
+  void longPress();
   bool drawLamps(double dt);
   bool drawFury();
   void snort(double dt);
@@ -128,6 +153,23 @@ class MachineView {
   std::shared_ptr<render::Graphics> body_, lineG_, holdG_;
   std::vector<std::unique_ptr<Reel>> reels_;
   std::vector<std::unique_ptr<Floater>> floaters_;
+  struct Orb {
+    std::shared_ptr<render::Graphics> g;
+    render::Point from, to;
+    std::uint32_t colour = 0;
+    double t = 0;  // negative until it leaves
+    std::function<void()> landed;
+  };
+  std::vector<Orb> orbs_;
+  // The small bursts where orbs landed: where, in what colour, how far along (0 to 1).
+  struct Burst {
+    render::Point at;
+    std::uint32_t colour = 0;
+    double t = 0;
+  };
+  std::vector<Burst> bursts_;
+  std::shared_ptr<render::Graphics> burstG_;
+  bool drawOrbs(double dt);
   rules::RunPtr run_;
   rules::UiState ui_;
   int reelCount_ = 0, rows_ = 0;
@@ -172,11 +214,31 @@ class MachineView {
   std::optional<RingFrame> chargeRing() const;
   double snortIn_ = 2;
   std::uint32_t snortSeed_ = 0x9e3779b9u;
+  // The curse marks on the cells: the kisses and the snub as they stood before
+  // a batch until its outlaw's turn plays (none outside a reveal: the run's own),
+  // the cells last drawn, and the lips' sprites.
+  std::optional<std::vector<int>> shownHearts_;
+  std::optional<std::string> shownSnub_;
+  CurseMarks curses_;
+  std::shared_ptr<render::Node> cursesNode_;
+  std::shared_ptr<render::Graphics> cursesG_;
+  std::vector<std::shared_ptr<render::Sprite>> lipSprites_;
+  // The cells' badges: the ranges kept for the run they were scored for, and
+  // what was last drawn.
+  std::shared_ptr<render::Node> badgesNode_;
+  rules::RunPtr rangesRun_;
+  std::vector<rules::CellRange> ranges_;
+  std::vector<CellBadges> badgesShown_;
+  rules::RunPtr badgesRun_;
+  std::vector<int> badgesLine_;
+  bool badgesShowing_ = false;
   // The gesture under way.
   struct Gesture {
     bool on = false, swiped = false, crossed = false;
     float sx = 0, sy = 0, lx = 0, ly = 0;
     int tapped = -1, settled = -1, anchor = -1;
+    double downAt = 0;
+    bool peeked = false;
   } g_;
 };
 

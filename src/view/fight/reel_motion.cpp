@@ -60,4 +60,15 @@ double reelTop(double from, double to, double t, double dur, bool tease, const R
   return from + (to - from) * (tease ? teaseEase(e) : reelEase(e));
 }
 
+ReelScroll scrollOf(const std::vector<std::string>& shown, const std::vector<std::string>& fresh, bool nudge) {
+  ReelScroll out;
+  out.strip.push_back("");
+  out.strip.insert(out.strip.end(), fresh.begin(), fresh.end());
+  if (nudge) out.strip.push_back(shown.empty() ? "" : shown.back());
+  else out.strip.insert(out.strip.end(), shown.begin(), shown.end());
+  out.from = nudge ? 2 : static_cast<double>(fresh.size()) + 1;
+  out.dur = nudge ? 0.22 : 0.4;
+  return out;
+}
+
 }  // namespace jamboree::view

@@ -3,6 +3,7 @@
 // stands at a moment of its spin. Pure numbers, shared by the machine view
 // and its tests.
 #pragma once
+#include <string>
 #include <vector>
 
 namespace jamboree::view {
@@ -36,5 +37,14 @@ double teaseEase(double e);
 // Where a reel's strip stands (fractional index of the symbol in the top row)
 // `t` seconds into its spin, going from `from` to `to` over `dur`.
 double reelTop(double from, double to, double t, double dur, bool tease, const ReelTimings& timings = {});
+
+// A nudge or a reroll: the reel's strip (position 0 above the window) is its
+// new symbols followed by the old bottom one (a nudge) or all the old ones (a
+// reroll), and it scrolls from `from` down to 1 over `dur`, with no kick.
+struct ReelScroll {
+  std::vector<std::string> strip;
+  double from = 1, dur = 0;
+};
+ReelScroll scrollOf(const std::vector<std::string>& shown, const std::vector<std::string>& fresh, bool nudge);
 
 }  // namespace jamboree::view

@@ -6,6 +6,7 @@
 
 #include "decl/css/tokens.hpp"
 #include "screens/hud/hud_screen.hpp"
+#include "view/fight/orb_flight.hpp"
 #include "view/look.hpp"
 
 namespace jamboree::view {
@@ -101,6 +102,13 @@ void RevealPlayback::start(const rules::RunPtr& run) {
     spinShown_ = true;
     spinExtras(*run, events.front());
     if (hooks_.setSpinning) hooks_.setSpinning(true);
+  } else if (const auto moved = std::find_if(events.begin(), events.end(), [](const Json& e) {
+               const std::string type = e.value("type", "");
+               return type == "nudged" || type == "rerolled";
+             });
+             first != "fired" && moved != events.end()) {
+    // The reel scrolls onto its new symbols before anything it brought plays.
+    start = view_.scrollReel(*run, moved->value("reel", -1), moved->value("type", "") == "nudged") + 0.1;
   } else if (first == "fired") {
     for (const auto& c : events.front().value("path", Json::array())) path_.push_back(c.get<int>());
     pace = hooks_.pace ? hooks_.pace() : 1;
@@ -122,6 +130,7 @@ void RevealPlayback::start(const rules::RunPtr& run) {
 
 void RevealPlayback::drop() {
   stopPayout(0.15);
+  view_.dropOrbs();
   run_.reset();
   beats_.clear();
   view_.lightLine({}, -1);
@@ -196,21 +205,49 @@ void RevealPlayback::run(const Beat& beat) {
     if (shoot <= 0 && guard <= 0 && pays <= 0 && hex <= 0) stat("0", colour("--dim"));
     const bool desert = hooks_.desert && hooks_.desert(e.value("kind", std::string()));
     sounds(actCues(e, steps_, desert, look("LINE_SHOT_LAG_S")));
-    // The figures reach the HUD's tallies a flight later; the first arrival ticks.
-    if (!ticked_ && (shoot > 0 || guard > 0 || pays > 0)) {
-      ticked_ = true;
-      sound("tick", 1.2, 0.42);
+    // A hex takes its coins at once; the figures fly to the HUD's tallies as
+    // orbs in the symbol's suit colour and count in as each lands, the first
+    // landing of the batch with a tick.
+    if (hex > 0)
+      tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
+        Json x = s.tallyExtra.value_or(Json::object());
+        x["coinsIn"] = x.value("coinsIn", 0) - hex;
+        p.tallyExtra = std::optional<Json>(x);
+        rules::Tally t = s.tally;
+        t.coins -= hex;
+        p.tally = t;
+      });
+    const std::string suit = hooks_.suit ? hooks_.suit(e.value("kind", std::string())) : std::string();
+    static const std::vector<std::string> kSuits{"cowboy", "desert", "gold", "luck", "outlaw", "sin", "wild"};
+    const bool known = std::find(kSuits.begin(), kSuits.end(), suit) != kSuits.end();
+    for (const OrbLaunch& orb : orbLaunches(shoot, guard, pays)) {
+      const std::string target = orb.kind == "shots" ? "strip-tally" : orb.kind == "guard" ? "guard-spot" : "coins";
+      const std::uint32_t c = known ? colour("--suit-" + suit)
+                              : orb.kind == "shots" ? colour("--shot")
+                              : orb.kind == "guard" ? colour("--shield")
+                                                    : colour("--pay");
+      // Your shield shows only once you have guard: the guard's orb makes for the purse until then.
+      const render::Point to = view_.markShown(target) ? at(target) : at("coins");
+      view_.flyOrb(*p, to, c, orb.delay, [this, orb, to] {
+        if (!ticked_) {
+          ticked_ = true;
+          sound("tick", 1.2);
+        }
+        view_.floatText("+" + screens::withCommas(orb.amount), to.x, to.y - 10, colour("--parchment"), 16, 0, 30, 1.6);
+        tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
+          Json x = s.tallyExtra.value_or(Json::object());
+          rules::Tally t = s.tally;
+          if (orb.kind == "shots") x["shots"] = x.value("shots", 0) + orb.amount;
+          else if (orb.kind == "guard") x["guard"] = x.value("guard", 0) + orb.amount;
+          else {
+            x["coinsIn"] = x.value("coinsIn", 0) + orb.amount;
+            t.coins += orb.amount;
+          }
+          p.tallyExtra = std::optional<Json>(x);
+          p.tally = t;
+        });
+      });
     }
-    tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
-      Json x = s.tallyExtra.value_or(Json::object());
-      x["shots"] = x.value("shots", 0) + std::max(0, shoot);
-      x["guard"] = x.value("guard", 0) + guard;
-      x["coinsIn"] = x.value("coinsIn", 0) + pays - hex;
-      p.tallyExtra = std::optional<Json>(x);
-      rules::Tally t = s.tally;
-      t.coins += pays - hex;
-      p.tally = t;
-    });
   } else if (beat.name == "hit") {
     const int damage = num(e, "damage"), blocked = num(e, "blocked");
     const auto hp = at("hp");
@@ -291,6 +328,7 @@ void RevealPlayback::run(const Beat& beat) {
     sound("doze");
   } else if (beat.name == "outlaw") {
     view_.lightLine({}, -1);
+    view_.outlawActed();
     const auto o = at("outlaw"), coins = at("coins");
     const int stole = num(e, "stole"), blocked = num(e, "blocked"), healed = num(e, "healed");
     const int corrupted = num(e, "corrupted"), hearts = num(e, "hearts"), blind = num(e, "blind");
@@ -411,6 +449,7 @@ void RevealPlayback::run(const Beat& beat) {
     view_.banner("THE TOWN IS YOURS!", colour("--gold"), 5);
     sound("won-town");
   } else if (beat.name == "end") {
+    view_.landOrbs();
     view_.lightLine({}, -1);
     view_.showGrid(run);
     if (hooks_.log) hooks_.log({"BATTLE", "REVEAL", "END"});

@@ -27,6 +27,7 @@ struct PlaybackHooks {
   std::function<void(bool)> setSpinning;
   FightSound sound;
   std::function<bool(const std::string& kind)> desert;  // a desert symbol (its guard sounds of goo)
+  std::function<std::string(const std::string& kind)> suit;  // a symbol's suit (its orbs' colour)
   std::function<double()> pace;  // 0.8 slow, 1 normal, 1.25 fast
   std::function<void(const std::vector<std::string>&)> log;
   const content::Content* content = nullptr;

@@ -293,7 +293,13 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   m.changer = std::make_unique<SceneChanger>(
       client, kScenesSheet,
       SceneChangerHooks{[&client](const std::string& mark) { return decl::markRect(mark, client.stage()); },
-                        [&m](const std::string& name) { return screenPicture(*m.context, name); }});
+                        [&m](const std::string& name) { return screenPicture(*m.context, name); },
+                        [&client](double fade) {
+                          if (client.hasSound()) client.sound().pauseMusic(fade);
+                        },
+                        [&client](double fade) {
+                          if (client.hasSound()) client.sound().resumeMusic(fade);
+                        }});
   m.removers.push_back(client.clock().add([&m](double dt) {
     if (m.clock.held) {
       m.changer->finish();

@@ -39,6 +39,7 @@ struct SceneChanger::Impl {
   render::RenderTexture caught;
   Wipe wipe;
   Phase phase = Phase::none;
+  bool musicPaused = false;  // a dark change stopped the music
   double t = 0;
   std::string from, to;
 
@@ -178,6 +179,13 @@ struct SceneChanger::Impl {
     if (calm) wipe = calmWipe(wipe);
     log({upper(from), "TO " + upper(to), "START"});
     t = 0;
+    // A dark change stops the music with the old scene; a crossfade brings back music a dark one stopped.
+    if (wipe.music == "dark") {
+      if (hooks.pauseMusic) hooks.pauseMusic(wipe.musicOutS);
+      musicPaused = true;
+    } else {
+      resumeMusic();
+    }
     if (wipe.out.style == "cut" && wipe.in.style == "cut" && wipe.holdS <= 0) return end();
     if (wipe.out.style != "cut") {
       catchOldScene();
@@ -190,7 +198,14 @@ struct SceneChanger::Impl {
     draw();
   }
 
+  void resumeMusic() {
+    if (!musicPaused) return;
+    musicPaused = false;
+    if (hooks.resumeMusic) hooks.resumeMusic(wipe.musicInS);
+  }
+
   void end() {
+    resumeMusic();
     if (phase != Phase::none || !from.empty()) {
       log({upper(from), "TO " + upper(to), "END"});
       log({upper(to), "FULLY SHOWN"});
@@ -272,6 +287,8 @@ struct SceneChanger::Impl {
       }
       phase = Phase::in;
       log({upper(to), phaseWord(wipe.in.style, false)});
+      // The church's organ comes in with the church.
+      if (to == "church") resumeMusic();
     }
     if (phase == Phase::in && t >= sideLength(wipe.in)) {
       end();

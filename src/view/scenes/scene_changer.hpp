@@ -23,6 +23,10 @@ struct SceneChangerHooks {
   // A mark's box in the stage's design space; none when it is not showing.
   std::function<std::optional<render::Rect>(const std::string&)> mark;
   std::function<render::TextureRef(const std::string&)> picture;
+  // A dark change stops the music under the cover (fading out over its
+  // seconds) and brings it back as the new scene shows (fading in).
+  std::function<void(double fadeOut)> pauseMusic;
+  std::function<void(double fadeIn)> resumeMusic;
 };
 
 class SceneChanger {
