@@ -105,7 +105,8 @@ test('the offline copy downloads, pauses and resumes, serves the game offline wi
     assert.deepEqual([facts.copyState, facts.copyPercent, facts.serviceWorker], ['ready', 100, 'in control']);
 
     // The browser's install offer is published, shown once on the player's word, and gone.
-    assert.equal(ready.installable, null);
+    // Chromium may make its own offer once the page qualifies (manifest, icons, worker); ours replaces it.
+    assert.ok([null, 'prompt'].includes(ready.installable), `installable: ${ready.installable}`);
     await page.evaluate(() => {
       const offer = new Event('beforeinstallprompt', { cancelable: true });
       offer.prompt = async () => { globalThis.prompted = (globalThis.prompted ?? 0) + 1; };

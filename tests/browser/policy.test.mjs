@@ -4,7 +4,7 @@
 // error in the console, no preload left unused and no file missing.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { screenIs, tapUntil, errorsOf } from './game_driver.mjs';
@@ -50,9 +50,8 @@ test('the whole game runs under a policy without unsafe-eval: title, a new run, 
     assert.deepEqual(await page.evaluate(() => window.__violations), []);
     assert.deepEqual(errorsOf(b), []);
     assert.deepEqual(b.logs.filter((l) => /preloaded/.test(l)), [], 'the game module is preloaded as it is imported');
-    // The page's icons are there; the web manifest comes with the offline build.
-    const notYetBuilt = existsSync(join(root, 'dist/manifest.webmanifest')) ? [] : ['/manifest.webmanifest'];
-    assert.deepEqual(missing.filter((p) => !notYetBuilt.includes(p)), []);
+    // Everything the page asks for is there: its icons and its web manifest among them.
+    assert.deepEqual(missing, []);
   } finally {
     await b.close();
   }
