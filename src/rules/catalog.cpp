@@ -40,7 +40,7 @@ double SymbolDef::sum(Word w) const {
 
 namespace {
 template <class T>
-const T* find(const std::vector<T>& list, const std::map<std::string, std::size_t>& index,
+const T* find(const std::vector<T>& list, const std::unordered_map<std::string, std::size_t>& index,
               const std::string& id) {
   auto it = index.find(id);
   return it == index.end() ? nullptr : &list[it->second];

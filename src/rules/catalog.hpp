@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rules/modifiers.hpp"
@@ -204,7 +205,7 @@ struct Catalog {
   void index();
 
  private:
-  std::map<std::string, std::size_t> symbolIndex_, rarityIndex_, suitIndex_, trophyIndex_;
+  std::unordered_map<std::string, std::size_t> symbolIndex_, rarityIndex_, suitIndex_, trophyIndex_;
 };
 
 using CatalogPtr = std::shared_ptr<const Catalog>;

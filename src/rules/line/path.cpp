@@ -13,8 +13,13 @@ int sign(int x) { return (x > 0) - (x < 0); }
 }  // namespace
 
 Path sortedByReel(Path path, MachineSize machine) {
-  std::stable_sort(path.begin(), path.end(),
-                   [&](int a, int b) { return reelOf(a, machine) < reelOf(b, machine); });
+  // An insertion sort: stable, and a path is a few cells long.
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    int cell = path[i];
+    std::size_t j = i;
+    for (; j > 0 && reelOf(cell, machine) < reelOf(path[j - 1], machine); --j) path[j] = path[j - 1];
+    path[j] = cell;
+  }
   return path;
 }
 
