@@ -41,8 +41,9 @@ struct Parts {
   bool keep;
   std::vector<LedgerEntry> list;
   void add(const char* id, char op, double n) {
-    if (keep) list.push_back({id, op, n});
+    if (keep) push(id, op, n);
   }
+  void push(const char* id, char op, double n) { list.push_back({id, op, n}); }
 };
 
 class Scorer {
@@ -161,12 +162,13 @@ class Scorer {
     return n;
   }
 
-  std::optional<std::string> statOf(const SymbolDef& d) const {
+  // The name of the suit's stat when the symbol makes it, or null.
+  const std::string* statOf(const SymbolDef& d) const {
     const SuitDef* suit = catalog_.suit(d.suit);
-    if (!suit || !suit->stat || d.has(Word::Bloom)) return std::nullopt;
+    if (!suit || !suit->stat || d.has(Word::Bloom)) return nullptr;
     Word w = *suit->stat == "shoot" ? Word::Shoot : *suit->stat == "guard" ? Word::Guard : Word::Pays;
-    if (!d.has(w)) return std::nullopt;
-    return suit->stat;
+    if (!d.has(w)) return nullptr;
+    return &*suit->stat;
   }
 
   bool legendary(const SymbolDef& d) const { return d.rarity == "legendary"; }
@@ -376,7 +378,7 @@ class Scorer {
           }
       }
       bool star = dbl > 0 && !jinx && (sure || chance(dbl * mods_.luckX + aim + extra, fixed, rng));
-      double glass = (d.suit == "sin" || d.dust) ? 1 : mods_.fragileX;
+      double glass = (mods_.fragileX == 1 || d.suit == "sin" || d.dust) ? 1 : mods_.fragileX;  // 1 unless fragile
       double own = glass * (star ? 2 : 1);
       double breakChance = d.sum(Word::Brittle) + suitValue(mods_.brittle, copy.kind) + (p.wild ? mods_.brittleWilds : 0);
       bool brokeRoll = breakRoll(breakChance, rng);
@@ -397,7 +399,7 @@ class Scorer {
       double chainSym = ctx_.alone ? 1 : carried * heraldX * rally * othersF;
       double tierF = tapped ? 1 : tierMultiplier(tier);
       double m = chainSym * luckyMult * tierF * positionF * A;
-      std::optional<std::string> stat = statOf(d);
+      const std::string* stat = statOf(d);
       double boost = 0;
       if (stat && !tapped) {
         auto b = ctx_.buffs.find(uidKey);
@@ -537,7 +539,7 @@ class Scorer {
       }
       double cost = d.sum(Word::Hex);
       if (oddsMissed) cost += suitValue(mods_.misfire, p.suit);
-      if (d.rarity == "cursed" && mods_.idolShot > 0) {
+      if (mods_.idolShot > 0 && d.rarity == "cursed") {
         double r = roundHalfUp(mods_.idolShot * m * k);
         made.shoot += r;
         recordAdd(act, 0, "idol", r);
