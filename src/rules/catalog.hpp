@@ -43,8 +43,18 @@ struct SymbolDef {
 
   // Facts found once from the words.
   bool wild = false, dust = false, bonus = false, once = false, fleeting = false;
-  bool has(Word w) const;
-  double sum(Word w) const;  // the first arguments of every such word, added
+  // Read many times for every line scored, so kept inline.
+  bool has(Word w) const {
+    for (const auto& word : words)
+      if (word.word == w) return true;
+    return false;
+  }
+  double sum(Word w) const {  // the first arguments of every such word, added
+    double total = 0;
+    for (const auto& word : words)
+      if (word.word == w) total += word.a;
+    return total;
+  }
 };
 
 struct RarityDef {

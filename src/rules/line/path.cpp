@@ -27,12 +27,19 @@ bool isLineShape(const Path& path, MachineSize machine) {
   if (static_cast<int>(path.size()) != machine.reels) return false;
   for (int cell : path)
     if (!inside(cell, machine)) return false;
-  Path sorted = sortedByReel(path, machine);
-  for (int i = 0; i < machine.reels; ++i) {
-    if (reelOf(sorted[static_cast<std::size_t>(i)], machine) != i) return false;
-    if (i > 0 && std::abs(rowOf(sorted[static_cast<std::size_t>(i)], machine) -
-                          rowOf(sorted[static_cast<std::size_t>(i - 1)], machine)) > 1)
-      return false;
+  // Read in reel order without sorting a copy: every search scores many lines.
+  auto rowOn = [&](int reel) {
+    int row = -1, found = 0;
+    for (int cell : path)
+      if (reelOf(cell, machine) == reel) row = rowOf(cell, machine), ++found;
+    return found == 1 ? row : -1;
+  };
+  int last = -1;
+  for (int reel = 0; reel < machine.reels; ++reel) {
+    int row = rowOn(reel);
+    if (row < 0) return false;
+    if (reel > 0 && std::abs(row - last) > 1) return false;
+    last = row;
   }
   return true;
 }

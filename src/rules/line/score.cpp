@@ -137,7 +137,7 @@ class Scorer {
           p.wild = d->wild || (mods_.ghost && d->dust) || (mods_.straight && oneRow_);
         }
       }
-      out.push_back(p);
+      out.push_back(std::move(p));
     }
     return out;
   }
