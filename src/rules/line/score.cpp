@@ -20,6 +20,12 @@ const std::string& goldSuit() {
   return gold;
 }
 
+// The suit of a position that counts as empty.
+const std::string& noSuit() {
+  static const std::string none;
+  return none;
+}
+
 bool contains(const std::vector<int>& list, int x) { return std::find(list.begin(), list.end(), x) != list.end(); }
 
 // One position of the line as the pass sees it.
@@ -27,7 +33,8 @@ struct Position {
   int slot = -1;
   const SymbolInstance* copy = nullptr;  // the copy in the cell, Dust included
   const SymbolDef* def = nullptr;        // null when the position counts as empty
-  std::string suit;                      // effective suit
+  const std::string* suitId = &noSuit();  // effective suit, the catalog's own text
+  const std::string& suit() const { return *suitId; }
   bool wild = false;
   bool dustCopy = false;  // the cell holds Dust (fired or not)
 };
@@ -133,7 +140,7 @@ class Scorer {
         p.dustCopy = d && d->dust;
         if (d && (!d->dust || mods_.ghost)) {
           p.def = d;
-          p.suit = mods_.midas ? goldSuit() : d->suit;
+          p.suitId = mods_.midas ? &goldSuit() : &d->suit;
           p.wild = d->wild || (mods_.ghost && d->dust) || (mods_.straight && oneRow_);
         }
       }
@@ -143,7 +150,7 @@ class Scorer {
   }
 
   bool matches(const Position& a, const Position& b) const {
-    return a.def && b.def && (a.wild || b.wild || suitsMatch(mods_, a.suit, b.suit));
+    return a.def && b.def && (a.wild || b.wild || suitsMatch(mods_, a.suit(), b.suit()));
   }
 
   // Other cells of the grid with a copy of the suit or a wild (every copy for a wild position).
@@ -157,7 +164,7 @@ class Scorer {
         ++n;
         continue;
       }
-      if (d->wild || suitsMatch(mods_, mods_.midas ? goldSuit() : d->suit, p.suit)) ++n;
+      if (d->wild || suitsMatch(mods_, mods_.midas ? goldSuit() : d->suit, p.suit())) ++n;
     }
     return n;
   }
@@ -215,7 +222,7 @@ class Scorer {
       const Position& p = pos[static_cast<std::size_t>(i)];
       if (!p.def) continue;
       int tier = p.copy->tierNumber();
-      if (!mods_.suitRespin.empty()) suits.insert(p.suit);  // only a suit's respins read them
+      if (!mods_.suitRespin.empty()) suits.insert(p.suit());  // only a suit's respins read them
       for (const auto& w : p.def->words) {
         switch (w.word) {
           case Word::Bridge: bridge = true; break;
@@ -228,7 +235,7 @@ class Scorer {
           default: break;
         }
       }
-      if (suitValue(mods_.suitSure, p.suit) > 0) sure = true;
+      if (suitValue(mods_.suitSure, p.suit()) > 0) sure = true;
     }
     std::set<int> hit;  // positions a bite or wreck breaks
     for (int i = 0; i < n; ++i) {
@@ -254,7 +261,7 @@ class Scorer {
       bool all = true;
       for (const auto& p : pos) {
         all = all && p.def;
-        if (p.def) distinct.insert(p.suit);
+        if (p.def) distinct.insert(p.suit());
       }
       if (all && static_cast<int>(distinct.size()) == n) flush = mods_.flushX * n;
     }
@@ -298,13 +305,13 @@ class Scorer {
       std::string uidKey = std::to_string(copy.uid);
       bool tapped = d.has(Word::Vein) && contains(ctx_.spent, copy.uid);
 
-      if (chainCount > 0 && (p.wild || !chainSuit || suitsMatch(mods_, p.suit, *chainSuit))) {
+      if (chainCount > 0 && (p.wild || !chainSuit || suitsMatch(mods_, p.suit(), *chainSuit))) {
         ++chainCount;
       } else {
         chainCount = 1;
         chainSuit.reset();
       }
-      if (!p.wild && !chainSuit) chainSuit = p.suit;
+      if (!p.wild && !chainSuit) chainSuit = p.suit();
 
       // The grid's cells that count with this one: counted only when something reads them.
       std::optional<int> counted;
@@ -313,19 +320,19 @@ class Scorer {
         return *counted;
       };
       int kinCount = 0;
-      if (suitValue(mods_.wideKin, p.suit) > 0) {
+      if (suitValue(mods_.wideKin, p.suit()) > 0) {
         kinCount = board();
       } else {
         for (int j = 0; j < n; ++j)
           if (j != i && matches(p, pos[static_cast<std::size_t>(j)])) ++kinCount;
       }
-      if (suitValue(mods_.gang, p.suit) > 0)
+      if (suitValue(mods_.gang, p.suit()) > 0)
         for (int j = 0; j < n; ++j)
           if (j != i && pos[static_cast<std::size_t>(j)].def && pos[static_cast<std::size_t>(j)].wild) ++kinCount;
       int others = 0;
       for (int j = 0; j < n; ++j)
-        if (j != i && pos[static_cast<std::size_t>(j)].def && pos[static_cast<std::size_t>(j)].suit != p.suit) ++others;
-      double partners = suitValue(mods_.partner, p.suit) * others;
+        if (j != i && pos[static_cast<std::size_t>(j)].def && pos[static_cast<std::size_t>(j)].suit() != p.suit()) ++others;
+      double partners = suitValue(mods_.partner, p.suit()) * others;
 
       // Base addition, added up in ledger order.
       Parts baseParts(ctx_.explain);
@@ -335,12 +342,12 @@ class Scorer {
         baseParts.add(id, '+', n);
       };
       addBase("grown", static_cast<double>(copy.bonus));
-      addBase("suit", suitValue(mods_.suitBoost, p.suit));
+      addBase("suit", suitValue(mods_.suitBoost, p.suit()));
       addBase("primed", static_cast<double>(ctx_.primed));
       addBase("haunt", -static_cast<double>(ctx_.beguiled));
       addBase("saw", mods_.saw * ctx_.sawn);
       addBase("wagon", mods_.wagon * ctx_.emptySlots);
-      double posseX = suitValue(mods_.suitPosse, p.suit) + mods_.posseAll;
+      double posseX = suitValue(mods_.suitPosse, p.suit()) + mods_.posseAll;
       addBase("posse", posseX * (posseX == 0 ? 0 : board()));
       for (const auto& w : d.words) {
         if (w.word == Word::Vein && !tapped) {
@@ -353,10 +360,10 @@ class Scorer {
         }
       }
       double edge = 0;
-      if (double a = suitValue(mods_.armorShot, p.suit); a > 0) edge += std::floor(ctx_.armor / a);
-      edge += suitValue(mods_.boneyard, p.suit) * ctx_.burnt;
-      if (double g = suitValue(mods_.gilded, p.suit); g > 0) edge += std::floor(ctx_.coins / g);
-      double extra = (i == 0 ? suitValue(mods_.firstAim, p.suit) : 0) + (i == n - 1 ? suitValue(mods_.lastAim, p.suit) : 0);
+      if (double a = suitValue(mods_.armorShot, p.suit()); a > 0) edge += std::floor(ctx_.armor / a);
+      edge += suitValue(mods_.boneyard, p.suit()) * ctx_.burnt;
+      if (double g = suitValue(mods_.gilded, p.suit()); g > 0) edge += std::floor(ctx_.coins / g);
+      double extra = (i == 0 ? suitValue(mods_.firstAim, p.suit()) : 0) + (i == n - 1 ? suitValue(mods_.lastAim, p.suit()) : 0);
       bool fixed = ctx_.fixedLuck && ctx_.fixedLuck->count(p.slot);
 
       // Chances.
@@ -373,7 +380,7 @@ class Scorer {
       if (oddsIn) {
         for (const auto& w : d.words)
           if (w.word == Word::Odds) {
-            double lx = suitValue(mods_.luckyX, p.suit);
+            double lx = suitValue(mods_.luckyX, p.suit());
             luckyMult *= lx > 0 ? lx : w.b;
           }
       }
@@ -391,11 +398,11 @@ class Scorer {
             multiplyOthers *= multiplyF[static_cast<std::size_t>(j)];
           }
       othersF = shatterOthers * multiplyOthers;
-      double center = (n % 2 == 1 && i == n / 2) ? suitValue(mods_.centerX, p.suit, 1) : 1;
+      double center = (n % 2 == 1 && i == n / 2) ? suitValue(mods_.centerX, p.suit(), 1) : 1;
       double bullet = mods_.bullet > 0 ? mods_.bullet : 1;
       double fuse = d.once ? mods_.fuseX : 1;
       double positionF = center * bullet * fuse;
-      double heraldX = (herald && herald->first != p.suit) ? herald->second : 1;
+      double heraldX = (herald && herald->first != p.suit()) ? herald->second : 1;
       double chainSym = ctx_.alone ? 1 : carried * heraldX * rally * othersF;
       double tierF = tapped ? 1 : tierMultiplier(tier);
       double m = chainSym * luckyMult * tierF * positionF * A;
@@ -440,7 +447,7 @@ class Scorer {
       act.tierFactor = tierF;
       act.glass = glass;
       act.ownFactor = own;
-      act.suit = p.suit;
+      act.suit = p.suit();
       act.legendary = legendary(d);
 
       Figures made;
@@ -515,12 +522,12 @@ class Scorer {
         made.shoot += r;
         recordAdd(act, 0, "spice", r);
       }
-      if (double pct = suitValue(mods_.suitBankroll, p.suit); pct > 0) {
+      if (double pct = suitValue(mods_.suitBankroll, p.suit()); pct > 0) {
         double r = roundHalfUp(std::floor(ctx_.coins * pct / 100) * m * k);
         made.shoot += r;
         recordAdd(act, 0, "lode", r);
       }
-      if (double b = suitValue(mods_.bullion, p.suit); b > 0 && made.pays > 0) {
+      if (double b = suitValue(mods_.bullion, p.suit()); b > 0 && made.pays > 0) {
         double r = roundHalfUp(made.pays * b * k);
         made.shoot += r;
         recordAdd(act, 0, "bullion", r);
@@ -531,14 +538,14 @@ class Scorer {
         record(act, 2, {{"midas", '=', 0}}, 0);
         made.pays = 0;
       }
-      if (hasPrevious && (d.has(Word::Mimic) || suitValue(mods_.suitMimic, p.suit) > 0)) {
+      if (hasPrevious && (d.has(Word::Mimic) || suitValue(mods_.suitMimic, p.suit()) > 0)) {
         made.shoot += previous.shoot;
         made.guard += previous.guard;
         made.pays += previous.pays;
         for (int a = 0; a < 3; ++a) recordAdd(act, a, "mimic", previous.of(a));
       }
       double cost = d.sum(Word::Hex);
-      if (oddsMissed) cost += suitValue(mods_.misfire, p.suit);
+      if (oddsMissed) cost += suitValue(mods_.misfire, p.suit());
       if (mods_.idolShot > 0 && d.rarity == "cursed") {
         double r = roundHalfUp(mods_.idolShot * m * k);
         made.shoot += r;
@@ -562,11 +569,11 @@ class Scorer {
       made.guard *= own;
       made.pays *= own;
       act.amounts = made;
-      out.rebate += static_cast<int>(suitValue(mods_.rebate, p.suit));
+      out.rebate += static_cast<int>(suitValue(mods_.rebate, p.suit()));
       act.lucky = oddsIn || (star && made.any()) || d.has(Word::Gore);
-      act.next = static_cast<int>(d.sum(Word::Next) + suitValue(mods_.prime, p.suit));
+      act.next = static_cast<int>(d.sum(Word::Next) + suitValue(mods_.prime, p.suit()));
       act.respin = static_cast<int>(d.sum(Word::Respin));
-      act.grows = static_cast<int>(d.sum(Word::Grows) + suitValue(mods_.suitGrows, p.suit));
+      act.grows = static_cast<int>(d.sum(Word::Grows) + suitValue(mods_.suitGrows, p.suit()));
       act.burnt = d.once;
       act.broke = (shatterLine && !act.legendary) || brokeRoll || (hit.count(i) && !act.legendary);
       out.hex += act.hex;
@@ -577,11 +584,11 @@ class Scorer {
       carried = 1;
       for (const auto& w : d.words)
         if (w.word == Word::Boost) carried *= w.a;
-      if (double h = suitValue(mods_.herald, p.suit); h > 0) herald = std::make_pair(p.suit, h);
+      if (double h = suitValue(mods_.herald, p.suit()); h > 0) herald = std::make_pair(p.suit(), h);
       else herald.reset();
       for (const auto& w : d.words)
         if (w.word == Word::Rally) rally *= w.a;
-      if (double r = suitValue(mods_.suitRally, p.suit); r > 0) rally *= r;
+      if (double r = suitValue(mods_.suitRally, p.suit()); r > 0) rally *= r;
       previous = made;
       hasPrevious = true;
     }
@@ -658,8 +665,8 @@ class Scorer {
       }
       any = true;
       if (p.wild) continue;
-      if (!suit) suit = p.suit;
-      else if (!suitsMatch(mods_, p.suit, *suit)) return false;
+      if (!suit) suit = p.suit();
+      else if (!suitsMatch(mods_, p.suit(), *suit)) return false;
     }
     return any;
   }
