@@ -104,14 +104,13 @@ struct LinePreview {
 std::optional<LinePreview> linePreview(const Run& run, const Path& path, const Catalog& catalog);
 
 // Previews of many lines on one board: the scoring context, the charge size
-// and the grid as the player sees it are worked out once for all of them (a
-// search for the best line previews every line). Each preview equals
-// linePreview's. The run must outlive the previewer.
+// and the grid as the player sees it, with its symbols, are worked out once
+// for all of them (a search for the best line previews every line). Each
+// preview equals linePreview's. The run must outlive the previewer.
 class LinePreviewer {
  public:
   LinePreviewer(const Run& run, const Catalog& catalog);
   std::optional<LinePreview> preview(const Path& path) const;
-  const Modifiers& mods() const { return ctx_.mods; }
 
  private:
   const Run& run_;
