@@ -643,6 +643,15 @@ class Scorer {
     return out;
   }
 
+  // Whether the path is a line shape, found once for both passes.
+  bool lineShape() const {
+    if (!lineShape_) {
+      int reels = rows_ > 0 ? static_cast<int>(grid_.size()) / rows_ : 0;
+      lineShape_ = isLineShape(sorted_, {reels, rows_});
+    }
+    return *lineShape_;
+  }
+
   bool breakRoll(double chance, RandomHolder* rng) const {
     if (chance >= 100) return true;
     if (chance <= 0) return false;
@@ -652,10 +661,7 @@ class Scorer {
 
   bool completeChain(const std::vector<Position>& pos, bool bridge) const {
     if (pos.empty() || mods_.bullet > 0) return false;
-    if (!ctx_.group) {
-      int reels = rows_ > 0 ? static_cast<int>(grid_.size()) / rows_ : 0;
-      if (!isLineShape(sorted_, {reels, rows_})) return false;
-    }
+    if (!ctx_.group && !lineShape()) return false;
     std::optional<std::string> suit;
     bool any = false;
     for (const auto& p : pos) {
@@ -733,7 +739,8 @@ class Scorer {
   const CellDefs& defs_;
   std::vector<int> sorted_;
   bool oneRow_ = false;
-  bool jackpots_ = false;  // a symbol on the grid pays for pairs and trips of its kind
+  bool jackpots_ = false;  // a symbol on the line pays for pairs and trips of its kind
+  mutable std::optional<bool> lineShape_;
   double extraShoot_ = 0, cutGuardTotal_ = 0;
 };
 
