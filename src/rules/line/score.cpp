@@ -50,7 +50,8 @@ struct Parts {
   void add(const char* id, char op, double n) {
     if (keep) push(id, op, n);
   }
-  void push(const char* id, char op, double n) { list.push_back({id, op, n}); }
+  // Out of line, so that add stays a test the compiler inlines.
+  [[gnu::noinline]] void push(const char* id, char op, double n) { list.push_back({id, op, n}); }
 };
 
 class Scorer {
@@ -215,7 +216,11 @@ class Scorer {
     // Line facts.
     bool bridge = mods_.bridge, sure = mods_.sureAll, jinx = false;
     double aim = 0, dbl = 0;
-    std::vector<double> shatterF(static_cast<std::size_t>(n), 1), multiplyF(static_cast<std::size_t>(n), 1);
+    // Each position's pickaxe (shatter) and multiplier factors on the others, in one list.
+    struct OnOthers {
+      double shatter = 1, multiply = 1;
+    };
+    std::vector<OnOthers> onOthers(static_cast<std::size_t>(n));
     std::set<std::string> suits;
     bool shatterLine = false;
     for (int i = 0; i < n; ++i) {
@@ -230,8 +235,8 @@ class Scorer {
           case Word::Jinx: jinx = true; break;
           case Word::Aim: aim += stepped(w, tier); break;
           case Word::Double: dbl += stepped(w, tier); break;
-          case Word::Shatter: shatterF[static_cast<std::size_t>(i)] *= stepped(w, tier); shatterLine = true; break;
-          case Word::Multiply: multiplyF[static_cast<std::size_t>(i)] *= w.a; break;
+          case Word::Shatter: onOthers[static_cast<std::size_t>(i)].shatter *= stepped(w, tier); shatterLine = true; break;
+          case Word::Multiply: onOthers[static_cast<std::size_t>(i)].multiply *= w.a; break;
           default: break;
         }
       }
@@ -394,8 +399,8 @@ class Scorer {
       if (!d.bonus)
         for (int j = 0; j < n; ++j)
           if (j != i) {
-            shatterOthers *= shatterF[static_cast<std::size_t>(j)];
-            multiplyOthers *= multiplyF[static_cast<std::size_t>(j)];
+            shatterOthers *= onOthers[static_cast<std::size_t>(j)].shatter;
+            multiplyOthers *= onOthers[static_cast<std::size_t>(j)].multiply;
           }
       othersF = shatterOthers * multiplyOthers;
       double center = (n % 2 == 1 && i == n / 2) ? suitValue(mods_.centerX, p.suit(), 1) : 1;
@@ -840,13 +845,23 @@ std::optional<std::vector<const std::string*>> chargeSuits(const std::vector<Cha
   return given;
 }
 
+// Whether the suits chargeSuits would give all match, without listing them.
+bool chargeSuitsMatch(const std::vector<ChainCell>& cells, const Modifiers& mods, const std::string& blank) {
+  auto given = [&](const ChainCell& c) -> const std::string* { return !c.def ? &blank : c.wild ? nullptr : c.suit; };
+  for (const auto& x : cells)
+    if (const std::string* a = given(x))
+      for (const auto& y : cells)
+        if (const std::string* b = given(y); b && !suitsMatch(mods, *a, *b)) return false;
+  return true;
+}
+
 bool chargeChainOf(const std::vector<ChainCell>& cells, bool oneRow, const Modifiers& mods, const std::string& blank) {
   if (mods.straight && oneRow) {
     for (const auto& c : cells)
       if (!c.def) return false;
     return !cells.empty();
   }
-  return chargeSuits(cells, mods, blank).has_value();
+  return chargeSuitsMatch(cells, mods, blank);
 }
 
 bool chargeChainOn(const CellDefs& defs, const Path& path, int rows, const Modifiers& mods, const std::string& blank) {
