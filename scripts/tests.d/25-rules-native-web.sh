@@ -50,6 +50,9 @@ same() {
 same sim-mixed "$work/none" sim --runs 100 --seed 1
 same sim-heat3-json "$work/none" sim --runs 30 --seed 20261214 --heat 3 --json
 same sim-negative-seed "$work/none" sim --runs 20 --seed -77 --gunslinger random
+# The acceptance run at a second seed: a thousand runs, none of them stuck.
+same sim-seed2 "$work/none" sim --runs 1000 --seed 2
+grep -qx 'faults: 0' "$work/sim-seed2.native" || { echo "FAIL sim-seed2: a run got stuck"; grep -A5 '^faults' "$work/sim-seed2.native"; failed=1; }
 
 # Every gunslinger's bonus game in a scripted fight against Greed, printing
 # each event, the run saved and loaded back every few steps (so in the middle

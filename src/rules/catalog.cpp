@@ -25,22 +25,9 @@ Word wordFromName(const std::string& name) {
   return it == names.end() ? Word::Unknown : it->second;
 }
 
-bool SymbolDef::has(Word w) const {
-  for (const auto& word : words)
-    if (word.word == w) return true;
-  return false;
-}
-
-double SymbolDef::sum(Word w) const {
-  double total = 0;
-  for (const auto& word : words)
-    if (word.word == w) total += word.a;
-  return total;
-}
-
 namespace {
 template <class T>
-const T* find(const std::vector<T>& list, const std::map<std::string, std::size_t>& index,
+const T* find(const std::vector<T>& list, const std::unordered_map<std::string, std::size_t>& index,
               const std::string& id) {
   auto it = index.find(id);
   return it == index.end() ? nullptr : &list[it->second];

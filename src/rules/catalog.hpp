@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rules/modifiers.hpp"
@@ -42,8 +43,18 @@ struct SymbolDef {
 
   // Facts found once from the words.
   bool wild = false, dust = false, bonus = false, once = false, fleeting = false;
-  bool has(Word w) const;
-  double sum(Word w) const;  // the first arguments of every such word, added
+  // Read many times for every line scored, so kept inline.
+  bool has(Word w) const {
+    for (const auto& word : words)
+      if (word.word == w) return true;
+    return false;
+  }
+  double sum(Word w) const {  // the first arguments of every such word, added
+    double total = 0;
+    for (const auto& word : words)
+      if (word.word == w) total += word.a;
+    return total;
+  }
 };
 
 struct RarityDef {
@@ -213,7 +224,7 @@ struct Catalog {
   void index();
 
  private:
-  std::map<std::string, std::size_t> symbolIndex_, rarityIndex_, suitIndex_, trophyIndex_;
+  std::unordered_map<std::string, std::size_t> symbolIndex_, rarityIndex_, suitIndex_, trophyIndex_;
 };
 
 using CatalogPtr = std::shared_ptr<const Catalog>;

@@ -13,6 +13,7 @@ using SuitMap = content::SuitMap;
 
 // A suit-keyed value, or `fallback` when the map has no entry for the suit.
 inline double suitValue(const SuitMap& map, const std::string& suit, double fallback = 0) {
+  if (map.empty()) return fallback;  // most maps are: few charms set them
   auto it = map.find(suit);
   return it == map.end() ? fallback : it->second;
 }

@@ -377,6 +377,10 @@ TEST(Paths, LineShapesAndBuilding) {
   EXPECT_TRUE(isLineShape({6, 4, 0}, m));   // right to left, scored sorted
   EXPECT_FALSE(isLineShape({0, 5, 6}, m));  // a jump of two rows
   EXPECT_FALSE(isLineShape({0, 3}, m));
+  EXPECT_FALSE(isLineShape({0, 1, 6}, m));  // two cells on the first reel, none on the second
+  EXPECT_FALSE(isLineShape({3, 4, 6}, m));  // the same in the middle, out of order
+  EXPECT_FALSE(isLineShape({0, 3, 9}, m));  // a cell off the grid
+  EXPECT_TRUE(isLineShape({5, 1, 7}, m));   // in any order, each reel once
   Path p = extendPath({}, 0, m, true);
   p = extendPath(p, 4, m, true);
   EXPECT_EQ(p, (Path{0, 4}));

@@ -16,8 +16,9 @@ namespace {
 std::optional<Path> bestLine(const Run& run, const Catalog& catalog) {
   std::optional<Path> best;
   int bestValue = -1;
+  LinePreviewer previews(run, catalog);
   for (const Path& line : allLines({run.reels, run.rows})) {
-    auto preview = linePreview(run, line, catalog);
+    auto preview = previews.preview(line);
     if (!preview) continue;
     int value = preview->totals.shoot + preview->totals.pays + preview->totals.guard / 2;
     if (value > bestValue) {

@@ -179,13 +179,13 @@ void FightActions::drawCoinLine() {
   const Run& run = *flow_.session_.game().getState()->run;
   if (run.phase != "line" || !flow_.ui().line.empty()) return;
   if (std::none_of(run.grid.begin(), run.grid.end(), [](const Cell& c) { return c && c->coinValue; })) return;
-  Modifiers mods = modifiersOf(run, catalog);
+  LinePreviewer previews(run, catalog);
   std::optional<Path> best;
   int most = -1;
   for (const Path& path : allLines({run.reels, run.rows})) {
-    if (!isValidLine(run, path, catalog, mods)) continue;
-    auto preview = linePreview(run, path, catalog);
-    int pays = preview ? preview->totals.pays : 0;
+    auto preview = previews.preview(path);
+    if (!preview) continue;
+    int pays = preview->totals.pays;
     if (pays > most) {
       most = pays;
       best = path;

@@ -4,16 +4,33 @@
 
 namespace jamboree::rules {
 
+// Objects are filled key by key: a fight writes one for every act of every
+// line, and a braced list builds each pair as an array first.
 Json figuresToJson(const Figures& f) {
-  return Json{{"shoot", stored::numberJson(f.shoot)}, {"guard", stored::numberJson(f.guard)},
-              {"pays", stored::numberJson(f.pays)}};
+  Json o = Json::object();
+  o["shoot"] = stored::numberJson(f.shoot);
+  o["guard"] = stored::numberJson(f.guard);
+  o["pays"] = stored::numberJson(f.pays);
+  return o;
 }
 
 Json actToJson(const Act& act) {
-  Json o{{"slot", act.slot},     {"uid", act.uid},     {"kind", act.kind},   {"amounts", figuresToJson(act.amounts)},
-         {"chain", act.chain},   {"mult", stored::numberJson(act.mult)},     {"lucky", act.lucky},
-         {"hex", act.hex},       {"next", act.next},   {"respin", act.respin}, {"grows", act.grows},
-         {"burnt", act.burnt},   {"broke", act.broke}, {"back", act.back},   {"gored", act.gored}};
+  Json o = Json::object();
+  o["slot"] = act.slot;
+  o["uid"] = act.uid;
+  o["kind"] = act.kind;
+  o["amounts"] = figuresToJson(act.amounts);
+  o["chain"] = act.chain;
+  o["mult"] = stored::numberJson(act.mult);
+  o["lucky"] = act.lucky;
+  o["hex"] = act.hex;
+  o["next"] = act.next;
+  o["respin"] = act.respin;
+  o["grows"] = act.grows;
+  o["burnt"] = act.burnt;
+  o["broke"] = act.broke;
+  o["back"] = act.back;
+  o["gored"] = act.gored;
   if (act.why) o["why"] = ledgerToJson(*act.why);
   return o;
 }

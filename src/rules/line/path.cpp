@@ -13,8 +13,13 @@ int sign(int x) { return (x > 0) - (x < 0); }
 }  // namespace
 
 Path sortedByReel(Path path, MachineSize machine) {
-  std::stable_sort(path.begin(), path.end(),
-                   [&](int a, int b) { return reelOf(a, machine) < reelOf(b, machine); });
+  // An insertion sort: stable, and a path is a few cells long.
+  for (std::size_t i = 1; i < path.size(); ++i) {
+    int cell = path[i];
+    std::size_t j = i;
+    for (; j > 0 && reelOf(cell, machine) < reelOf(path[j - 1], machine); --j) path[j] = path[j - 1];
+    path[j] = cell;
+  }
   return path;
 }
 
@@ -22,12 +27,19 @@ bool isLineShape(const Path& path, MachineSize machine) {
   if (static_cast<int>(path.size()) != machine.reels) return false;
   for (int cell : path)
     if (!inside(cell, machine)) return false;
-  Path sorted = sortedByReel(path, machine);
-  for (int i = 0; i < machine.reels; ++i) {
-    if (reelOf(sorted[static_cast<std::size_t>(i)], machine) != i) return false;
-    if (i > 0 && std::abs(rowOf(sorted[static_cast<std::size_t>(i)], machine) -
-                          rowOf(sorted[static_cast<std::size_t>(i - 1)], machine)) > 1)
-      return false;
+  // Read in reel order without sorting a copy: every search scores many lines.
+  auto rowOn = [&](int reel) {
+    int row = -1, found = 0;
+    for (int cell : path)
+      if (reelOf(cell, machine) == reel) row = rowOf(cell, machine), ++found;
+    return found == 1 ? row : -1;
+  };
+  int last = -1;
+  for (int reel = 0; reel < machine.reels; ++reel) {
+    int row = rowOn(reel);
+    if (row < 0) return false;
+    if (reel > 0 && std::abs(row - last) > 1) return false;
+    last = row;
   }
   return true;
 }

@@ -14,6 +14,18 @@ double roundHalfUp(double x) { return std::floor(x + 0.5); }
 
 const char* kActions[] = {"shoot", "guard", "pays"};
 
+// Midas's suit: every symbol reads as gold.
+const std::string& goldSuit() {
+  static const std::string gold = "gold";
+  return gold;
+}
+
+// The suit of a position that counts as empty.
+const std::string& noSuit() {
+  static const std::string none;
+  return none;
+}
+
 bool contains(const std::vector<int>& list, int x) { return std::find(list.begin(), list.end(), x) != list.end(); }
 
 // One position of the line as the pass sees it.
@@ -21,24 +33,40 @@ struct Position {
   int slot = -1;
   const SymbolInstance* copy = nullptr;  // the copy in the cell, Dust included
   const SymbolDef* def = nullptr;        // null when the position counts as empty
-  std::string suit;                      // effective suit
+  const std::string* suitId = &noSuit();  // effective suit, the catalog's own text
+  const std::string& suit() const { return *suitId; }
   bool wild = false;
   bool dustCopy = false;  // the cell holds Dust (fired or not)
 };
 
 double stepped(const SymbolWord& w, int tier) { return w.a + w.b * tier; }
 
+// The ledger parts of an amount, kept only when the score is explained: a
+// preview needs the amounts alone.
+struct Parts {
+  explicit Parts(bool keep) : keep(keep) {}
+  bool keep;
+  std::vector<LedgerEntry> list;
+  void add(const char* id, char op, double n) {
+    if (keep) push(id, op, n);
+  }
+  // Out of line, so that add stays a test the compiler inlines.
+  [[gnu::noinline]] void push(const char* id, char op, double n) { list.push_back({id, op, n}); }
+};
+
 class Scorer {
  public:
-  Scorer(const Grid& grid, const Path& path, int rows, const ScoreContext& ctx, const Catalog& catalog)
-      : grid_(grid), rows_(rows), ctx_(ctx), mods_(ctx.mods), catalog_(catalog) {
+  Scorer(const Grid& grid, const CellDefs& defs, const Path& path, int rows, const ScoreContext& ctx,
+         const Catalog& catalog)
+      : grid_(grid), rows_(rows), ctx_(ctx), mods_(ctx.mods), catalog_(catalog), defs_(defs) {
     int reels = rows > 0 ? static_cast<int>(grid.size()) / rows : 0;
     sorted_ = sortedByReel(path, {std::max(reels, 1), std::max(rows, 1)});
     oneRow_ = !sorted_.empty();
     for (int cell : sorted_) oneRow_ = oneRow_ && rows > 0 && cell % rows == sorted_[0] % rows;
-    // Each cell's symbol, looked up once for the whole scoring.
-    defs_.reserve(grid.size());
-    for (const auto& cell : grid) defs_.push_back(cell ? catalog.symbol(cell->kind) : nullptr);
+    for (int cell : sorted_) {
+      const SymbolDef* d = cell >= 0 && cell < static_cast<int>(defs_.size()) ? defs_[static_cast<std::size_t>(cell)] : nullptr;
+      jackpots_ = jackpots_ || (d && (d->has(Word::Jackpot) || d->has(Word::Lullaby)));
+    }
   }
 
   LineResult score() {
@@ -96,6 +124,7 @@ class Scorer {
 
   std::vector<Position> positions(const std::vector<int>& cells, const std::set<int>& gone) const {
     std::vector<Position> out;
+    out.reserve(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i) {
       Position p;
       p.slot = cells[i];
@@ -112,17 +141,17 @@ class Scorer {
         p.dustCopy = d && d->dust;
         if (d && (!d->dust || mods_.ghost)) {
           p.def = d;
-          p.suit = mods_.midas ? "gold" : d->suit;
+          p.suitId = mods_.midas ? &goldSuit() : &d->suit;
           p.wild = d->wild || (mods_.ghost && d->dust) || (mods_.straight && oneRow_);
         }
       }
-      out.push_back(p);
+      out.push_back(std::move(p));
     }
     return out;
   }
 
   bool matches(const Position& a, const Position& b) const {
-    return a.def && b.def && (a.wild || b.wild || suitsMatch(mods_, a.suit, b.suit));
+    return a.def && b.def && (a.wild || b.wild || suitsMatch(mods_, a.suit(), b.suit()));
   }
 
   // Other cells of the grid with a copy of the suit or a wild (every copy for a wild position).
@@ -136,18 +165,18 @@ class Scorer {
         ++n;
         continue;
       }
-      std::string suit = mods_.midas ? "gold" : d->suit;
-      if (d->wild || suitsMatch(mods_, suit, p.suit)) ++n;
+      if (d->wild || suitsMatch(mods_, mods_.midas ? goldSuit() : d->suit, p.suit())) ++n;
     }
     return n;
   }
 
-  std::optional<std::string> statOf(const SymbolDef& d) const {
+  // The name of the suit's stat when the symbol makes it, or null.
+  const std::string* statOf(const SymbolDef& d) const {
     const SuitDef* suit = catalog_.suit(d.suit);
-    if (!suit || !suit->stat || d.has(Word::Bloom)) return std::nullopt;
+    if (!suit || !suit->stat || d.has(Word::Bloom)) return nullptr;
     Word w = *suit->stat == "shoot" ? Word::Shoot : *suit->stat == "guard" ? Word::Guard : Word::Pays;
-    if (!d.has(w)) return std::nullopt;
-    return suit->stat;
+    if (!d.has(w)) return nullptr;
+    return &*suit->stat;
   }
 
   bool legendary(const SymbolDef& d) const { return d.rarity == "legendary"; }
@@ -181,19 +210,24 @@ class Scorer {
     LineResult out;
     std::vector<Position> pos = positions(cells, gone);
     int n = static_cast<int>(pos.size());
+    out.acts.reserve(pos.size());
     const double k = ctx_.betX;
 
     // Line facts.
     bool bridge = mods_.bridge, sure = mods_.sureAll, jinx = false;
     double aim = 0, dbl = 0;
-    std::vector<double> shatterF(static_cast<std::size_t>(n), 1), multiplyF(static_cast<std::size_t>(n), 1);
+    // Each position's pickaxe (shatter) and multiplier factors on the others, in one list.
+    struct OnOthers {
+      double shatter = 1, multiply = 1;
+    };
+    std::vector<OnOthers> onOthers(static_cast<std::size_t>(n));
     std::set<std::string> suits;
     bool shatterLine = false;
     for (int i = 0; i < n; ++i) {
       const Position& p = pos[static_cast<std::size_t>(i)];
       if (!p.def) continue;
       int tier = p.copy->tierNumber();
-      suits.insert(p.suit);
+      if (!mods_.suitRespin.empty()) suits.insert(p.suit());  // only a suit's respins read them
       for (const auto& w : p.def->words) {
         switch (w.word) {
           case Word::Bridge: bridge = true; break;
@@ -201,12 +235,12 @@ class Scorer {
           case Word::Jinx: jinx = true; break;
           case Word::Aim: aim += stepped(w, tier); break;
           case Word::Double: dbl += stepped(w, tier); break;
-          case Word::Shatter: shatterF[static_cast<std::size_t>(i)] *= stepped(w, tier); shatterLine = true; break;
-          case Word::Multiply: multiplyF[static_cast<std::size_t>(i)] *= w.a; break;
+          case Word::Shatter: onOthers[static_cast<std::size_t>(i)].shatter *= stepped(w, tier); shatterLine = true; break;
+          case Word::Multiply: onOthers[static_cast<std::size_t>(i)].multiply *= w.a; break;
           default: break;
         }
       }
-      if (suitValue(mods_.suitSure, p.suit) > 0) sure = true;
+      if (suitValue(mods_.suitSure, p.suit()) > 0) sure = true;
     }
     std::set<int> hit;  // positions a bite or wreck breaks
     for (int i = 0; i < n; ++i) {
@@ -232,7 +266,7 @@ class Scorer {
       bool all = true;
       for (const auto& p : pos) {
         all = all && p.def;
-        if (p.def) distinct.insert(p.suit);
+        if (p.def) distinct.insert(p.suit());
       }
       if (all && static_cast<int>(distinct.size()) == n) flush = mods_.flushX * n;
     }
@@ -276,56 +310,65 @@ class Scorer {
       std::string uidKey = std::to_string(copy.uid);
       bool tapped = d.has(Word::Vein) && contains(ctx_.spent, copy.uid);
 
-      if (chainCount > 0 && (p.wild || !chainSuit || suitsMatch(mods_, p.suit, *chainSuit))) {
+      if (chainCount > 0 && (p.wild || !chainSuit || suitsMatch(mods_, p.suit(), *chainSuit))) {
         ++chainCount;
       } else {
         chainCount = 1;
         chainSuit.reset();
       }
-      if (!p.wild && !chainSuit) chainSuit = p.suit;
+      if (!p.wild && !chainSuit) chainSuit = p.suit();
 
-      int board = boardCount(p);
+      // The grid's cells that count with this one: counted only when something reads them.
+      std::optional<int> counted;
+      auto board = [&] {
+        if (!counted) counted = boardCount(p);
+        return *counted;
+      };
       int kinCount = 0;
-      if (suitValue(mods_.wideKin, p.suit) > 0) {
-        kinCount = board;
+      if (suitValue(mods_.wideKin, p.suit()) > 0) {
+        kinCount = board();
       } else {
         for (int j = 0; j < n; ++j)
           if (j != i && matches(p, pos[static_cast<std::size_t>(j)])) ++kinCount;
       }
-      if (suitValue(mods_.gang, p.suit) > 0)
+      if (suitValue(mods_.gang, p.suit()) > 0)
         for (int j = 0; j < n; ++j)
           if (j != i && pos[static_cast<std::size_t>(j)].def && pos[static_cast<std::size_t>(j)].wild) ++kinCount;
       int others = 0;
       for (int j = 0; j < n; ++j)
-        if (j != i && pos[static_cast<std::size_t>(j)].def && pos[static_cast<std::size_t>(j)].suit != p.suit) ++others;
-      double partners = suitValue(mods_.partner, p.suit) * others;
+        if (j != i && pos[static_cast<std::size_t>(j)].def && pos[static_cast<std::size_t>(j)].suit() != p.suit()) ++others;
+      double partners = suitValue(mods_.partner, p.suit()) * others;
 
-      // Base addition, as ledger parts.
-      std::vector<LedgerEntry> baseParts{
-          {"grown", '+', static_cast<double>(copy.bonus)},
-          {"suit", '+', suitValue(mods_.suitBoost, p.suit)},
-          {"primed", '+', static_cast<double>(ctx_.primed)},
-          {"haunt", '+', -static_cast<double>(ctx_.beguiled)},
-          {"saw", '+', mods_.saw * ctx_.sawn},
-          {"wagon", '+', mods_.wagon * ctx_.emptySlots},
-          {"posse", '+', (suitValue(mods_.suitPosse, p.suit) + mods_.posseAll) * board}};
+      // Base addition, added up in ledger order.
+      Parts baseParts(ctx_.explain);
+      double base = 0;
+      auto addBase = [&](const char* id, double n) {
+        base += n;
+        baseParts.add(id, '+', n);
+      };
+      addBase("grown", static_cast<double>(copy.bonus));
+      addBase("suit", suitValue(mods_.suitBoost, p.suit()));
+      addBase("primed", static_cast<double>(ctx_.primed));
+      addBase("haunt", -static_cast<double>(ctx_.beguiled));
+      addBase("saw", mods_.saw * ctx_.sawn);
+      addBase("wagon", mods_.wagon * ctx_.emptySlots);
+      double posseX = suitValue(mods_.suitPosse, p.suit()) + mods_.posseAll;
+      addBase("posse", posseX * (posseX == 0 ? 0 : board()));
       for (const auto& w : d.words) {
         if (w.word == Word::Vein && !tapped) {
           auto v = ctx_.veins.find(uidKey);
-          baseParts.push_back({"vein", '+', v == ctx_.veins.end() ? 0.0 : v->second});
+          addBase("vein", v == ctx_.veins.end() ? 0.0 : v->second);
         } else if (w.word == Word::Kin) {
-          baseParts.push_back({"kin", '+', w.a * kinCount});
+          addBase("kin", w.a * kinCount);
         } else if (w.word == Word::Posse) {
-          baseParts.push_back({"posse", '+', w.a * board});
+          addBase("posse", w.a * board());
         }
       }
-      double base = 0;
-      for (const auto& e : baseParts) base += e.n;
       double edge = 0;
-      if (double a = suitValue(mods_.armorShot, p.suit); a > 0) edge += std::floor(ctx_.armor / a);
-      edge += suitValue(mods_.boneyard, p.suit) * ctx_.burnt;
-      if (double g = suitValue(mods_.gilded, p.suit); g > 0) edge += std::floor(ctx_.coins / g);
-      double extra = (i == 0 ? suitValue(mods_.firstAim, p.suit) : 0) + (i == n - 1 ? suitValue(mods_.lastAim, p.suit) : 0);
+      if (double a = suitValue(mods_.armorShot, p.suit()); a > 0) edge += std::floor(ctx_.armor / a);
+      edge += suitValue(mods_.boneyard, p.suit()) * ctx_.burnt;
+      if (double g = suitValue(mods_.gilded, p.suit()); g > 0) edge += std::floor(ctx_.coins / g);
+      double extra = (i == 0 ? suitValue(mods_.firstAim, p.suit()) : 0) + (i == n - 1 ? suitValue(mods_.lastAim, p.suit()) : 0);
       bool fixed = ctx_.fixedLuck && ctx_.fixedLuck->count(p.slot);
 
       // Chances.
@@ -342,12 +385,12 @@ class Scorer {
       if (oddsIn) {
         for (const auto& w : d.words)
           if (w.word == Word::Odds) {
-            double lx = suitValue(mods_.luckyX, p.suit);
+            double lx = suitValue(mods_.luckyX, p.suit());
             luckyMult *= lx > 0 ? lx : w.b;
           }
       }
       bool star = dbl > 0 && !jinx && (sure || chance(dbl * mods_.luckX + aim + extra, fixed, rng));
-      double glass = (d.suit == "sin" || d.dust) ? 1 : mods_.fragileX;
+      double glass = (mods_.fragileX == 1 || d.suit == "sin" || d.dust) ? 1 : mods_.fragileX;  // 1 unless fragile
       double own = glass * (star ? 2 : 1);
       double breakChance = d.sum(Word::Brittle) + suitValue(mods_.brittle, copy.kind) + (p.wild ? mods_.brittleWilds : 0);
       bool brokeRoll = breakRoll(breakChance, rng);
@@ -356,19 +399,19 @@ class Scorer {
       if (!d.bonus)
         for (int j = 0; j < n; ++j)
           if (j != i) {
-            shatterOthers *= shatterF[static_cast<std::size_t>(j)];
-            multiplyOthers *= multiplyF[static_cast<std::size_t>(j)];
+            shatterOthers *= onOthers[static_cast<std::size_t>(j)].shatter;
+            multiplyOthers *= onOthers[static_cast<std::size_t>(j)].multiply;
           }
       othersF = shatterOthers * multiplyOthers;
-      double center = (n % 2 == 1 && i == n / 2) ? suitValue(mods_.centerX, p.suit, 1) : 1;
+      double center = (n % 2 == 1 && i == n / 2) ? suitValue(mods_.centerX, p.suit(), 1) : 1;
       double bullet = mods_.bullet > 0 ? mods_.bullet : 1;
       double fuse = d.once ? mods_.fuseX : 1;
       double positionF = center * bullet * fuse;
-      double heraldX = (herald && herald->first != p.suit) ? herald->second : 1;
+      double heraldX = (herald && herald->first != p.suit()) ? herald->second : 1;
       double chainSym = ctx_.alone ? 1 : carried * heraldX * rally * othersF;
       double tierF = tapped ? 1 : tierMultiplier(tier);
       double m = chainSym * luckyMult * tierF * positionF * A;
-      std::optional<std::string> stat = statOf(d);
+      const std::string* stat = statOf(d);
       double boost = 0;
       if (stat && !tapped) {
         auto b = ctx_.buffs.find(uidKey);
@@ -376,27 +419,27 @@ class Scorer {
       }
 
       // The multiplier parts, for the ledger.
-      std::vector<LedgerEntry> multParts;
+      Parts multParts(ctx_.explain);
       if (!ctx_.alone) {
-        multParts.push_back({"boost", 'x', carried});
-        multParts.push_back({"eagle", 'x', heraldX});
-        multParts.push_back({"rally", 'x', rally});
-        multParts.push_back({"multiplier", 'x', multiplyOthers});
-        multParts.push_back({"pickaxe", 'x', shatterOthers});
+        multParts.add("boost", 'x', carried);
+        multParts.add("eagle", 'x', heraldX);
+        multParts.add("rally", 'x', rally);
+        multParts.add("multiplier", 'x', multiplyOthers);
+        multParts.add("pickaxe", 'x', shatterOthers);
       }
-      multParts.push_back({"lucky", 'x', luckyMult});
-      multParts.push_back({"tier", 'x', tierF});
-      multParts.push_back({"center", 'x', center});
-      multParts.push_back({"bullet", 'x', bullet});
-      multParts.push_back({"fuse", 'x', fuse});
-      multParts.push_back({"flush", 'x', flush});
-      multParts.push_back({"cascade", 'x', ctx_.comboX});
-      multParts.push_back({"chain", 'x', chainX});
+      multParts.add("lucky", 'x', luckyMult);
+      multParts.add("tier", 'x', tierF);
+      multParts.add("center", 'x', center);
+      multParts.add("bullet", 'x', bullet);
+      multParts.add("fuse", 'x', fuse);
+      multParts.add("flush", 'x', flush);
+      multParts.add("cascade", 'x', ctx_.comboX);
+      multParts.add("chain", 'x', chainX);
       if (back) {
-        multParts.push_back({"charms", 'x', mods_.lineX});
-        multParts.push_back({"mirror", 'x', mods_.mirrorPct / 100});
+        multParts.add("charms", 'x', mods_.lineX);
+        multParts.add("mirror", 'x', mods_.mirrorPct / 100);
       } else {
-        multParts.push_back({"charms", 'x', lineX});
+        multParts.add("charms", 'x', lineX);
       }
 
       Act act;
@@ -409,20 +452,20 @@ class Scorer {
       act.tierFactor = tierF;
       act.glass = glass;
       act.ownFactor = own;
-      act.suit = p.suit;
+      act.suit = p.suit();
       act.legendary = legendary(d);
 
       Figures made;
       auto contribute = [&](int action, double value, const std::string& valueId, double additions,
-                            const std::vector<LedgerEntry>& addParts) {
+                            const Parts& addParts) {
         double betK = action == 2 ? 1 : k;
         double result = std::max(0.0, roundHalfUp((value + base + additions) * m * betK));
         made.of(action) += result;
         if (ctx_.explain) {
           std::vector<LedgerEntry> parts{{valueId, '+', value}};
-          parts.insert(parts.end(), baseParts.begin(), baseParts.end());
-          parts.insert(parts.end(), addParts.begin(), addParts.end());
-          parts.insert(parts.end(), multParts.begin(), multParts.end());
+          parts.insert(parts.end(), baseParts.list.begin(), baseParts.list.end());
+          parts.insert(parts.end(), addParts.list.begin(), addParts.list.end());
+          parts.insert(parts.end(), multParts.list.begin(), multParts.list.end());
           if (action != 2) parts.push_back({"bet", 'x', k});
           record(act, action, parts, result);
         }
@@ -449,7 +492,7 @@ class Scorer {
             break;
           case Word::Harvest:
             action = 2;
-            value = w.a * (1 + board);
+            value = w.a * (1 + board());
             break;
           default:
             break;
@@ -457,16 +500,16 @@ class Scorer {
         if (action < 0) continue;
         bool isStat = stat && *stat == kActions[action];
         double additions = isStat ? boost : 0;
-        std::vector<LedgerEntry> addParts;
+        Parts addParts(ctx_.explain);
         if (action == 0) {
           additions += edge + mods_.sharpen;
-          addParts.push_back({"edge", '+', edge});
-          addParts.push_back({"sharpen", '+', mods_.sharpen});
+          addParts.add("edge", '+', edge);
+          addParts.add("sharpen", '+', mods_.sharpen);
         } else if (action == 2) {
           additions += partners;
-          addParts.push_back({"partners", '+', partners});
+          addParts.add("partners", '+', partners);
         }
-        if (isStat) addParts.push_back({"buff", '+', boost});
+        if (isStat) addParts.add("buff", '+', boost);
         contribute(action, value, "base", additions, addParts);
       }
       if (edge > 0 && !d.has(Word::Shoot) && !d.has(Word::Bankroll)) {
@@ -484,12 +527,12 @@ class Scorer {
         made.shoot += r;
         recordAdd(act, 0, "spice", r);
       }
-      if (double pct = suitValue(mods_.suitBankroll, p.suit); pct > 0) {
+      if (double pct = suitValue(mods_.suitBankroll, p.suit()); pct > 0) {
         double r = roundHalfUp(std::floor(ctx_.coins * pct / 100) * m * k);
         made.shoot += r;
         recordAdd(act, 0, "lode", r);
       }
-      if (double b = suitValue(mods_.bullion, p.suit); b > 0 && made.pays > 0) {
+      if (double b = suitValue(mods_.bullion, p.suit()); b > 0 && made.pays > 0) {
         double r = roundHalfUp(made.pays * b * k);
         made.shoot += r;
         recordAdd(act, 0, "bullion", r);
@@ -500,15 +543,15 @@ class Scorer {
         record(act, 2, {{"midas", '=', 0}}, 0);
         made.pays = 0;
       }
-      if (hasPrevious && (d.has(Word::Mimic) || suitValue(mods_.suitMimic, p.suit) > 0)) {
+      if (hasPrevious && (d.has(Word::Mimic) || suitValue(mods_.suitMimic, p.suit()) > 0)) {
         made.shoot += previous.shoot;
         made.guard += previous.guard;
         made.pays += previous.pays;
         for (int a = 0; a < 3; ++a) recordAdd(act, a, "mimic", previous.of(a));
       }
       double cost = d.sum(Word::Hex);
-      if (oddsMissed) cost += suitValue(mods_.misfire, p.suit);
-      if (d.rarity == "cursed" && mods_.idolShot > 0) {
+      if (oddsMissed) cost += suitValue(mods_.misfire, p.suit());
+      if (mods_.idolShot > 0 && d.rarity == "cursed") {
         double r = roundHalfUp(mods_.idolShot * m * k);
         made.shoot += r;
         recordAdd(act, 0, "idol", r);
@@ -531,11 +574,11 @@ class Scorer {
       made.guard *= own;
       made.pays *= own;
       act.amounts = made;
-      out.rebate += static_cast<int>(suitValue(mods_.rebate, p.suit));
+      out.rebate += static_cast<int>(suitValue(mods_.rebate, p.suit()));
       act.lucky = oddsIn || (star && made.any()) || d.has(Word::Gore);
-      act.next = static_cast<int>(d.sum(Word::Next) + suitValue(mods_.prime, p.suit));
+      act.next = static_cast<int>(d.sum(Word::Next) + suitValue(mods_.prime, p.suit()));
       act.respin = static_cast<int>(d.sum(Word::Respin));
-      act.grows = static_cast<int>(d.sum(Word::Grows) + suitValue(mods_.suitGrows, p.suit));
+      act.grows = static_cast<int>(d.sum(Word::Grows) + suitValue(mods_.suitGrows, p.suit()));
       act.burnt = d.once;
       act.broke = (shatterLine && !act.legendary) || brokeRoll || (hit.count(i) && !act.legendary);
       out.hex += act.hex;
@@ -546,11 +589,11 @@ class Scorer {
       carried = 1;
       for (const auto& w : d.words)
         if (w.word == Word::Boost) carried *= w.a;
-      if (double h = suitValue(mods_.herald, p.suit); h > 0) herald = std::make_pair(p.suit, h);
+      if (double h = suitValue(mods_.herald, p.suit()); h > 0) herald = std::make_pair(p.suit(), h);
       else herald.reset();
       for (const auto& w : d.words)
         if (w.word == Word::Rally) rally *= w.a;
-      if (double r = suitValue(mods_.suitRally, p.suit); r > 0) rally *= r;
+      if (double r = suitValue(mods_.suitRally, p.suit()); r > 0) rally *= r;
       previous = made;
       hasPrevious = true;
     }
@@ -562,7 +605,7 @@ class Scorer {
     double guardSoFar = 0;
     for (const auto& act : out.acts) guardSoFar += act.amounts.guard;
     for (auto& act : out.acts) {
-      const SymbolDef* d = catalog_.symbol(act.kind);
+      const SymbolDef* d = defs_[static_cast<std::size_t>(act.slot)];  // the act's own cell
       if (!d || !d->has(Word::Gore)) continue;
       double r = roundHalfUp(guardSoFar * act.tierFactor * act.ownFactor);
       act.amounts.shoot += r;
@@ -586,7 +629,7 @@ class Scorer {
                         (rng && nextRandom(*rng) * 100 < mods_.fragileBreakPct);
           if (breaks) act.broke = true;
         }
-    if (!back) {
+    if (!back && jackpots_) {
       std::map<std::string, int> kinds;
       for (const auto& p : pos)
         if (p.def) kinds[p.copy->kind] += 1;
@@ -605,6 +648,15 @@ class Scorer {
     return out;
   }
 
+  // Whether the path is a line shape, found once for both passes.
+  bool lineShape() const {
+    if (!lineShape_) {
+      int reels = rows_ > 0 ? static_cast<int>(grid_.size()) / rows_ : 0;
+      lineShape_ = isLineShape(sorted_, {reels, rows_});
+    }
+    return *lineShape_;
+  }
+
   bool breakRoll(double chance, RandomHolder* rng) const {
     if (chance >= 100) return true;
     if (chance <= 0) return false;
@@ -614,10 +666,7 @@ class Scorer {
 
   bool completeChain(const std::vector<Position>& pos, bool bridge) const {
     if (pos.empty() || mods_.bullet > 0) return false;
-    if (!ctx_.group) {
-      int reels = rows_ > 0 ? static_cast<int>(grid_.size()) / rows_ : 0;
-      if (!isLineShape(sorted_, {reels, rows_})) return false;
-    }
+    if (!ctx_.group && !lineShape()) return false;
     std::optional<std::string> suit;
     bool any = false;
     for (const auto& p : pos) {
@@ -627,8 +676,8 @@ class Scorer {
       }
       any = true;
       if (p.wild) continue;
-      if (!suit) suit = p.suit;
-      else if (!suitsMatch(mods_, p.suit, *suit)) return false;
+      if (!suit) suit = p.suit();
+      else if (!suitsMatch(mods_, p.suit(), *suit)) return false;
     }
     return any;
   }
@@ -692,16 +741,30 @@ class Scorer {
   const ScoreContext& ctx_;
   const Modifiers& mods_;
   const Catalog& catalog_;
+  const CellDefs& defs_;
   std::vector<int> sorted_;
-  std::vector<const SymbolDef*> defs_;
   bool oneRow_ = false;
+  bool jackpots_ = false;  // a symbol on the line pays for pairs and trips of its kind
+  mutable std::optional<bool> lineShape_;
   double extraShoot_ = 0, cutGuardTotal_ = 0;
 };
 
 }  // namespace
 
+CellDefs cellDefs(const Grid& grid, const Catalog& catalog) {
+  CellDefs defs;
+  defs.reserve(grid.size());
+  for (const auto& cell : grid) defs.push_back(cell ? catalog.symbol(cell->kind) : nullptr);
+  return defs;
+}
+
 LineResult scoreLine(const Grid& grid, const Path& path, int rows, const ScoreContext& context, const Catalog& catalog) {
-  Scorer scorer(grid, path, rows, context, catalog);
+  return scoreLine(grid, cellDefs(grid, catalog), path, rows, context, catalog);
+}
+
+LineResult scoreLine(const Grid& grid, const CellDefs& defs, const Path& path, int rows, const ScoreContext& context,
+                     const Catalog& catalog) {
+  Scorer scorer(grid, defs, path, rows, context, catalog);
   return scorer.score();
 }
 
@@ -713,23 +776,24 @@ namespace {
 struct ChainCell {
   const SymbolDef* def = nullptr;  // null: empty (Dust counted empty unless ghost)
   bool wild = false;
-  std::string suit;
+  const std::string* suit = nullptr;  // the effective suit, with a symbol
 };
 
-std::vector<ChainCell> chainCells(const Grid& grid, const Path& path, int rows, const Modifiers& mods,
-                                  const Catalog& catalog, bool& oneRow) {
-  int reels = rows > 0 ? static_cast<int>(grid.size()) / rows : 0;
+std::vector<ChainCell> chainCells(const CellDefs& defs, const Path& path, int rows, const Modifiers& mods,
+                                  bool& oneRow) {
+  int reels = rows > 0 ? static_cast<int>(defs.size()) / rows : 0;
   Path sorted = sortedByReel(path, {std::max(reels, 1), std::max(rows, 1)});
   oneRow = !sorted.empty();
   for (int cell : sorted) oneRow = oneRow && rows > 0 && cell % rows == sorted[0] % rows;
   std::vector<ChainCell> out;
+  out.reserve(sorted.size());
   for (int cell : sorted) {
     ChainCell c;
-    if (cell >= 0 && cell < static_cast<int>(grid.size()) && grid[static_cast<std::size_t>(cell)]) {
-      const SymbolDef* d = catalog.symbol(grid[static_cast<std::size_t>(cell)]->kind);
+    if (cell >= 0 && cell < static_cast<int>(defs.size())) {
+      const SymbolDef* d = defs[static_cast<std::size_t>(cell)];
       if (d && (!d->dust || mods.ghost)) {
         c.def = d;
-        c.suit = mods.midas ? "gold" : d->suit;
+        c.suit = mods.midas ? &goldSuit() : &d->suit;
         c.wild = d->wild || (mods.ghost && d->dust) || (mods.straight && oneRow);
       }
     }
@@ -745,11 +809,11 @@ bool isCompleteChain(const Grid& grid, const Path& path, int rows, const Modifie
   int reels = rows > 0 ? static_cast<int>(grid.size()) / rows : 0;
   if (!group && !isLineShape(path, {reels, rows})) return false;
   bool oneRow = false;
-  auto cells = chainCells(grid, path, rows, mods, catalog, oneRow);
+  auto cells = chainCells(cellDefs(grid, catalog), path, rows, mods, oneRow);
   bool bridge = mods.bridge;
   for (const auto& c : cells)
     if (c.def && c.def->has(Word::Bridge)) bridge = true;
-  std::optional<std::string> suit;
+  const std::string* suit = nullptr;
   bool any = false;
   for (const auto& c : cells) {
     if (!c.def) {
@@ -759,47 +823,71 @@ bool isCompleteChain(const Grid& grid, const Path& path, int rows, const Modifie
     any = true;
     if (c.wild) continue;
     if (!suit) suit = c.suit;
-    else if (!suitsMatch(mods, c.suit, *suit)) return false;
+    else if (!suitsMatch(mods, *c.suit, *suit)) return false;
   }
   return any;
 }
 
 namespace {
-// The suits a charge chain's cells give: none for a wild, the blank suit for an empty cell.
-std::optional<std::vector<std::string>> chargeSuits(const Grid& grid, const Path& path, int rows, const Modifiers& mods,
-                                                    const Catalog& catalog) {
-  bool oneRow = false;
-  auto cells = chainCells(grid, path, rows, mods, catalog, oneRow);
-  std::vector<std::string> given;
+// The suits a charge chain's cells give: none for a wild, `blank` (the blank
+// suit) for an empty cell; none at all when two of them do not match.
+std::optional<std::vector<const std::string*>> chargeSuits(const std::vector<ChainCell>& cells, const Modifiers& mods,
+                                                           const std::string& blank) {
+  std::vector<const std::string*> given;
+  given.reserve(cells.size());
   for (const auto& c : cells) {
-    if (!c.def) given.push_back(catalog.blankSuit());
+    if (!c.def) given.push_back(&blank);
     else if (!c.wild) given.push_back(c.suit);
   }
-  for (const auto& a : given)
-    for (const auto& b : given)
-      if (!suitsMatch(mods, a, b)) return std::nullopt;
+  for (const std::string* a : given)
+    for (const std::string* b : given)
+      if (!suitsMatch(mods, *a, *b)) return std::nullopt;
   return given;
 }
-}  // namespace
 
-bool isChargeChain(const Grid& grid, const Path& path, int rows, const Modifiers& mods, const Catalog& catalog) {
-  bool oneRow = false;
-  auto cells = chainCells(grid, path, rows, mods, catalog, oneRow);
+// Whether the suits chargeSuits would give all match, without listing them.
+bool chargeSuitsMatch(const std::vector<ChainCell>& cells, const Modifiers& mods, const std::string& blank) {
+  auto given = [&](const ChainCell& c) -> const std::string* { return !c.def ? &blank : c.wild ? nullptr : c.suit; };
+  for (const auto& x : cells)
+    if (const std::string* a = given(x))
+      for (const auto& y : cells)
+        if (const std::string* b = given(y); b && !suitsMatch(mods, *a, *b)) return false;
+  return true;
+}
+
+bool chargeChainOf(const std::vector<ChainCell>& cells, bool oneRow, const Modifiers& mods, const std::string& blank) {
   if (mods.straight && oneRow) {
     for (const auto& c : cells)
       if (!c.def) return false;
     return !cells.empty();
   }
-  return chargeSuits(grid, path, rows, mods, catalog).has_value();
+  return chargeSuitsMatch(cells, mods, blank);
+}
+
+bool chargeChainOn(const CellDefs& defs, const Path& path, int rows, const Modifiers& mods, const std::string& blank) {
+  bool oneRow = false;
+  auto cells = chainCells(defs, path, rows, mods, oneRow);
+  return chargeChainOf(cells, oneRow, mods, blank);
+}
+
+bool sinLineOn(const CellDefs& defs, const Path& path, int rows, const Modifiers& mods, const std::string& blank) {
+  bool oneRow = false;
+  auto cells = chainCells(defs, path, rows, mods, oneRow);
+  if (!chargeChainOf(cells, oneRow, mods, blank)) return false;
+  auto given = chargeSuits(cells, mods, blank);
+  if (!given || given->empty()) return false;
+  for (const std::string* s : *given)
+    if (*s != blank) return false;
+  return true;
+}
+}  // namespace
+
+bool isChargeChain(const Grid& grid, const Path& path, int rows, const Modifiers& mods, const Catalog& catalog) {
+  return chargeChainOn(cellDefs(grid, catalog), path, rows, mods, catalog.blankSuit());
 }
 
 bool isSinLine(const Grid& grid, const Path& path, int rows, const Modifiers& mods, const Catalog& catalog) {
-  if (!isChargeChain(grid, path, rows, mods, catalog)) return false;
-  auto given = chargeSuits(grid, path, rows, mods, catalog);
-  if (!given || given->empty()) return false;
-  for (const auto& s : *given)
-    if (s != catalog.blankSuit()) return false;
-  return true;
+  return sinLineOn(cellDefs(grid, catalog), path, rows, mods, catalog.blankSuit());
 }
 
 Grid visibleGrid(const Run& run) {
@@ -838,29 +926,49 @@ ScoreContext scoreContextOf(const Run& run, const Catalog& catalog) {
   return ctx;
 }
 
-int chargeGain(const Run& run, const Path& path, const Catalog& catalog) {
-  Modifiers mods = catalog.modifiers ? catalog.modifiers(run) : Modifiers{};
-  int size = chargeSize(rigOf(run, catalog));
-  Grid grid = visibleGrid(run);
+namespace {
+// The charge a line adds on a grid as the player sees it (its symbols looked
+// up), with the run's modifiers and charge size.
+int chargeOn(const Run& run, const CellDefs& defs, const Path& path, const Modifiers& mods, int size,
+             const std::string& blank) {
   if (mods.bullet > 0 && path.size() > 1) return 0;
   if (run.charge >= size) return 0;
-  if (!isChargeChain(grid, path, run.rows, mods, catalog)) return 0;
-  if (mods.confess > 0 && isSinLine(grid, path, run.rows, mods, catalog)) return size - run.charge;
+  if (!chargeChainOn(defs, path, run.rows, mods, blank)) return 0;
+  if (mods.confess > 0 && sinLineOn(defs, path, run.rows, mods, blank)) return size - run.charge;
   return 1;
 }
+}  // namespace
 
-std::optional<LinePreview> linePreview(const Run& run, const Path& path, const Catalog& catalog) {
-  ScoreContext ctx = scoreContextOf(run, catalog);
-  if (!isValidLine(run, path, catalog, ctx.mods)) return std::nullopt;
-  LineResult result = scoreLine(visibleGrid(run), path, run.rows, ctx, catalog);
+int chargeGain(const Run& run, const Path& path, const Catalog& catalog) {
+  Modifiers mods = catalog.modifiers ? catalog.modifiers(run) : Modifiers{};
+  return chargeOn(run, cellDefs(visibleGrid(run), catalog), path, mods, chargeSize(rigOf(run, catalog)),
+                  catalog.blankSuit());
+}
+
+LinePreviewer::LinePreviewer(const Run& run, const Catalog& catalog)
+    : run_(run),
+      catalog_(catalog),
+      ctx_(scoreContextOf(run, catalog)),
+      grid_(visibleGrid(run)),
+      defs_(cellDefs(grid_, catalog)),
+      blankSuit_(catalog.blankSuit()),
+      chargeSize_(chargeSize(rigOf(run, catalog))) {}
+
+std::optional<LinePreview> LinePreviewer::preview(const Path& path) const {
+  if (!isValidLine(run_, path, catalog_, ctx_.mods)) return std::nullopt;
+  LineResult result = scoreLine(grid_, defs_, path, run_.rows, ctx_, catalog_);
   LinePreview preview;
   preview.totals = result.totals;
   preview.weakness = result.weakness;
   preview.hex = result.hex;
-  preview.charge = chargeGain(run, path, catalog);
+  preview.charge = chargeOn(run_, defs_, path, ctx_.mods, chargeSize_, blankSuit_);
   preview.charges = preview.charge > 0;
   preview.lull = result.lull;
   return preview;
+}
+
+std::optional<LinePreview> linePreview(const Run& run, const Path& path, const Catalog& catalog) {
+  return LinePreviewer(run, catalog).preview(path);
 }
 
 namespace {

@@ -71,7 +71,15 @@ struct ScoreContext {
   bool lucky = false, alone = false, rewardsOnly = false, group = false;
 };
 
+// Each cell's symbol (null for an empty cell or an unknown id), looked up
+// once for a board whose lines are scored many times.
+using CellDefs = std::vector<const SymbolDef*>;
+CellDefs cellDefs(const Grid& grid, const Catalog& catalog);
+
 LineResult scoreLine(const Grid& grid, const Path& path, int rows, const ScoreContext& context, const Catalog& catalog);
+// The same with the grid's symbols already looked up.
+LineResult scoreLine(const Grid& grid, const CellDefs& defs, const Path& path, int rows, const ScoreContext& context,
+                     const Catalog& catalog);
 
 bool isCompleteChain(const Grid& grid, const Path& path, int rows, const Modifiers& mods, bool group,
                      const Catalog& catalog);
@@ -94,6 +102,25 @@ struct LinePreview {
   int lull = 0;
 };
 std::optional<LinePreview> linePreview(const Run& run, const Path& path, const Catalog& catalog);
+
+// Previews of many lines on one board: the scoring context, the charge size
+// and the grid as the player sees it, with its symbols, are worked out once
+// for all of them (a search for the best line previews every line). Each
+// preview equals linePreview's. The run must outlive the previewer.
+class LinePreviewer {
+ public:
+  LinePreviewer(const Run& run, const Catalog& catalog);
+  std::optional<LinePreview> preview(const Path& path) const;
+
+ private:
+  const Run& run_;
+  const Catalog& catalog_;
+  ScoreContext ctx_;
+  Grid grid_;
+  CellDefs defs_;
+  std::string blankSuit_;
+  int chargeSize_ = 0;
+};
 
 struct CellRange {
   Amounts low, high;

@@ -1,6 +1,7 @@
 #include "rules/run/meta.hpp"
 
 #include <algorithm>
+#include <optional>
 
 namespace jamboree::rules {
 
@@ -29,26 +30,32 @@ Meta newMeta() {
 }
 
 MetaPtr noteSeen(const MetaPtr& meta, const Run& run, const Catalog& catalog) {
-  std::vector<std::string> met;
-  for (const auto& id : run.charms) met.push_back(id);
-  if (run.trophy) met.push_back(*run.trophy);
+  // Called at every step of a run, and nearly always with nothing new: the
+  // lists are copied only once an id is new to them.
+  std::optional<std::vector<std::string>> seen, downed;
+  auto note = [](std::optional<std::vector<std::string>>& list, const std::vector<std::string>& old,
+                 const std::string& id) {
+    if (contains(list ? *list : old, id)) return;
+    if (!list) list = old;
+    list->push_back(id);
+  };
+  auto see = [&](const std::string& id) { note(seen, meta->seen, id); };
+  for (const auto& id : run.charms) see(id);
+  if (run.trophy) see(*run.trophy);
   for (const auto& offer : run.offer)
-    if (catalog.isCharm(offer) || catalog.isTrophy(offer)) met.push_back(offer);
-  for (const auto& sym : run.bag) met.push_back(sym.kind);
+    if (catalog.isCharm(offer) || catalog.isTrophy(offer)) see(offer);
+  for (const auto& sym : run.bag) see(sym.kind);
   for (const auto& cell : run.grid)
-    if (cell) met.push_back(cell->kind);
+    if (cell) see(cell->kind);
   for (const auto& offer : run.offer)
-    if (auto kind = offeredKind(offer); !kind.empty()) met.push_back(kind);
-
-  std::vector<std::string> seen = meta->seen, downed = meta->downed;
-  for (const auto& id : met) addOnce(seen, id);
+    if (auto kind = offeredKind(offer); !kind.empty()) see(kind);
   if (!run.practice)
     for (int i = 0; i < run.beaten && i < static_cast<int>(catalog.outlaws.size()); ++i)
-      addOnce(downed, catalog.outlaws[static_cast<std::size_t>(i)].id);
-  if (seen.size() == meta->seen.size() && downed.size() == meta->downed.size()) return meta;
+      note(downed, meta->downed, catalog.outlaws[static_cast<std::size_t>(i)].id);
+  if (!seen && !downed) return meta;
   auto next = std::make_shared<Meta>(*meta);
-  next->seen = std::move(seen);
-  next->downed = std::move(downed);
+  if (seen) next->seen = std::move(*seen);
+  if (downed) next->downed = std::move(*downed);
   return next;
 }
 

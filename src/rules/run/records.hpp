@@ -277,7 +277,9 @@ struct Run {
   std::optional<std::int64_t> startedAt, endedAt, playedMs;
   std::optional<std::vector<std::string>> starred;
   std::optional<bool> cardSeen, abandoned;
-  std::vector<Json> events;  // never saved
+  // What the last step did, for the views; never saved. Shared by the copies
+  // of the record, so a step's copy of the run does not copy the last step's.
+  SharedList<Json> events;
 
   bool operator==(const Run&) const = default;
 };

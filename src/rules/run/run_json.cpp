@@ -82,8 +82,14 @@ Json ledgerToJson(const Ledger& ledger) {
   Json why = Json::object();
   for (const auto& [amount, entries] : ledger) {
     Json list = Json::array();
-    for (const auto& e : entries) list.push_back(Json{{"id", e.id}, {"op", std::string(1, e.op)}, {"n", numberJson(e.n)}});
-    why[amount] = list;
+    for (const auto& e : entries) {
+      Json entry = Json::object();  // key by key: a fight writes many of these
+      entry["id"] = e.id;
+      entry["op"] = std::string(1, e.op);
+      entry["n"] = numberJson(e.n);
+      list.push_back(std::move(entry));
+    }
+    why[amount] = std::move(list);
   }
   return why;
 }

@@ -195,15 +195,20 @@ std::string Bot::atPlace() {
   return moved() ? "takeOffer " + key : leave();
 }
 
-std::optional<Path> Bot::bestLine() const {
+std::optional<Path> Bot::bestLine() {
   const Run& r = run();
-  Modifiers mods = modifiersOf(r, catalog_);
+  LinePreviewer previews(r, catalog_);
+  if (linesReels_ != r.reels || linesRows_ != r.rows) {
+    lines_ = allLines({r.reels, r.rows});
+    linesReels_ = r.reels;
+    linesRows_ = r.rows;
+  }
   std::optional<Path> best;
   double most = -1;
-  for (const Path& path : allLines({r.reels, r.rows})) {
-    if (!isValidLine(r, path, catalog_, mods)) continue;
-    auto preview = linePreview(r, path, catalog_);
-    double worth = preview ? lineWorth(preview->totals) : 0;
+  for (const Path& path : lines_) {
+    auto preview = previews.preview(path);
+    if (!preview) continue;
+    double worth = lineWorth(preview->totals);
     if (worth > most) most = worth, best = path;
   }
   return best;

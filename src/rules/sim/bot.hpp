@@ -7,8 +7,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "rules/flow/game_flow.hpp"
+#include "rules/line/path.hpp"
 #include "rules/flow/instant_reveals.hpp"
 #include "rules/random.hpp"
 
@@ -43,7 +45,7 @@ class Bot {
   std::string fight(const BotPlan& plan);
   bool stalled(const BotPlan& plan);
   std::string bonus();
-  std::optional<Path> bestLine() const;
+  std::optional<Path> bestLine();
   int pick(int n) { return randomIndex(rng_, n); }
 
   GameFlow& flow_;
@@ -53,6 +55,9 @@ class Bot {
   // The fight the bot watches for a stall: which one, the outlaw's lowest
   // health so far, and the outlaw turn at which it was reached.
   int watchedFight_ = -1, lowestHp_ = 0, lowSince_ = 0;
+  // Every line shape of the machine size last searched (a machine grows rarely).
+  std::vector<Path> lines_;
+  int linesReels_ = 0, linesRows_ = 0;
 };
 
 }  // namespace jamboree::rules

@@ -103,34 +103,34 @@ void GameSession::writeThrough() {
 bool GameSession::commitRun(RunPtr next) {
   const auto state = game_.getState();
   if (!next || next == state->run) return false;
-  Run run = *next;
-  bool changed = false;
-  bool final = isFinal(run);
-  bool leavingPractice = state->run->practice && !run.practice;
-  if (leavingPractice) {
-    run.startedAt = now();
-    changed = true;
-    tickPlayTimer(true);
-  }
-  if (final && !run.endedAt) {
-    tickPlayTimer();
-    RunPtr folded = foldPlayTime(std::make_shared<const Run>(run));
-    run = *folded;
-    run.endedAt = now();
-    changed = true;
-  }
+  bool final = isFinal(*next);
+  bool leavingPractice = state->run->practice && !next->practice;
+  bool dating = final && !next->endedAt;
+  bool starring = final && next->phase == "won" && !next->starred;
   MetaPtr meta = state->meta;
-  if (final && run.phase == "won" && !run.starred) {
-    run.starred = starredItems(*meta, run);
-    changed = true;
+  RunPtr committed = next;
+  // Most steps commit the record as given; only dating or starring it takes a copy.
+  if (leavingPractice || dating || starring) {
+    Run run = *next;
+    if (leavingPractice) {
+      run.startedAt = now();
+      tickPlayTimer(true);
+    }
+    if (dating) {
+      tickPlayTimer();
+      RunPtr folded = foldPlayTime(std::make_shared<const Run>(run));
+      run = *folded;
+      run.endedAt = now();
+    }
+    if (starring) run.starred = starredItems(*meta, run);
+    committed = std::make_shared<const Run>(std::move(run));
   }
   if (leavingPractice && !meta->tutored) {
     auto tutored = std::make_shared<Meta>(*meta);
     tutored->tutored = true;
     meta = tutored;
   }
-  if (final) meta = recordRunEnd(meta, run, *catalog_);
-  RunPtr committed = changed ? std::make_shared<const Run>(std::move(run)) : next;
+  if (final) meta = recordRunEnd(meta, *committed, *catalog_);
   game_.setState(GameState::Patch{.run = committed, .meta = meta});
   if (final && options_.archive) {
     RunArchive* archive = options_.archive;
