@@ -258,3 +258,31 @@ test('a player\'s real pointer in the window: NEW GAME, the cowboy, the church, 
     box.cleanup();
   }
 });
+
+test('EXIT on the title, tapped with the real pointer, quits the host with status 0', async () => {
+  const box = sandbox();
+  try {
+    const child = spawn(probe, ['--start', join(here, 'player_start.js'), join(here, 'exit_step.js')], { env: box.env });
+    let stdout = '', stderr = '', signs = null, tapping = Promise.resolve();
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    child.stdout.on('data', (chunk) => {
+      stdout += chunk;
+      const line = stdout.split('\n').find((l) => l.startsWith('PROBE 0 '));
+      if (!line || signs) return;
+      const text = line.slice('PROBE 0 '.length);
+      if (text.startsWith('ERROR')) return void (signs = text);
+      const step = JSON.parse(text);
+      signs = step.signs;
+      tapping = windowCorner(box.env).then((corner) =>
+        run(xTap, [String(corner.x + step.tap.x), String(corner.y + step.tap.y)], box.env, 10000));
+    });
+    const timer = setTimeout(() => child.kill('SIGKILL'), 120000);
+    const status = await new Promise((resolve) => child.on('close', (code) => resolve(code)));
+    clearTimeout(timer);
+    await tapping;
+    assert.deepEqual(signs, ['new-game', 'exit'], `the signs on the desktop (CONTINUE shut takes no tap)\n${stderr}`);
+    assert.equal(status, 0, `the host quit on EXIT\n${stderr}`);
+  } finally {
+    box.cleanup();
+  }
+});
