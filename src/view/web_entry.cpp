@@ -71,6 +71,8 @@ BootHooks webBootHooks() {
     b.onShown = [](std::function<void()> fn) { boot::onShown(std::move(fn)); };
   }
   b.desktop = boot::desktop();
+  b.installedWindow = !b.desktop && boot::installedWindow();
+  b.quit = [] { boot::quit(); };
   return b;
 }
 

@@ -2,6 +2,10 @@
 // the fight screen's state (window.fight()): spins, a hold on the first reel,
 // the best line tapped cell by cell once and swiped after, or built by keys.
 // The hold needs a trophy that gives one (`hold: false` plays without).
+// `aim: 'worst'` fires the weakest line instead, as a player throwing the
+// fight would (the least damage, then the fewest coins left). `hurry` moves
+// the fight's clocks on by that many seconds after each spin and line, so a
+// long fight's reveals play out without waiting for a loaded machine to draw them.
 // Optional reference screenshots of a spin, a line and a hit on the way.
 import assert from 'node:assert/strict';
 import { matchesReference } from './lab.mjs';
@@ -53,7 +57,7 @@ async function keyLine(page, cells, rows = 3) {
 
 // Plays the fight to its end, by pointer or by keys; gives the commands that
 // `jamboree play` replays.
-export async function playFight(b, by, shots = {}, { hold = true } = {}) {
+export async function playFight(b, by, shots = {}, { hold = true, aim = 'best', hurry = 0 } = {}) {
   const { page } = b;
   const commands = [];
   let held = false, tapped = false;
@@ -76,6 +80,7 @@ export async function playFight(b, by, shots = {}, { hold = true } = {}) {
       if (by === 'pointer') await tap(page, targetOf(await state(page), 'go'));
       else await page.keyboard.press('Space');
       commands.push('spin');
+      if (hurry) await page.evaluate((t) => window.fightClock(2, t), hurry);
       if (shots.spin) {
         await page.waitForFunction(() => window.fight().spinning, null, { timeout: 5000 });
         await page.waitForTimeout(350);
@@ -84,7 +89,7 @@ export async function playFight(b, by, shots = {}, { hold = true } = {}) {
       }
       continue;
     }
-    const best = s.best;
+    const best = s[aim];
     assert.ok(best.length > 0, 'a line can be fired');
     if (by === 'keys') await keyLine(page, best);
     else if (!tapped) {
@@ -103,6 +108,7 @@ export async function playFight(b, by, shots = {}, { hold = true } = {}) {
     if (by === 'pointer') await tap(page, targetOf(await state(page), 'go'));
     else await page.keyboard.press('Enter');
     commands.push('line ' + best.join(' '));
+    if (hurry) await page.evaluate((t) => window.fightClock(2, t), hurry);
     if (shots.hit) {
       await page.waitForFunction(() => window.fight().hitShown, null, { timeout: 10000 });
       await matchesReference(page, shots.hit, shots.hit);

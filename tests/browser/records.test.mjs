@@ -11,12 +11,15 @@ import { game, screenIs, tapTarget, tapUntil, errorsOf } from './game_driver.mjs
 import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
+import { fixtureRun, summaryOf, keepRuns } from './archive_driver.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const fixture = (name) => fs.readFileSync(path.join(here, 'fixtures', `${name}.json`), 'utf8');
 const PHONE = { width: 390, height: 844 };
 const LAPTOP = { width: 1280, height: 800 };
-// A fixed calendar (the runs' dates and times on screen), moving on with the page's own clock.
+// A fixed calendar (the runs' dates and times on screen), moving on with the
+// page's own clock, read in one time zone wherever the tests run.
+process.env.TZ = 'UTC';
 const NOW = Date.UTC(2026, 11, 14, 20, 30, 0);
 
 let server;
@@ -139,6 +142,60 @@ for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
       const s = await panelIs(page, 'runs');
       assert.equal(s.panelView.runs, 0);
       await shoot(page, `runs-empty-${size}`, 2);
+      assert.deepEqual(errorsOf(b), []);
+    } finally {
+      await b.close();
+    }
+  });
+}
+
+// Four earlier runs in the archive: two wins (one the best), a bust and a
+// run given up. Newest first they read as the ledger; by best score the bust
+// and the run given up (no score) come after both wins.
+const DAY = 86400000;
+const WON = fixtureRun('end-won');
+const BEST = fixtureRun('end-won', { gunslinger: 'scout', coins: 150, spins: 30, startedAt: WON.startedAt - 3 * DAY,
+  endedAt: WON.endedAt - 3 * DAY, playedMs: 3725000,
+  charms: ['bowie-knife', 'posse-up', 'short-fuse', 'lantern', 'spyglass', 'gang-colors', 'homestead'] });
+const LOST = fixtureRun('end-lost', { startedAt: WON.startedAt - DAY, endedAt: WON.endedAt - DAY });
+const GAVE_UP = fixtureRun('end-lost', { gunslinger: 'trapper', heat: 2, beaten: 1, charms: [], trophy: null,
+  startedAt: WON.startedAt - 2 * DAY, endedAt: WON.endedAt - 2 * DAY, playedMs: 185000, abandoned: true });
+GAVE_UP.fight = { ...GAVE_UP.fight, outlaw: 1 };
+const LEDGER = [
+  { run: WON, summary: summaryOf(WON, { score: 4200, badges: 1 }) },
+  { run: BEST, summary: summaryOf(BEST, { score: 10500, badges: 3 }) },
+  { run: LOST, summary: summaryOf(LOST) },
+  { run: GAVE_UP, summary: summaryOf(GAVE_UP, { outcome: 'abandoned' }) },
+];
+
+for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
+  test(`Past Runs lists the archive's runs, newest or best first (${size})`, async () => {
+    const b = await openWith(viewport, null, { still: true });
+    const { page } = b;
+    try {
+      await screenIs(page, 'title');
+      await keepRuns(page, LEDGER);
+      if ((await game(page)).view.press) await page.keyboard.press('Enter');  // the press layer goes
+      await page.evaluate(() => window.gameClock(2, 2));
+      await tapUntil(page, 'wanted-board', () => window.game().panel === 'wall');
+      await panelIs(page, 'wall');
+      await page.evaluate(() => window.gameClock(2, 2));
+      await tapUntil(page, 'past-runs', () => window.game().panel === 'runs');
+      await page.waitForFunction(() => window.game().panelView.loaded, null, { timeout: 10000 });
+      let s = await panelIs(page, 'runs');
+      const read = (rows) => rows.map((r) => [r.result, r.score, r.unit, r.best, r.detail, r.kit, r.badges.join(' ')]);
+      assert.deepEqual(read(s.panelView.rows), [
+        ['WON', '4,200', 'SCORE', false, 'COWBOY \u00b7 HEAT 1 \u00b7 TIME 24:11', 4, ' dark dark'],
+        ['BUSTED', '2/8', 'DOWN', false, 'COWBOY VS GREED \u00b7 TIME 14:02', 2, ''],
+        ['GAVE UP', '1/8', 'DOWN', false, 'TRAPPER VS GLUTTONY \u00b7 HEAT 2 \u00b7 TIME 3:05', 0, ''],
+        ['WON', '10,500', 'SCORE', true, 'SCOUT \u00b7 HEAT 1 \u00b7 TIME 1:02:05', 7, '  '],
+      ]);
+      assert.equal(s.panelView.rows[0].when, 'Dec 14, 8:37');
+      await shoot(page, `runs-${size}`, 2);
+      // By best score: the wins first, then the runs without a score, newest first.
+      await tapUntil(page, 'score', () => window.game().panelView.rows[0].score === '10,500');
+      s = await game(page);
+      assert.deepEqual(s.panelView.rows.map((r) => r.score), ['10,500', '4,200', '2/8', '1/8']);
       assert.deepEqual(errorsOf(b), []);
     } finally {
       await b.close();

@@ -3,9 +3,11 @@
 // reading the profile, riding at random) and the map (reading Sloth's sign,
 // calling the fight), the church and its gifts, the fight itself, back on the
 // map once the first outlaw falls, then (by pointer) the Trading Post's
-// saddlebag and on to the second outlaw; by pointer and again by keys. A
-// reload on the map finds the run where it stood. Reference screenshots of
-// each screen at a phone's and a laptop's size, with the screens' clock held.
+// saddlebag and on to the second outlaw, where the rider throws the fight to
+// a busted end card, then the title's Past Runs and Wanted Wall; by pointer
+// and again by keys. A reload on the map finds the run where it stood.
+// Reference screenshots of each screen at a phone's and a laptop's size,
+// with the screens' clock held.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { game, screenIs, targetOf, tapTarget, tapUntil, errorsOf } from './game_driver.mjs';
@@ -14,6 +16,7 @@ import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
 import { playFight } from './fight_driver.mjs';
 import { takeChurchGifts, tapOpen, buttonWords, pressButton, backOnTheMap } from './opener_driver.mjs';
+import { fixtureRun, summaryOf, keepRuns } from './archive_driver.mjs';
 
 const SEED = 7;
 const PHONE = { width: 390, height: 844 };
@@ -67,10 +70,41 @@ async function winsAndRidesOn(b, by) {
   assert.equal(s.beaten, 1);
 }
 
-test('from the title through the first fight and the Trading Post to the second outlaw, by pointer', async () => {
-  const b = await openGame(PHONE, { soundAsleep: true });
+// The rider fires the weakest line every turn until the purse cannot pay a
+// spin. The wheel comes down once a fight: a tap spins it, and a save buys one
+// free spin before the purse runs dry again. Ends on the lost run's card.
+async function throwsTheFight(b) {
+  const { page } = b;
+  let wheeled = false;
+  for (;;) {
+    await playFight(b, 'pointer', {}, { hold: false, aim: 'worst', hurry: 4 });
+    const f = await page.evaluate(() => window.fight());
+    if (f.phase !== 'wheel') break;
+    assert.equal(wheeled, false, 'the wheel comes down once a fight');
+    wheeled = true;
+    // Its entrance played on, as a player's display would have played it.
+    await page.evaluate(() => window.fightClock(2, 6));
+    await page.waitForFunction(() => window.fight().wheel.stage === 'waiting', null, { timeout: 20000 });
+    for (let i = 0; i < 3 && (await page.evaluate(() => window.fight().wheel.stage)) === 'waiting'; i++) {
+      await page.mouse.click(PHONE.width / 2, PHONE.height / 2);
+      await page.waitForFunction(() => window.fight().wheel.stage !== 'waiting', null, { timeout: 3000 }).catch(() => {});
+    }
+    await page.evaluate(() => window.fightClock(2, 9));
+    await page.waitForFunction(() => window.fight().phase !== 'wheel', null, { timeout: 10000 });
+  }
+  return wheeled;
+}
+
+// A run from an earlier page: busted by Sloth with nothing brought down.
+const EARLIER = fixtureRun('end-lost', { beaten: 0, bestHit: 10, startedAt: 1765000000000, endedAt: 1765000600000, playedMs: 600000 });
+EARLIER.fight = { ...EARLIER.fight, outlaw: 0 };
+
+test('a whole run by pointer: the first fight, the Trading Post, busted by the second outlaw, then Past Runs and the wall', async () => {
+  // A player who has opened nothing on the wall yet: what this run meets is new there.
+  const b = await openGame(PHONE, { soundAsleep: true, meta: { noticed: [] } });
   const { page } = b;
   try {
+    await keepRuns(page, [{ run: EARLIER, summary: summaryOf(EARLIER) }]);
     let s = await game(page);
     assert.equal(s.phase !== undefined, true);
     // The first tap only dismisses the press layer; the signs come up.
@@ -152,6 +186,49 @@ test('from the title through the first fight and the Trading Post to the second 
     s = await screenIs(page, 'fight');
     assert.equal(s.phase, 'spin');
     assert.equal(s.beaten, 1);
+
+    // Gluttony is let eat the purse: the run ends busted on its card.
+    await throwsTheFight(b);
+    s = await screenIs(page, 'end');
+    assert.equal(s.phase, 'lost');
+    assert.equal(s.view.title, 'BUSTED');
+    assert.match(s.view.story, /^Out of coins against Gluttony: \d+ coins? left, a spin costs \d+$/);
+    // A tap finishes the show: Sloth's mug struck, Gluttony's ringed.
+    await page.mouse.click(PHONE.width / 2, 24);
+    await page.waitForFunction(() => window.game().view.progress.done, null, { timeout: 5000 });
+    s = await game(page);
+    assert.equal(s.view.progress.mugs, 1);
+    // Against the earlier run: one outlaw further and a harder hit.
+    await page.waitForFunction(() => window.game().view.compared, null, { timeout: 10000 });
+    s = await game(page);
+    assert.deepEqual(s.view.compared, { best: 0, firstWin: false, newBest: false, furthest: true, hardest: true });
+    const ended = JSON.parse(await page.evaluate(() => localStorage.getItem('gallowmere.run'))).run;
+    assert.equal(ended.phase, 'lost');
+
+    // The main menu, then Past Runs from the wanted board's wall.
+    await tapUntil(page, 'main-menu', screenOn, 'title');
+    await screenIs(page, 'title');
+    await tapUntil(page, 'wanted-board', () => window.game().panel === 'wall');
+    await page.waitForFunction(() => window.game().panel === 'wall', null, { timeout: 10000 });
+    s = await game(page);
+    // Sloth's bounty paid; Gluttony, met but standing, still hidden.
+    assert.equal(s.panelView.outlaws.sloth, 'big found downed new');
+    assert.equal(s.panelView.outlaws.gluttony, 'big hidden');
+    assert.ok(s.panelView.heads.includes('OUTLAWS \u00b7 1 / 8'), s.panelView.heads.join(' | '));
+    assert.match(s.panelView.sub, /^Outlaws 1\/8 \u00b7 /);
+    await tapUntil(page, 'past-runs', () => window.game().panel === 'runs');
+    await page.waitForFunction(() => window.game().panelView.loaded, null, { timeout: 10000 });
+    s = await game(page);
+    assert.equal(s.panelView.runs, 2);
+    const [row, earlier] = s.panelView.rows;
+    assert.deepEqual({ ...row, detail: undefined, when: undefined }, {
+      state: 'lost', result: 'BUSTED', score: '1/8', unit: 'DOWN', best: false,
+      kit: ended.charms.length + 1, badges: [], detail: undefined, when: undefined,
+    });
+    assert.match(row.detail, /^COWBOY VS GLUTTONY \u00b7 TIME \d+:\d\d$/);
+    assert.match(row.when, /\d:\d\d/);
+    assert.equal(earlier.score, '0/8');
+    assert.match(earlier.detail, /^COWBOY VS SLOTH \u00b7 TIME 10:00$/);
     assert.deepEqual(errorsOf(b), []);
   } finally {
     await b.close();

@@ -16,9 +16,9 @@ using testing::tapOf;
 using testing::text;
 
 struct Taps {
-  int newGame = 0, continueRun = 0, press = 0;
+  int newGame = 0, continueRun = 0, press = 0, exit = 0;
   TitleActions actions() {
-    return {[this] { ++newGame; }, [this] { ++continueRun; }, {}, {}, [this] { ++press; }, {}, {}};
+    return {[this] { ++newGame; }, [this] { ++continueRun; }, [this] { ++exit; }, {}, [this] { ++press; }, {}, {}};
   }
 };
 
@@ -47,6 +47,28 @@ TEST(TitleScreen, AFirstStartReadsNothingWonOrLostAndCannotContinue) {
   EXPECT_EQ(text(t, "version"), "v1.0.2");
   EXPECT_FALSE(flag(t, "halo"));
   EXPECT_FALSE(flag(t, "holy"));
+}
+
+// EXIT stands third where the game can quit (the desktop host, an installed
+// window), and goes once the window has refused to close.
+TEST(TitleScreen, TheExitSignStandsWhereTheGameCanQuitUntilItIsRefused) {
+  rules::Meta meta;
+  for (const bool refused : {false, true}) {
+    rules::UiState ui;
+    ui.exitRefused = refused;
+    Taps taps;
+    const decl::Use t = titleTree({meta, ui, *shippedCatalog(), false, true, std::nullopt, 390}, taps.actions());
+    if (refused) {
+      EXPECT_EQ(t.slots.at("signs").size(), 2u);
+      continue;
+    }
+    ASSERT_EQ(t.slots.at("signs").size(), 3u);
+    const decl::Use& exit = t.slots.at("signs")[2];
+    EXPECT_EQ(text(exit, "label"), "EXIT");
+    EXPECT_EQ(text(exit, "state"), "third");
+    tap(exit, "tap");
+    EXPECT_EQ(taps.exit, 1);
+  }
 }
 
 TEST(TitleScreen, ARunInProgressCanContinueAndTheStatsCountTheRecord) {

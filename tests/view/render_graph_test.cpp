@@ -1,6 +1,9 @@
 // Transforms, alpha, tint, visibility and draw order of the scene graph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "render_fixture.hpp"
 #include "view/render/graphics.hpp"
 #include "view/render/sprite.hpp"
@@ -123,6 +126,31 @@ TEST(Graphics, FillThenStrokeUseTheSamePathAndTheNextShapeStartsAfresh) {
   EXPECT_NEAR(b.right(), 210, 0.01);
   EXPECT_FALSE(g.containsPoint(0.5f, 0.5f));  // the rounded corner is cut off
   EXPECT_TRUE(g.containsPoint(50, 20));
+}
+
+// A rounded rectangle whose corners meet (a pill, or a circle badge with
+// its radius at half its side) fills whole: the corners' shared end points
+// are one vertex, not a flat corner the triangulation gives up on.
+TEST(Graphics, RoundedRectanglesWhoseCornersMeetFillWhole) {
+  constexpr float kPi = 3.14159265f;
+  struct Case {
+    float w, h, r;
+  };
+  for (const Case c : {Case{22, 22, 11}, Case{26, 26, 13}, Case{80, 36, 18}, Case{30, 30, 40}, Case{100, 40, 12}}) {
+    Graphics g;
+    g.roundRect(0, 0, c.w, c.h, c.r).fill(0xff0000);
+    double area = 0;
+    const auto& v = g.vertices();
+    const auto& idx = g.indices();
+    for (std::size_t i = 0; i + 2 < idx.size(); i += 3) {
+      const Graphics::Vert &a = v[idx[i]], &b = v[idx[i + 1]], &d = v[idx[i + 2]];
+      area += std::abs((b.x - a.x) * (d.y - a.y) - (b.y - a.y) * (d.x - a.x)) / 2;
+    }
+    const float r = std::min(c.r, std::min(c.w, c.h) / 2);
+    const double want = c.w * c.h - (4 - kPi) * r * r;
+    EXPECT_NEAR(area, want, want * 0.02) << c.w << "x" << c.h << " r" << c.r;
+    EXPECT_TRUE(g.containsPoint(c.w / 2, c.h / 2)) << c.w << "x" << c.h << " r" << c.r;
+  }
 }
 
 TEST(Graphics, InsideStrokeStaysInsideTheShapeWhateverItsWinding) {

@@ -385,6 +385,9 @@ mergeInto(LibraryManager.library, {
     if (op === 3) { if (h.onShown) h.onShown(() => Module['_jb_task'](id, 1)); return 1; }
     if (op === 4) return h.context ? 1 : 0;
     if (op === 5) return typeof globalThis.hostBridge !== 'undefined' && globalThis.hostBridge ? 1 : 0;
+    const b = globalThis.jamboreeBoot;
+    if (op === 6) return b && b.isDesktopLike() ? 1 : 0;
+    if (op === 7) { if (b) b.hostQuit().catch(() => {}); return 1; }
     return 0;
   },
 });

@@ -374,6 +374,8 @@ void onReveal(std::function<void()> fn) { jb_boot(2, keepTask([fn = std::move(fn
 void onShown(std::function<void()> fn) { jb_boot(3, keepTask([fn = std::move(fn)](bool) { fn(); })); }
 bool hasAudioContext() { return jb_boot(4, 0) != 0; }
 bool desktop() { return jb_boot(5, 0) != 0; }
+bool installedWindow() { return jb_boot(6, 0) != 0; }
+void quit() { jb_boot(7, 0); }
 }  // namespace boot
 
 }  // namespace jamboree::platform::web

@@ -56,6 +56,8 @@ void onReveal(std::function<void()> fn);
 void onShown(std::function<void()> fn);
 bool hasAudioContext();
 bool desktop();
+bool installedWindow();  // an installed web game in a desktop window
+void quit();             // the host's "quit", else closes the window
 }  // namespace boot
 
 // Runs fn later with a result (used by the bindings' answers).

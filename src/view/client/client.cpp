@@ -58,6 +58,7 @@ void Client::logScene(const std::vector<std::string>& parts, const std::string& 
 // ---- Start ----------------------------------------------------------------
 
 void Client::start(BootHooks boot, std::function<void()> mounted) {
+  boot_ = boot;
   auto alive = alive_;
   // The boot curtain holds screen refreshes and scene changes until the cover fades.
   coverCurtain();

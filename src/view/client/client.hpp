@@ -35,6 +35,10 @@ struct BootHooks {
   std::function<void(std::function<void()>)> onReveal;
   std::function<void(std::function<void()>)> onShown;
   bool desktop = false;
+  // An installed web game in its own desktop window (its EXIT closes the window, if the browser lets it).
+  bool installedWindow = false;
+  // Asks the desktop host to quit, or the installed window to close.
+  std::function<void()> quit;
 };
 
 struct ClientOptions {
@@ -62,6 +66,8 @@ class Client {
   // The start sequence; `mounted` runs once the app root is up (fonts and first art in).
   void start(BootHooks boot, std::function<void()> mounted = {});
   bool mounted() const { return mounted_; }
+  // The boot step's handle as given to start().
+  const BootHooks& boot() const { return boot_; }
 
   platform::Platform& platform() { return platform_; }
   render::Node& stage() { return *stage_; }
@@ -117,6 +123,7 @@ class Client {
   void contextRestored();
   void restoreTree(render::Node& n);
 
+  BootHooks boot_;
   platform::Platform& platform_;
   ClientOptions options_;
   std::unique_ptr<render::Renderer> renderer_;

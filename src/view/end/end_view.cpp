@@ -225,9 +225,16 @@ void EndView::key(const platform::KeyEvent& e) {
 std::string EndView::state() const {
   Impl& m = *impl_;
   const rules::Run& run = m.c.run();
+  // The comparison with the runs before, once the archive has answered.
+  std::string compared = "null";
+  if (const auto c = screens::endComparison(run, m.c.ui(), m.summaries()))
+    compared = "{\"best\":" + std::to_string(c->best) + ",\"firstWin\":" + (c->firstWin ? "true" : "false") +
+               ",\"newBest\":" + (c->newBest ? "true" : "false") + ",\"furthest\":" + (c->furthest ? "true" : "false") +
+               ",\"hardest\":" + (c->hardest ? "true" : "false") + "}";
+  const std::string story = screens::endStory(run, content::gameContent(), rules::spinCost(run, *m.c.catalog));
   return "{\"result\":" + jsonText(run.phase) + ",\"title\":" + jsonText(screens::endTitle(run)) +
-         ",\"archived\":" + (m.archived() ? "true" : "false") + ",\"progress\":" + progressJson(m.progress()) + "," +
-         m.doc.focusJson() + "}";
+         ",\"story\":" + jsonText(story) + ",\"compared\":" + compared + ",\"archived\":" + (m.archived() ? "true" : "false") +
+         ",\"progress\":" + progressJson(m.progress()) + "," + m.doc.focusJson() + "}";
 }
 
 }  // namespace jamboree::view

@@ -558,11 +558,12 @@ std::string FightApp::state() const {
   out += "],\"grid\":[";
   for (std::size_t i = 0; i < r.grid.size(); ++i)
     out += (i ? "," : "") + (r.grid[i] ? platform::jsonString(r.grid[i]->kind) : std::string("null"));
-  // The line a greedy player would fire (the most damage, then the most coins): for the tests' scripted player.
-  out += "],\"best\":[";
+  // The line a greedy player would fire (the most damage, then the most coins),
+  // and the one a player throwing the fight would (the least damage, then the
+  // fewest coins left): for the tests' scripted players.
+  std::optional<rules::Path> best, worst;
   if (r.phase == "line" && !u.revealing) {
-    std::optional<rules::Path> best;
-    long most = -1;
+    long most = -1, least = 0;
     const rules::Modifiers mods = rules::modifiersOf(r, *m.catalog);
     for (const rules::Path& path : rules::allLines({r.reels, r.rows})) {
       if (!rules::isValidLine(r, path, *m.catalog, mods)) continue;
@@ -573,10 +574,19 @@ std::string FightApp::state() const {
         most = score;
         best = path;
       }
+      if (!worst || score < least) {
+        least = score;
+        worst = path;
+      }
     }
-    if (best)
-      for (std::size_t i = 0; i < best->size(); ++i) out += (i ? "," : "") + std::to_string((*best)[i]);
   }
+  auto pathJson = [](const std::optional<rules::Path>& p) {
+    std::string s;
+    if (p)
+      for (std::size_t i = 0; i < p->size(); ++i) s += (i ? "," : "") + std::to_string((*p)[i]);
+    return s;
+  };
+  out += "],\"best\":[" + pathJson(best) + "],\"worst\":[" + pathJson(worst);
   out += "],\"cells\":[";
   const int cells = r.reels * r.rows;
   for (int c = 0; c < cells; ++c) {

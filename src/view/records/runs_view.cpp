@@ -38,11 +38,38 @@ bool RunsView::frame(double dt) {
   return t.busy;
 }
 
+namespace {
+
+screens::RunsInput inputOf(const ScreenContext& c) {
+  return {c.ui(), content::gameContent(), [](std::int64_t ms) { return screens::whenText(screens::localTime(ms)); }};
+}
+
+// The rows as they read, for the browser tests: each row's words, its BEST
+// stamp, how many kit items and which badges it shows.
+std::string rowsJson(const decl::Use& tree) {
+  std::string out = "[";
+  bool first = true;
+  for (const decl::Use& list : tree.slots.at("lists"))
+    for (const decl::Use& row : list.slots.at("rows")) {
+      if (row.prefab != "runs-row") continue;
+      out += first ? "{" : ",{";
+      first = false;
+      for (const char* key : {"state", "result", "score", "unit", "detail", "when"})
+        out += std::string("\"") + key + "\":" + jsonText(row.bindings.at(key).str()) + ",";
+      out += "\"best\":" + std::string(row.bindings.at("best").truthy() ? "true" : "false");
+      out += ",\"kit\":" + std::to_string(row.slots.at("kit").size()) + ",\"badges\":[";
+      const auto& badges = row.slots.at("badges");
+      for (std::size_t i = 0; i < badges.size(); ++i) out += (i ? "," : "") + jsonText(badges[i].bindings.at("state").str());
+      out += "]}";
+    }
+  return out + "]";
+}
+
+}  // namespace
+
 void RunsView::refresh() {
   Impl& m = *impl_;
-  const screens::RunsInput in{m.c.ui(), content::gameContent(),
-                              [](std::int64_t ms) { return screens::whenText(screens::localTime(ms)); }};
-  m.doc.ui->show(screens::runsTree(in, m.actions));
+  m.doc.ui->show(screens::runsTree(inputOf(m.c), m.actions));
 }
 
 void RunsView::key(const platform::KeyEvent& e) {
@@ -59,7 +86,8 @@ std::string RunsView::state() const {
   Impl& m = *impl_;
   const rules::UiState& u = m.c.ui();
   return "{\"loaded\":" + std::string(u.pastRuns ? "true" : "false") + ",\"runs\":" +
-         std::to_string(u.pastRuns ? u.pastRuns->size() : 0) + "," + m.doc.focusJson() + "}";
+         std::to_string(u.pastRuns ? u.pastRuns->size() : 0) + ",\"rows\":" + rowsJson(screens::runsTree(inputOf(m.c), {})) +
+         "," + m.doc.focusJson() + "}";
 }
 
 }  // namespace jamboree::view

@@ -44,11 +44,34 @@ bool WallView::frame(double dt) {
   return t.busy;
 }
 
+namespace {
+
+decl::Use wallNow(const ScreenContext& c, const screens::WallActions& actions) {
+  const auto& game = *c.session.game().getState();
+  return screens::wallTree({*game.meta, c.ui(), content::gameContent(), *c.catalog, c.client.design().width}, actions);
+}
+
+// The wall as it reads, for the browser tests: the sub line, the section
+// heads, and the outlaws' tiles with their states.
+std::string wallJson(const decl::Use& tree) {
+  std::string heads, outlaws;
+  for (const decl::Use& section : tree.slots.at("sections")) {
+    if (section.prefab != "wall-section") continue;
+    heads += (heads.empty() ? "" : ",") + jsonText(section.bindings.at("head").str());
+    if (section.bindings.at("key").str() != "outlaws") continue;
+    for (const decl::Use& group : section.slots.at("groups"))
+      for (const decl::Use& item : group.slots.at("tiles"))
+        outlaws += (outlaws.empty() ? "" : ",") + jsonText(item.bindings.at("key").str()) + ":" +
+                   jsonText(item.bindings.at("state").str());
+  }
+  return "\"sub\":" + jsonText(tree.bindings.at("sub").str()) + ",\"heads\":[" + heads + "],\"outlaws\":{" + outlaws + "}";
+}
+
+}  // namespace
+
 void WallView::refresh() {
   Impl& m = *impl_;
-  const auto& game = *m.c.session.game().getState();
-  const screens::WallInput in{*game.meta, m.c.ui(), content::gameContent(), *m.c.catalog, m.c.client.design().width};
-  m.doc.ui->show(screens::wallTree(in, m.actions));
+  m.doc.ui->show(wallNow(m.c, m.actions));
 }
 
 void WallView::key(const platform::KeyEvent& e) {
@@ -66,7 +89,7 @@ std::string WallView::state() const {
   Impl& m = *impl_;
   const UiState& u = m.c.ui();
   return "{\"filter\":" + jsonText(u.wallFilter.value_or("")) + ",\"card\":" + jsonText(m.carded() ? u.pick->substr(5) : "") +
-         "," + m.doc.focusJson() + "}";
+         "," + wallJson(wallNow(m.c, {})) + "," + m.doc.focusJson() + "}";
 }
 
 }  // namespace jamboree::view

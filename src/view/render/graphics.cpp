@@ -227,14 +227,20 @@ void Graphics::addVert(float x, float y, std::uint32_t color, float alpha) {
 
 Graphics& Graphics::fill(const FillStyle& style) {
   for (auto& sp : path_) {
-    if (sp.points.size() < 3) continue;
+    // Repeated points (the meeting corners of a pill or a circle badge) make
+    // flat corners that the triangulation cannot clip: one vertex each.
+    std::vector<Point> pts;
+    for (auto& q : sp.points)
+      if (pts.empty() || std::hypot(q.x - pts.back().x, q.y - pts.back().y) > 1e-2f) pts.push_back(q);
+    while (pts.size() > 2 && std::hypot(pts.front().x - pts.back().x, pts.front().y - pts.back().y) <= 1e-2f) pts.pop_back();
+    if (pts.size() < 3) continue;
     auto base = static_cast<std::uint32_t>(verts_.size());
-    for (auto& p : sp.points) {
+    for (auto& p : pts) {
       float a;
       std::uint32_t c = gradientAt(style, p.x, p.y, a);
       addVert(p.x, p.y, c, a);
     }
-    for (auto i : triangulate(sp.points)) {
+    for (auto i : triangulate(pts)) {
       idx_.push_back(base + i);
       fillIdx_.push_back(base + i);
     }

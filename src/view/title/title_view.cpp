@@ -25,6 +25,27 @@ struct TitleView::Impl {
     if (!c.ui().pressStart) return;
     c.session.ui().setState(rules::UiState::Patch{.pressStart = false});
   }
+
+  // The desktop host, or an installed window that has not refused to close.
+  bool canExit() const {
+    const BootHooks& boot = c.client.boot();
+    return boot.quit && (boot.desktop || boot.installedWindow);
+  }
+
+  // EXIT asks the host to quit. A browser may refuse to close an installed
+  // window: when the page is still here 600 ms later, the sign goes.
+  void exit() {
+    const BootHooks& boot = c.client.boot();
+    if (!canExit()) return;
+    boot.quit();
+    if (boot.desktop) return;
+    rules::GameSession& session = c.session;
+    c.client.platform().scheduler().setTimeout(600, [&session, alive = std::weak_ptr<bool>(alive)] {
+      if (alive.expired()) return;
+      session.ui().setState(rules::UiState::Patch{.exitRefused = true});
+    });
+  }
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 TitleView::TitleView(const ScreenContext& context) : impl_(std::make_unique<Impl>(context)) {
@@ -36,6 +57,7 @@ TitleView::TitleView(const ScreenContext& context) : impl_(std::make_unique<Impl
   m.actions.continueRun = [&flow] { flow.continueRun(); };
   m.actions.pressTap = [&m] { m.endPress(); };
   m.actions.wall = [&flow] { flow.records().openWall(false); };
+  m.actions.exit = [&m] { m.exit(); };
   // The update strip: NOT NOW remembers the build; UPDATE opens the update panel and takes it at once.
   const WebExtrasActions& web = m.c.web;
   if (web.dismissUpdate) m.actions.dismissUpdate = web.dismissUpdate;
@@ -71,7 +93,7 @@ std::optional<screens::TitleUpdate> titleUpdate(const ScreenContext& c) {
 void TitleView::refresh() {
   Impl& m = *impl_;
   const auto& game = *m.c.session.game().getState();
-  screens::TitleInput in{*game.meta, m.c.ui(), *m.c.catalog, m.c.flow.runInProgress(), false, titleUpdate(m.c),
+  screens::TitleInput in{*game.meta, m.c.ui(), *m.c.catalog, m.c.flow.runInProgress(), m.canExit(), titleUpdate(m.c),
                          m.c.client.design().width};
   m.doc.ui->show(screens::titleTree(in, m.actions));
 }

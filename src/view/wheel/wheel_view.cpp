@@ -67,6 +67,16 @@ Timeline timeline(const WheelLook& l, int lucky) {
   return tl;
 }
 
+// Along a wedge's middle, as shares of the radius: the word's centre and the
+// picture's, by the rim.
+constexpr float kWordAt = 0.47f, kIconAt = 0.82f;
+
+// A wedge's picture: as wide as the wedge allows by the rim, within the band
+// between the word and the rim.
+float iconSize(float r, int wedges) {
+  return std::clamp(2 * kPi * r * kIconAt / wedges * 0.62f, 10.0f, std::min(30.0f, r * 0.17f));
+}
+
 struct Particle {
   float x, y, vx, vy, life, age = 0, size;
   std::uint32_t colour;
@@ -210,21 +220,33 @@ struct WheelView::Impl {
       const render::Point p = polar(i * w, r);
       g->moveTo(0, 0).lineTo(p.x, p.y).stroke({2, colour("--ink"), 0.9f});
     }
-    // The words and pictures, running out along each wedge's middle.
+    // The words and pictures, running out along each wedge's middle: the word
+    // between the hub and the picture, never reaching it; by the rim a skull
+    // on a BUSTED wedge and, on a SAVED one, the socket the purse's coin lands in.
     const float arc = 2 * kPi * r * 0.58f / n;
-    const float size = std::clamp(arc * 0.42f, 8.0f, 17.0f);
+    const float icon = iconSize(r, n);
     for (int i = 0; i < n; ++i) {
       const bool good = lucky[static_cast<std::size_t>(i)];
+      const std::string text = good ? "SAVED" : "BUSTED";
+      // Bungee's capitals run about 0.72 of their size.
+      const float fit = (kIconAt - kWordAt) * r * 2 - icon - 6;
+      const float size = std::clamp(std::min(arc * 0.42f, fit / (0.72f * text.size())), 8.0f, 17.0f);
       auto spoke = face->make<render::Node>();
       spoke->rotation = (i + 0.5f) * w * kPi / 180;
-      auto label = words(*spoke, good ? "SAVED" : "BUSTED", kTitleFont, size, 400, good ? colour("--ink") : colour("--parchment"));
-      label->y = -r * 0.5f;
+      auto label = words(*spoke, text, kTitleFont, size, 400, good ? colour("--ink") : colour("--parchment"));
+      label->y = -r * kWordAt;
       label->rotation = -kPi / 2;
-      const float icon = std::clamp(2 * kPi * r * 0.8f / n * 0.62f, 10.0f, 30.0f);
-      auto pic = spoke->make<render::Sprite>(hooks.picture ? hooks.picture(good ? "ui-coin" : "ui-skull") : nullptr);
+      if (good) {
+        // The socket the purse's coin lands in: a coin on gold needs the dark round it.
+        const render::Point at = polar((i + 0.5f) * w, r * kIconAt);
+        g->circle(at.x, at.y, icon * 0.62f).fill(colour("--ink"), 0.32f);
+        g->circle(at.x, at.y, icon * 0.62f).stroke({1.5f, colour("--gold-deep"), 0.8f});
+        continue;
+      }
+      auto pic = spoke->make<render::Sprite>(hooks.picture ? hooks.picture("ui-skull") : nullptr);
       pic->anchorX = pic->anchorY = 0.5f;
       pic->setSize(icon, icon);
-      pic->y = -r * 0.8f;
+      pic->y = -r * kIconAt;
     }
     // The brass rim and its pegs: one where two wedges meet, more on a roomy wedge.
     auto rim = face->make<render::Graphics>();
@@ -410,7 +432,7 @@ struct WheelView::Impl {
       if (!lucky[static_cast<std::size_t>(i)]) continue;
       const double launch = coinsAt + k * look.coinGapS;
       const double u = (t - launch) / look.coinAirS;
-      const render::Point spot = polar((i + 0.5f) * w, r * 0.66f);
+      const render::Point spot = polar((i + 0.5f) * w, r * kIconAt);
       if (u >= 1) {
         // A coin lands once and rides the wheel's face from then on.
         if (k >= coinsLanded) {
@@ -418,7 +440,8 @@ struct WheelView::Impl {
           sound("coin-plop", 1 + look.coinStep * k);
           auto coin = coinsOnWheel->make<render::Sprite>(hooks.picture ? hooks.picture("ui-coin") : nullptr);
           coin->anchorX = coin->anchorY = 0.5f;
-          coin->setSize(16, 16);
+          const float size = iconSize(r, wheel.wedges);
+          coin->setSize(size, size);
           coin->x = spot.x;
           coin->y = spot.y;
         }

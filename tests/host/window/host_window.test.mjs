@@ -13,6 +13,7 @@ const here = dirname(fileURLToPath(import.meta.url));
 const root = join(here, '..', '..', '..');
 const build = process.env.JAMBOREE_NATIVE_BUILD ?? join(root, 'build', 'native');
 const probe = join(build, 'tests', 'host', 'host_window_probe');
+const xTap = join(build, 'tests', 'host', 'x_tap');
 const host = join(build, 'src-host', 'cinderwick-jamboree');
 
 // One X server for the file, on a display number it picks itself (-displayfd),
@@ -252,6 +253,87 @@ test('a player plays the game in the window by pointer: the title, a rider, the 
     // The web view's console: the game module was preloaded in the form the boot module imports it.
     assert.doesNotMatch(result.stdout + result.stderr, /preloaded using link preload but not used/);
     console.log(`played in the desktop window: ${played.passed.join(' → ')}, ${played.turns} turns`);
+  } finally {
+    box.cleanup();
+  }
+});
+
+// The window's top left corner on the X screen (no window manager: no frame).
+async function windowCorner(env) {
+  const found = await shell(`id=$(xwininfo -root -tree | awk '/"Cinderwick Jamboree"/ {print $1; exit}'); [ -n "$id" ] && xwininfo -id "$id"`, env);
+  const x = /Absolute upper-left X: +(-?\d+)/.exec(found.stdout), y = /Absolute upper-left Y: +(-?\d+)/.exec(found.stdout);
+  assert.ok(x && y, `no window: ${found.stdout}${found.stderr}`);
+  return { x: Number(x[1]), y: Number(y[1]) };
+}
+
+test('a player\'s real pointer in the window: NEW GAME, the cowboy, the church, the map and a shot in the first fight', async () => {
+  const box = sandbox();
+  try {
+    const steps = Array(40).fill(join(here, 'pointer_step.js'));
+    const args = ['--start', join(here, 'player_start.js'), ...steps, join(here, 'quit.js')];
+    const child = spawn(probe, args, { env: box.env });
+    let stderr = '', pending = '', corner = null, result = null, failure = null;
+    const taps = [];
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    // Each step gives the page point of its tap; the tap is made on the X screen, through the window.
+    let queue = Promise.resolve();
+    child.stdout.on('data', (chunk) => {
+      pending += chunk;
+      const lines = pending.split('\n');
+      pending = lines.pop();
+      for (const line of lines.filter((l) => l.startsWith('PROBE '))) {
+        const text = line.slice(line.indexOf(' ', 6) + 1);
+        queue = queue.then(async () => {
+          if (text.startsWith('ERROR')) return void (failure ??= text);
+          const step = JSON.parse(text);
+          if (step.done) return void (result ??= step);
+          if (!step.tap) return;
+          corner ??= await windowCorner(box.env);
+          taps.push(step.step);
+          const tapped = await run(xTap, [String(corner.x + step.tap.x), String(corner.y + step.tap.y)], box.env, 10000);
+          if (tapped.status !== 0) failure ??= `x_tap: ${tapped.stderr}`;
+        });
+      }
+    });
+    const timer = setTimeout(() => child.kill('SIGKILL'), 600000);
+    const status = await new Promise((resolve) => child.on('close', (code) => resolve(code)));
+    clearTimeout(timer);
+    await queue;
+    assert.equal(failure, null, `${failure}\n${stderr}`);
+    assert.ok(result, `the road was not finished after ${taps.join(', ')}\n${stderr}`);
+    assert.deepEqual(result.passed, ['title', 'gunslinger', 'church', 'map', 'fight']);
+    assert.equal(result.phase === 'spin' || result.phase === 'line', true, result.phase);
+    assert.ok(result.hp < result.was, `the shot hit Sloth (${JSON.stringify(result)})`);
+    assert.equal(status, 0, stderr);
+    console.log(`tapped in the desktop window: ${taps.length} taps, ${result.passed.join(' → ')}`);
+  } finally {
+    box.cleanup();
+  }
+});
+
+test('EXIT on the title, tapped with the real pointer, quits the host with status 0', async () => {
+  const box = sandbox();
+  try {
+    const child = spawn(probe, ['--start', join(here, 'player_start.js'), join(here, 'exit_step.js')], { env: box.env });
+    let stdout = '', stderr = '', signs = null, tapping = Promise.resolve();
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    child.stdout.on('data', (chunk) => {
+      stdout += chunk;
+      const line = stdout.split('\n').find((l) => l.startsWith('PROBE 0 '));
+      if (!line || signs) return;
+      const text = line.slice('PROBE 0 '.length);
+      if (text.startsWith('ERROR')) return void (signs = text);
+      const step = JSON.parse(text);
+      signs = step.signs;
+      tapping = windowCorner(box.env).then((corner) =>
+        run(xTap, [String(corner.x + step.tap.x), String(corner.y + step.tap.y)], box.env, 10000));
+    });
+    const timer = setTimeout(() => child.kill('SIGKILL'), 120000);
+    const status = await new Promise((resolve) => child.on('close', (code) => resolve(code)));
+    clearTimeout(timer);
+    await tapping;
+    assert.deepEqual(signs, ['new-game', 'exit'], `the signs on the desktop (CONTINUE shut takes no tap)\n${stderr}`);
+    assert.equal(status, 0, `the host quit on EXIT\n${stderr}`);
   } finally {
     box.cleanup();
   }
