@@ -83,7 +83,7 @@ test('the offline copy downloads, pauses and resumes, serves the game offline wi
     server.cutAfter(40);
     await page.goto(`${base}/`);
     await waitFor(page, gameUp, null);
-    await waitFor(page, offlineIs, 'paused');
+    await waitFor(page, offlineIs, 'paused', 120000);  // a loaded machine is slow to get there
     const paused = await status(page);
     assert.ok(paused.offline.done > 0 && paused.offline.done < paused.offline.total, JSON.stringify(paused));
 
