@@ -6,6 +6,7 @@
 #include "content/registry.hpp"
 #include "decl/css/tokens.hpp"
 #include "decl/engine/screen_ui.hpp"
+#include "document_fixture.hpp"
 #include "platform/headless/headless.hpp"
 #include "view/render/events.hpp"
 #include "screens/church/church_screen.hpp"
@@ -34,18 +35,13 @@ TEST(ChurchDocument, EveryStateRendersOnAPhoneAndALaptop) {
   for (auto [w, h] : std::vector<std::pair<float, float>>{{390, 844}, {1152, 720}}) {
     decl::ScreenUis list;
     auto layer = std::make_shared<render::Node>();
-    decl::ScreenUiOptions o;
-    o.sharedDocument = "kdl:src\\screens\\shared.kdl";
-    o.sharedSheet = std::string(css::sharedSheetText());
-    o.ui.raster = &platform.text();
-    o.ui.texture = [](const std::string&) { return std::make_shared<render::Texture>(96.0f, 96.0f); };
-    o.ui.viewport = [w, h] { return decl::Viewport{w, h, 44, {}}; };
+    decl::ScreenUiOptions o = testing::documentOptions(platform, w, h);
     decl::ScreenUi ui(list, "church", "kdl:src\\screens\\church.kdl", kChurchSheet, *layer, o);
     for (std::size_t i = 0; i < states.size(); ++i) {
       ChurchInput in = states[i];
       in.screenWidth = w;
       in.screenHeight = h;
-      SCOPED_TRACE(testing::Message() << "state " << i << " at " << w << "x" << h);
+      SCOPED_TRACE(::testing::Message() << "state " << i << " at " << w << "x" << h);
       EXPECT_NO_THROW({
         ui.show(churchTree(in, {}));
         list.tick(0.5);
@@ -63,12 +59,7 @@ TEST(ChurchDocument, EachChoiceTakesATapWhereItIsDrawn) {
   decl::ScreenUis list;
   auto layer = std::make_shared<render::Node>();
   render::EventSystem events(layer);
-  decl::ScreenUiOptions o;
-  o.sharedDocument = "kdl:src\\screens\\shared.kdl";
-  o.sharedSheet = std::string(css::sharedSheetText());
-  o.ui.raster = &platform.text();
-  o.ui.texture = [](const std::string&) { return std::make_shared<render::Texture>(96.0f, 96.0f); };
-  o.ui.viewport = [] { return decl::Viewport{390, 844, 44, {}}; };
+  decl::ScreenUiOptions o = testing::documentOptions(platform);
   decl::ScreenUi ui(list, "church", "kdl:src\\screens\\church.kdl", kChurchSheet, *layer, o);
   std::vector<std::string> taps;
   ChurchActions act;

@@ -5,6 +5,7 @@
 #include "content/registry.hpp"
 #include "decl/css/tokens.hpp"
 #include "decl/engine/screen_ui.hpp"
+#include "document_fixture.hpp"
 #include "platform/headless/headless.hpp"
 #include "screens/coach/coach_screen.hpp"
 #include "screens/shared/elements.hpp"
@@ -29,15 +30,10 @@ TEST(CoachDocument, EveryStepRendersOnAPhoneAndALaptop) {
   for (auto [w, h] : std::vector<std::pair<float, float>>{{390, 844}, {1280, 800}}) {
     decl::ScreenUis list;
     auto layer = std::make_shared<render::Node>();
-    decl::ScreenUiOptions o;
-    o.sharedDocument = "kdl:src\\screens\\shared.kdl";
-    o.sharedSheet = std::string(css::sharedSheetText());
-    o.ui.raster = &platform.text();
-    o.ui.texture = [](const std::string&) { return std::make_shared<render::Texture>(96.0f, 96.0f); };
-    o.ui.viewport = [w, h] { return decl::Viewport{w, h, 44, {}}; };
+    decl::ScreenUiOptions o = testing::documentOptions(platform, w, h);
     decl::ScreenUi ui(list, "coach", "kdl:src\\screens\\coach.kdl", kCoachSheet, *layer, o);
     for (std::size_t i = 0; i < states.size(); ++i) {
-      SCOPED_TRACE(testing::Message() << "state " << i << " (" << states[i].mark << ") at " << w << "x" << h);
+      SCOPED_TRACE(::testing::Message() << "state " << i << " (" << states[i].mark << ") at " << w << "x" << h);
       try {
         ui.show(coachTree(states[i], {}));
         list.tick(0.5);

@@ -8,6 +8,7 @@
 #include "decl/css/tokens.hpp"
 #include "decl/engine/marks.hpp"
 #include "decl/engine/screen_ui.hpp"
+#include "document_fixture.hpp"
 #include "platform/headless/headless.hpp"
 #include "rules/flow/new_run.hpp"
 #include "screen_fixture.hpp"
@@ -48,12 +49,7 @@ TEST(HudDocument, TheCardsOverTheMachineStandOnItsCentreAtEveryWidth) {
   for (auto [w, h] : std::vector<std::pair<float, float>>{{390, 844}, {1152, 720}, {1600, 720}}) {
     decl::ScreenUis list;
     auto layer = std::make_shared<render::Node>();
-    decl::ScreenUiOptions o;
-    o.sharedDocument = "kdl:src\\screens\\shared.kdl";
-    o.sharedSheet = std::string(css::sharedSheetText());
-    o.ui.raster = &platform.text();
-    o.ui.texture = [](const std::string&) { return std::make_shared<render::Texture>(96.0f, 96.0f); };
-    o.ui.viewport = [w, h] { return decl::Viewport{w, h, 44, {}}; };
+    decl::ScreenUiOptions o = testing::documentOptions(platform, w, h);
     decl::ScreenUi ui(list, "hud", "kdl:src\\screens\\hud.kdl", kHudSheet, *layer, o);
     for (const Case& c : cases) {
       SCOPED_TRACE(::testing::Message() << c.name << " at " << w << "x" << h);

@@ -4,6 +4,7 @@
 #include "content/registry.hpp"
 #include "decl/css/tokens.hpp"
 #include "decl/engine/screen_ui.hpp"
+#include "document_fixture.hpp"
 #include "platform/headless/headless.hpp"
 #include "rules/flow/new_run.hpp"
 #include "screen_fixture.hpp"
@@ -32,12 +33,7 @@ struct RecordsRender : ::testing::Test {
     registerSharedElements({});
   }
   decl::ScreenUiOptions options() {
-    decl::ScreenUiOptions o;
-    o.sharedDocument = "kdl:src\\screens\\shared.kdl";
-    o.sharedSheet = std::string(css::sharedSheetText());
-    o.ui.raster = &platform.text();
-    o.ui.texture = [](const std::string&) { return std::make_shared<render::Texture>(48.0f, 48.0f); };
-    o.ui.viewport = [] { return decl::Viewport{390, 844, 44, {}}; };
+    decl::ScreenUiOptions o = testing::documentOptions(platform, 390, 844, 48);
     o.ui.error = [](const std::string& message) { ADD_FAILURE() << message; };
     return o;
   }

@@ -4,6 +4,7 @@
 // and restore asks, and every panel rendered under its document and sheet.
 #include "decl/css/tokens.hpp"
 #include "decl/engine/screen_ui.hpp"
+#include "document_fixture.hpp"
 #include "platform/headless/headless.hpp"
 #include "rules/flow/new_run.hpp"
 #include "screen_fixture.hpp"
@@ -347,13 +348,8 @@ struct SettingsRender : ::testing::Test {
     registerSharedElements({});
   }
   void renders(const std::string& what, const decl::Use& tree) {
-    decl::ScreenUiOptions o;
-    o.sharedDocument = "kdl:src\\screens\\shared.kdl";
-    o.sharedSheet = std::string(css::sharedSheetText());
+    decl::ScreenUiOptions o = testing::documentOptions(platform, 390, 844, 48);
     o.top = true;
-    o.ui.raster = &platform.text();
-    o.ui.texture = [](const std::string&) { return std::make_shared<render::Texture>(48.0f, 48.0f); };
-    o.ui.viewport = [] { return decl::Viewport{390, 844, 44, {}}; };
     o.ui.error = [&what](const std::string& message) { ADD_FAILURE() << what << ": " << message; };
     try {
       decl::ScreenUi ui(list, "settings", "kdl:src\\screens\\settings.kdl", kSettingsSheet, *layer, o);
