@@ -49,7 +49,15 @@ before(async () => {
 after(() => new Promise((resolve) => httpServer.close(resolve)));
 
 const status = (page) => page.evaluate(() => globalThis.jamboreeWeb?.status() ?? null);
-const waitFor = (page, fn, arg, timeout = 60000) => page.waitForFunction(fn, arg, { timeout, polling: 100 });
+// A wait that gives up says where the distribution and the server stood.
+const waitFor = async (page, fn, arg, timeout = 60000) => {
+  try {
+    return await page.waitForFunction(fn, arg, { timeout, polling: 100 });
+  } catch (e) {
+    const where = await page.evaluate(() => JSON.stringify(globalThis.jamboreeWeb?.status() ?? null)).catch(() => 'no page');
+    throw new Error(`${e.message}\nstatus: ${where}\nserved ${server.seen.length} requests, the last: ${server.seen.slice(-8).join(' ')}`);
+  }
+};
 const offlineIs = (want) => globalThis.jamboreeWeb?.status().offline.state === want;
 const gameUp = () => !document.getElementById('boot') && !!globalThis.jamboreeWeb;
 
