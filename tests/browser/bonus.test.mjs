@@ -5,8 +5,8 @@
 // game banked; a tap on the card, or Space, takes the winnings back to the
 // line, where they fly to the yield boxes; the run kept is the one `jamboree
 // play --ride --run` keeps for the same steps. A tap on the big FAST button
-// hurries the show. The games play on the held clock. Reference screenshots
-// of the stampede at its height.
+// hurries the show, and so does Space for the rush and the jump. The games
+// play on the held clock. Reference screenshots of the stampede at its height.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { errorsOf } from './game_driver.mjs';
@@ -81,6 +81,25 @@ test('the stampede hurried by the big button, and its card taken by Space', asyn
     await b.close();
   }
 });
+
+for (const [gunslinger, game] of [['prospector', 'gold-rush'], ['scout', 'buffalo-jump']]) {
+  test(`the ${game} by keys: Space hurries it and takes its card`, async () => {
+    const b = await openBonus(server, gunslinger, LAPTOP);
+    const { page } = b;
+    try {
+      await page.waitForFunction((g) => window.fight().bonus.game === g, game, { timeout: 30000 });
+      await clockUntil(page, (f) => f.bonus.show && f.bonus.show.up, 'the show');
+      await page.keyboard.press('Space');
+      await clockUntil(page, (f) => f.bonusFast || f.bonusResult, 'the hurry', 0.05, 20);
+      const f = await playsToTheLine(page, game, () => page.keyboard.press('Space'));
+      assert.equal(f.phase, 'line');
+      assert.deepEqual(await storedRun(page), scriptedBonus(b.slot, ['hurry', 'close']));
+      assert.deepEqual(errorsOf(b), []);
+    } finally {
+      await b.close();
+    }
+  });
+}
 
 for (const [size, viewport] of [['phone', undefined], ['laptop', LAPTOP]]) {
   test(`the stampede at its height looks as it should (${size})`, async () => {

@@ -5,8 +5,9 @@
 // rest of the cards turn and CONTINUE leads on. The blast: the dynamite hops,
 // a tap locks it where it stands, the row and reel blow and the rest of the
 // boulders go. Each ends on the run `jamboree play --ride --run` keeps for
-// the same steps. Reference screenshots of a shot card and of the blast's
-// explosions, at a phone's and a laptop's size, with the clock held.
+// the same steps. Reference screenshots of a shot card, of the blast's
+// explosions and of its tracers in flight, at a phone's and a laptop's size,
+// with the clock held.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { errorsOf, screenIs } from './game_driver.mjs';
@@ -244,7 +245,7 @@ for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
     }
   });
 
-  test(`the blast's explosions look as they should (${size})`, async () => {
+  test(`the blast's explosions and its tracers look as they should (${size})`, async () => {
     const b = await openBonus('powderman', viewport, { still: true });
     const { page } = b;
     try {
@@ -258,6 +259,11 @@ for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
       await advance(page, 2.6);
       await page.waitForTimeout(300);
       await matchesReference(page, `blast-${size}`, `blast-${size}`);
+      // Then the row counts in: its first shot streaks to the health bar.
+      for (let i = 0; i < 120 && (await fight(page)).bonus.show.tracers === 0; i++) await advance(page, 0.05);
+      await advance(page, 0.12);
+      await page.waitForTimeout(300);
+      await matchesReference(page, `blast-tracers-${size}`, `blast-tracers-${size}`);
       assert.deepEqual(errorsOf(b), []);
     } finally {
       await b.close();

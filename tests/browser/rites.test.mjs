@@ -5,8 +5,9 @@
 // into nuggets), and the board becomes the one the rules made. A tap (or
 // Space) hurries the rest. By pointer, and by keys at the fast speed in calm
 // mode, on the held clock, each ending on the run `jamboree play --ride
-// --run` keeps for the same spin. Reference
-// screenshots of the first shot, at a phone's and a laptop's size.
+// --run` keeps for the same spin; the big button and the rail follow the
+// show. Reference screenshots of the first shot and of the vultures pecking,
+// at a phone's and a laptop's size.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -23,6 +24,8 @@ const fixture = (name) => JSON.parse(fs.readFileSync(new URL(`./fixtures/${name}
 // brings wild shots, and the same with a bag of dust, whose board turns to gold.
 const shots = fixture('rites-shots');
 const gold = fixture('rites-gold');
+// The same fight on another seed, whose prayer sends three vultures.
+const vultures = fixture('rites-vultures');
 
 let server;
 before(async () => { server = await startServer(); });
@@ -38,15 +41,20 @@ async function openRites(slot, viewport, options = {}) {
 }
 
 // Moves the held clock on until the rites reach `stage`; the stages seen on
-// the way, and what the HUD was told of them (`told`).
+// the way, what the HUD was told of them (`told`) and what its big button and
+// rail said (`said`: "label / sub-line / rail").
 async function until(page, stage, seen = [], step = 0.1, most = 200) {
   seen.told ??= [];
+  seen.said ??= [];
   for (let i = 0; i < most; i++) {
     const f = await fightOf(page);
     const r = f.rites;
     if (seen[seen.length - 1] !== r.stage) seen.push(r.stage);
     const told = f.lastRites && `${f.lastRites.stage} ${f.lastRites.current}/${f.lastRites.total}`;
     if (told && seen.told[seen.told.length - 1] !== told) seen.told.push(told);
+    const said = f.lastRites && `${f.hud.label} / ${f.hud.sub} / ${f.hud.rail}`;
+    if (said && seen.said[seen.said.length - 1] !== said) seen.said.push(said);
+    seen.pulse = Math.max(seen.pulse ?? 0, f.backdropPulse);
     if (r.stage === stage) return seen;
     await advance(page, step);
   }
@@ -91,6 +99,14 @@ test('last rites by pointer: the big button spins, a tap on the machine hurries 
     // The HUD hears the prayer, its answer, and each shot of three.
     assert.deepEqual(seen.told.slice(0, 4), ['rolling 0/3', 'intro 0/3', 'act 0/3', 'act 1/3']);
     assert.ok(seen.told.includes('act 3/3'), seen.told.join(', '));
+    // The big button and the rail follow them, then hand the board to the line.
+    const said = seen.said.filter((w, i) => w !== seen.said[i - 1]);
+    for (const want of ['LAST RITES / A PRAYER\u2026 / LAST RITES \u00b7 A 33% PRAYER',
+      'LAST RITES / ANSWERED! / \u00d72 WILDS ON THE BLANKS', 'WILD SHOTS / 1 OF 3 \u00b7 \u00d72 WILDS / \u00d72 WILDS ON THE BLANKS',
+      'SAVED! / CHOOSE A LINE / \u00d72 WILDS ON THE BLANKS']) assert.ok(said.includes(want), said.join(', '));
+    assert.ok(seen.pulse > 0.1, `the beam's ignite pulses the street behind (${seen.pulse})`);
+    assert.equal(f.hud.rail, '\u00d72 WILDS READY');
+    assert.equal(f.hud.label, 'FIRE');
     const kept = await storedRun(page);
     assert.deepEqual(kept, scriptedBonus(shots, ['spin']));
     for (const cell of [8, 0, 6]) assert.equal(f.grid[cell], 'multiplier');
@@ -116,20 +132,27 @@ test('last rites by keys, fast and calm: Space spins, the board turns to gold, E
   }
 });
 
-for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
-  test(`last rites' first shot looks as it should (${size})`, async () => {
-    const b = await openRites(shots, viewport, { still: true });
-    const { page } = b;
-    try {
-      await page.keyboard.press('Space');
-      await until(page, 'shots', [], 0.25);
-      // The cylinder has stopped; the first target is shot and the crosshair moves to the next.
-      await advance(page, 1.75);
-      await page.waitForTimeout(300);
-      await matchesReference(page, `rites-${size}`, `rites-${size}`);
-      assert.deepEqual(errorsOf(b), []);
-    } finally {
-      await b.close();
-    }
-  });
+// The first shot (the cylinder stopped, the crosshair moving on), and the
+// vultures pecking down their reels, each at a phone's and a laptop's size.
+const looks = [
+  { name: 'rites', slot: shots, stage: 'shots', at: 1.75, what: 'first shot' },
+  { name: 'rites-vultures', slot: vultures, stage: 'vultures', at: 1.6, what: 'vultures pecking' },
+];
+for (const look of looks) {
+  for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
+    test(`last rites' ${look.what} looks as it should (${size})`, async () => {
+      const b = await openRites(look.slot, viewport, { still: true });
+      const { page } = b;
+      try {
+        await page.keyboard.press('Space');
+        await until(page, look.stage, [], 0.25);
+        await advance(page, look.at);
+        await page.waitForTimeout(300);
+        await matchesReference(page, `${look.name}-${size}`, `${look.name}-${size}`);
+        assert.deepEqual(errorsOf(b), []);
+      } finally {
+        await b.close();
+      }
+    });
+  }
 }

@@ -273,6 +273,78 @@ TEST(HudCounter, TheGamesThatCountDownSayWhatIsLeft) {
   }
 }
 
+TEST(HudLastRites, TheButtonAndTheRailFollowTheShow) {
+  struct Case {
+    std::string name;
+    rules::Json told;  // what the show wrote to the UI store
+    std::string phase;  // the run's phase once the rites' spin is played
+    Button want;
+    std::string rail;
+  };
+  auto rites = [](const char* stage, const char* mode, int current = 0, int total = 0) {
+    return rules::Json{{"stage", stage}, {"mode", mode}, {"current", current}, {"total", total}};
+  };
+  const std::vector<Case> cases{
+      {"the candles flicker", rites("rolling", "vultures"), "line",
+       {"LAST RITES", "A PRAYER\u2026", "off rites", true}, "LAST RITES \u00b7 A 33% PRAYER"},
+      {"snuffed out", rites("snuffed", "snuffed"), "line", {"LAST RITES", "NO ANSWER", "off rites", true}, "NOT THIS TIME"},
+      {"the beam and the card", rites("intro", "gold"), "line", {"LAST RITES", "ANSWERED!", "off rites", true},
+       "ONE LINE OF GOLD PAYS"},
+      {"the shots landing", rites("act", "shots", 1, 3), "line",
+       {"WILD SHOTS", "1 OF 3 \u00b7 \u00d72 WILDS", "off rites", true}, "\u00d72 WILDS ON THE BLANKS"},
+      {"the vultures pecking", rites("act", "vultures", 2, 4), "line",
+       {"VULTURES", "2 OF 4 REELS", "off rites", true}, "COPIES DOWN EACH REEL"},
+      {"the gold counted", rites("act", "gold", 3, 5), "line", {"GOLD RUSH", "COUNTING THE GOLD", "off rites", true},
+       "ONE LINE OF GOLD PAYS"},
+      {"saved, back to the line", rites("settling", "shots", 3, 3), "line", {"SAVED!", "CHOOSE A LINE", "off rites", true},
+       "\u00d72 WILDS ON THE BLANKS"},
+      {"saved into the herd", rites("settling", "vultures", 4, 4), "bonus",
+       {"HERD CALL", "BONUS STARTING", "off rites", true}, "BUFFALO BONUS NEXT"},
+  };
+  for (const Case& c : cases) {
+    rules::Run run = fightAt(c.phase);
+    rules::UiState ui = onScreen();
+    ui.revealing = true;
+    ui.lastRites = c.told;
+    const Button got = buttonOf(run, ui);
+    EXPECT_EQ(got.label, c.want.label) << c.name;
+    EXPECT_EQ(got.sub, c.want.sub) << c.name;
+    EXPECT_EQ(got.state, c.want.state) << c.name;
+    EXPECT_EQ(got.taps, c.want.taps) << c.name;  // a tap hurries the rites
+    const auto tree = hudOf(run, ui);
+    ASSERT_TRUE(tree.has_value());
+    EXPECT_EQ(text(*tree, "rail"), c.rail) << c.name;
+  }
+}
+
+TEST(HudLastRites, TheBoardTheyLeftWaitsForItsLine) {
+  rules::Run run = fightAt("line");
+  rules::UiState ui = onScreen();
+  auto railAfter = [&](const char* outcome) {
+    run.events = {rules::Json{{"type", "spin"}}, rules::Json{{"type", "last-rites"}, {"outcome", outcome}}};
+    const auto tree = hudOf(run, ui);
+    return tree ? text(*tree, "rail") : std::string("no HUD");
+  };
+  EXPECT_EQ(railAfter("shots"), "\u00d72 WILDS READY");
+  EXPECT_EQ(railAfter("vultures"), "REELS COPIED");
+
+  // A store the show has not cleared yet says nothing once the reveal is over.
+  ui.lastRites = rules::Json{{"stage", "act"}, {"mode", "vultures"}, {"current", 1}, {"total", 2}};
+  EXPECT_EQ(buttonOf(run, ui).label, "FIRE");
+  EXPECT_EQ(railAfter("vultures"), "REELS COPIED");
+
+  // A slot picked: the rail goes back to the line's own hints.
+  ui.line = {0};
+  EXPECT_NE(railAfter("vultures"), "REELS COPIED");
+
+  // Gold on the grid asks for the line that pays it, until one is ready.
+  ui.line.clear();
+  run.grid.assign(static_cast<std::size_t>(run.reels * run.rows), std::nullopt);
+  run.grid[0] = rules::SymbolInstance{.uid = 1, .kind = "gold-nugget", .coinValue = 4, .tier = std::nullopt};
+  EXPECT_EQ(railAfter("gold"), "CHOOSE A LINE");
+  EXPECT_EQ(buttonOf(run, ui).state, "off waiting rites-ready");
+}
+
 TEST(HudBigButton, TheFightAroundTheBonusGames) {
   rules::Run run = fightAt("spin");
   rules::UiState ui = onScreen();

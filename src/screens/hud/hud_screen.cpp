@@ -222,6 +222,50 @@ bool coinsOnGrid(const rules::Run& run) {
   return std::any_of(run.grid.begin(), run.grid.end(), [](const rules::Cell& c) { return c && c->coinValue.has_value(); });
 }
 
+// Last rites while the reveal plays them: what the show has told the UI store.
+struct Rites {
+  std::string stage, mode;
+  int current = 0, total = 0;
+};
+
+std::optional<Rites> ritesUnderWay(const rules::UiState& ui) {
+  if (!ui.revealing || !ui.lastRites || !ui.lastRites->is_object()) return std::nullopt;
+  const Json& r = *ui.lastRites;
+  return Rites{r.value("stage", std::string()), r.value("mode", std::string()), r.value("current", 0), r.value("total", 0)};
+}
+
+// Settling into a bonus: the rites' saved board called the herd.
+bool ritesCallHerd(const rules::Run& run) { return run.phase == "bonus"; }
+
+GoButton ritesButton(const Rites& r, const rules::Run& run) {
+  const std::string count = std::to_string(r.current) + " OF " + std::to_string(r.total);
+  if (r.stage == "rolling") return {"LAST RITES", "A PRAYER\u2026", "off rites"};
+  if (r.stage == "snuffed") return {"LAST RITES", "NO ANSWER", "off rites"};
+  if (r.stage == "intro") return {"LAST RITES", "ANSWERED!", "off rites"};
+  if (r.stage == "settling")
+    return ritesCallHerd(run) ? GoButton{"HERD CALL", "BONUS STARTING", "off rites"} : GoButton{"SAVED!", "CHOOSE A LINE", "off rites"};
+  if (r.mode == "shots") return {"WILD SHOTS", count + " \u00b7 \u00d72 WILDS", "off rites"};
+  if (r.mode == "gold") return {"GOLD RUSH", "COUNTING THE GOLD", "off rites"};
+  return {"VULTURES", count + " REELS", "off rites"};
+}
+
+std::string ritesRail(const Rites& r, const rules::Run& run) {
+  if (r.stage == "rolling") return "LAST RITES \u00b7 A " + std::to_string(rules::tuning.LAST_RITES_TRIGGER_PCT) + "% PRAYER";
+  if (r.stage == "snuffed") return "NOT THIS TIME";
+  if (r.stage == "settling" && ritesCallHerd(run)) return "BUFFALO BONUS NEXT";
+  if (r.mode == "gold") return "ONE LINE OF GOLD PAYS";
+  if (r.mode == "shots") return "\u00d72 WILDS ON THE BLANKS";
+  return "COPIES DOWN EACH REEL";
+}
+
+// The board the rites left, waiting for its line: the outcome, or empty.
+std::string ritesLeft(const rules::Run& run, const rules::UiState& ui) {
+  if (run.phase != "line" || ui.revealing) return "";
+  for (const auto& e : run.events)
+    if (e.value("type", std::string()) == "last-rites") return e.value("outcome", std::string());
+  return "";
+}
+
 GoButton lineButton(const HudInput& in, const Figures& f) {
   const rules::Run& run = in.run;
   if (f.lineReady && f.outcome && f.preview) {
@@ -244,6 +288,7 @@ GoButton goButton(const HudInput& in, const Figures& f, const std::optional<std:
   const std::string& phase = run.phase;
   const bool bonusGame = rules::isBonusGamePhase(phase);
   if (ui.history) return {"BACK", "TO THE FIGHT", "back"};
+  if (const auto rites = ritesUnderWay(ui)) return ritesButton(*rites, run);
   if (phase == "big-sky" && ui.skyReady && !ui.bonusResult) return {"SPIN", "", "bonus"};
   if (phase == "line" && !ui.revealing && coinsOnGrid(run)) {
     if (f.lineReady) return {"FIRE", "ONLY THIS LINE PAYS", "fire rites-ready"};
@@ -297,15 +342,22 @@ GoButton goButton(const HudInput& in, const Figures& f, const std::optional<std:
   return {"SPIN", sub, ui.panel != "none" ? "off" : ""};
 }
 
-// The rail while a bonus game plays or its card shows, and while coins lie on the grid.
-std::string bonusRail(const HudInput& in) {
+// The rail while last rites play, while a bonus game plays or its card shows,
+// and while the board waits for the line that cashes what the rites left.
+std::string bonusRail(const HudInput& in, bool lineReady) {
   static const std::map<std::string, std::string> words{
       {"stampede", "STAMPEDE"}, {"buffalo-spin", "SPIN"},      {"buffalo-blast", "BLAST"},
       {"buffalo-hunt", "SHOOT OR BANK"}, {"gold-rush", "RUSH"}, {"quick-draw", "SHOWDOWN"},
       {"big-sky", "STARGAZE"},  {"drop", "DROP"},              {"buffalo-jump", "JUMP"}};
   const rules::Run& run = in.run;
   const rules::UiState& ui = in.ui;
-  if (run.phase == "line" && !ui.revealing && coinsOnGrid(run)) return "CHOOSE A LINE";
+  if (const auto rites = ritesUnderWay(ui)) return ritesRail(*rites, run);
+  if (run.phase == "line" && !ui.revealing && coinsOnGrid(run) && !lineReady) return "CHOOSE A LINE";
+  if (ui.line.empty()) {
+    const std::string left = ritesLeft(run, ui);
+    if (left == "shots") return "\u00d72 WILDS READY";
+    if (left == "vultures") return "REELS COPIED";
+  }
   const std::string game = rules::isBonusGamePhase(run.phase) ? run.phase : ui.bonusMode.value_or("");
   const auto word = words.find(game);
   if (word == words.end()) return "";
@@ -683,7 +735,7 @@ std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory&
   }
 
   // The rail.
-  std::string rail = bonusRail(in);
+  std::string rail = bonusRail(in, f.lineReady);
   if (rail.empty() && run.phase == "line" && !ui.revealing && f.lineReady && run.fight.combo.guard > 0)
     rail = "BONUS BLOCK +" + std::to_string(run.fight.combo.guard) + ": THIS LINE";
   if (rail.empty()) {

@@ -289,6 +289,7 @@ struct BlastShow::Impl {
       if (hooks.shake) hooks.shake(b.big ? 0.9 : 0.25);
       if (p) bits->burst(p->x, p->y, b.big ? 42 : 16, b.big ? 520 : 300, colour("--art-orange"), b.big ? 5 : 3, b.big ? 0.75 : 0.5);
     }
+    if (b.big && hooks.pulse) hooks.pulse(0.9);
     if (b.big) {
       sound("strongbox-burst");
       stick->visible = false;

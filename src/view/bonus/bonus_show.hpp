@@ -60,6 +60,8 @@ struct BonusHooks {
   std::function<void(const std::string& text, float x, float y, std::uint32_t colour, float size)> floatText;
   std::function<void(const std::string& text, std::uint32_t colour, double seconds)> banner;
   std::function<void(double strength)> shake;
+  // Brightens the street behind the machine for a moment (1 is a full pulse).
+  std::function<void(double strength)> pulse;
   // A HUD mark's box in design pixels ("hp", "ledger-coins"), or none.
   std::function<std::optional<render::Rect>(const std::string& name)> mark;
   // The reels show a grid the rules' events carry (its stored JSON); a line

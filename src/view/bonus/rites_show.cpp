@@ -48,6 +48,7 @@ namespace {
 
 constexpr int kMotes = 16, kCandles = 3;
 constexpr double kDuskIn = 0.3, kHurry = 4;
+constexpr double kCalmBeam = 0.6;  // the beam's (and its pulse's) share in calm mode
 
 bool isRites(const Json& e) {
   const std::string type = e.value("type", "");
@@ -227,7 +228,8 @@ struct RitesShow::Impl {
     while (nextCue < plan.cues.size() && clock >= plan.cues[nextCue].at) {
       const RitesCue& c = plan.cues[nextCue++];
       sound(c.sound, c.pitch);
-      if (c.sound == "rites-ignite" && hooks.shake && !calmNow) hooks.shake(0.4);
+      // The beam lights the street; softer in calm mode, as the beam is.
+      if (c.sound == "rites-ignite" && hooks.pulse) hooks.pulse(calmNow ? 0.4 * kCalmBeam : 0.4);
       if (c.sound == "rites-bang" && hooks.shake && !calmNow) hooks.shake(0.35);
       if (c.sound == "rites-boom") {
         if (hooks.shake && !calmNow) hooks.shake(0.7);
@@ -315,7 +317,7 @@ struct RitesShow::Impl {
     if (u >= 1) return;
     double a = clamp01((clock - plan.igniteAt) / 0.15);
     if (u > 0.6) a *= 1 - (u - 0.6) / 0.4;
-    if (calm()) a *= 0.6;
+    if (calm()) a *= kCalmBeam;
     const float cx = r.x + r.width / 2, top = r.y - 61 * k, bottom = r.y + r.height;
     static const float topHalf[] = {17, 14, 11, 8};
     static const float bottomHalf[] = {0.99f, 0.83f, 0.67f, 0.51f};

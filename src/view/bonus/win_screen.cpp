@@ -191,6 +191,7 @@ void WinScreen::show(const WinWords& words, double seconds) {
   m.lay();
   if (m.hooks.sound) m.hooks.sound("won", 1, 0);
   if (m.hooks.shake && !m.calm()) m.hooks.shake(0.8);
+  if (m.hooks.pulse) m.hooks.pulse(1);
   m.step(0);
 }
 

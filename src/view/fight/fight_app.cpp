@@ -68,6 +68,7 @@ struct FightApp::Impl {
   std::map<std::string, std::string> swingStyles;
   std::uint32_t jingleSeed = 0x2545f491u;  // presentation only, not the run's dice
   std::optional<std::string> shownPrompt;  // the bonus prompt the big button last showed
+  std::string shownWords = "{}";           // for the browser tests: the big button's and the rail's words
 
   // The end of a batch: a bonus game that just ended shows its result card
   // first; anything else goes straight back to the reveal cycle.
@@ -91,6 +92,7 @@ struct FightApp::Impl {
     const double show = (ui().bonusFast && !ui().bonusResult) || rites->hurried() ? dt * 4 : dt;
     bool busy = playback->frame(show) || leavingFrames > 0 || awaitingClose;
     busy = rites->frame(dt) || busy;
+    busy = backdrop->frame(dt) || busy;
     busy = swingCharms(dt) || busy;
     busy = machine->frame(dt) || busy;
     busy = wheel->frame(dt) || busy;
@@ -204,7 +206,18 @@ struct FightApp::Impl {
     screens::HudInput in{run(), ui(), *catalog, content::gameContent(), layout, client.design().height,
                          client.design().width, &swingStyles, std::nullopt};
     in.bonusPrompt = shownPrompt = bonus->prompt();
-    hud->show(screens::hudTree(in, actions, memory));
+    auto tree = screens::hudTree(in, actions, memory);
+    shownWords = tree ? hudWords(*tree) : "{}";
+    hud->show(std::move(tree));
+  }
+
+  static std::string hudWords(const decl::Use& tree) {
+    auto word = [&](const char* name) {
+      const auto at = tree.bindings.find(name);
+      return platform::jsonString(at != tree.bindings.end() && decl::truthy(tree.bindings, name) ? at->second.str() : "");
+    };
+    return std::string("{\"label\":") + word("spinLabel") + ",\"sub\":" + word("spinSub") + ",\"state\":" + word("spinState") +
+           ",\"rail\":" + word("rail") + "}";
   }
 
   // ---- Keys -----------------------------------------------------------------
@@ -375,6 +388,7 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   };
   bh.banner = [&m](const std::string& text, std::uint32_t c, double seconds) { m.machine->banner(text, c, seconds); };
   bh.shake = [&m](double strength) { m.machine->shake(strength); };
+  bh.pulse = [&m](double strength) { m.backdrop->pulse(strength); };
   bh.mark = [&m](const std::string& name) { return decl::markRect(name, m.client.stage()); };
   bh.showGrid = [&m](const rules::Json& grid) {
     if (auto shown = m.withGrid(m.run(), grid)) m.machine->showGrid(*shown);
@@ -599,6 +613,8 @@ std::string FightApp::state() const {
   out += ",\"bonus\":" + m.bonus->state();
   out += ",\"rites\":" + m.rites->state();
   out += ",\"lastRites\":" + (u.lastRites ? u.lastRites->dump() : std::string("null"));
+  out += ",\"hud\":" + m.shownWords;
+  out += ",\"backdropPulse\":" + std::to_string(m.backdrop->glowAlpha());
   out += ",\"flight\":" + m.flight->state();
   out += ",\"bonusMode\":" + (u.bonusMode ? platform::jsonString(*u.bonusMode) : std::string("null"));
   out += ",\"coach\":" + m.coach->state();

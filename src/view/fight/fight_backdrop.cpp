@@ -1,5 +1,6 @@
 #include "view/fight/fight_backdrop.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "decl/css/tokens.hpp"
@@ -8,6 +9,9 @@ namespace jamboree::view {
 
 namespace {
 std::uint32_t colour(std::string_view token) { return css::token(token).rgb; }
+// A pulse flares in a blink and dies away; the wash at a full pulse.
+constexpr double kPulseRiseS = 0.06, kPulseS = 0.55;
+constexpr float kPulsePeak = 0.55f;
 }  // namespace
 
 FightBackdrop::FightBackdrop(render::Node& layer) {
@@ -15,9 +19,44 @@ FightBackdrop::FightBackdrop(render::Node& layer) {
   g_->label = "fight-backdrop";
   g_->cacheAsTexture = true;
   layer.addChild(g_);
+  glow_ = std::make_shared<render::Graphics>();
+  glow_->label = "fight-backdrop-pulse";
+  glow_->visible = false;
+  layer.addChild(glow_);
 }
 
-FightBackdrop::~FightBackdrop() { g_->removeFromParent(); }
+FightBackdrop::~FightBackdrop() {
+  g_->removeFromParent();
+  glow_->removeFromParent();
+}
+
+float FightBackdrop::glowAlpha() const {
+  if (strength_ <= 0 || age_ >= kPulseS) return 0;
+  const double rise = std::min(1.0, age_ / kPulseRiseS);
+  const double fall = 1 - std::max(0.0, age_ - kPulseRiseS) / (kPulseS - kPulseRiseS);
+  return static_cast<float>(kPulsePeak * std::min(1.0, strength_) * rise * fall * fall);
+}
+
+void FightBackdrop::pulse(double strength) {
+  // A stronger pulse over a weaker one still fading takes over; a weaker one adds nothing.
+  if (glowAlpha() > 0 && strength <= strength_ * (1 - age_ / kPulseS)) return;
+  strength_ = strength;
+  age_ = 0;
+  glow_->alpha = 0;
+  glow_->visible = g_->visible;
+}
+
+bool FightBackdrop::frame(double dt) {
+  if (strength_ <= 0) return false;
+  age_ += dt;
+  glow_->alpha = glowAlpha();
+  if (age_ >= kPulseS) {
+    strength_ = 0;
+    glow_->visible = false;
+    return false;
+  }
+  return true;
+}
 
 void FightBackdrop::fit(const render::Rect& v) {
   if (v.x == drawn_.x && v.y == drawn_.y && v.width == drawn_.width && v.height == drawn_.height) return;
@@ -70,6 +109,11 @@ void FightBackdrop::fit(const render::Rect& v) {
       .fill(render::FillStyle::linear(0, v.y, 0, v.y + v.height,
                                       {{0, 0x000000, 0.35f}, {0.3f, 0x000000, 0}, {0.75f, 0x000000, 0}, {1, 0x000000, 0.55f}}));
   g.invalidateCache();
+  // The pulse's wash: the last light, strongest low over the street.
+  glow_->clear();
+  glow_->rect(v.x, v.y, v.width, v.height)
+      .fill(render::FillStyle::linear(0, v.y, 0, v.y + v.height,
+                                      {{0, colour("--sky-horizon"), 0.55f}, {0.45f, colour("--sun"), 1}, {1, colour("--art-dusk-light"), 0.8f}}));
 }
 
 }  // namespace jamboree::view
