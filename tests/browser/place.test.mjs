@@ -4,7 +4,8 @@
 // back, and a fourth charm asking which to give up (and KEEP MINE keeping
 // them all). The runs are the game's own: a seeded run ridden to its first
 // outlaw, then stood at the first fork with the place among the choices.
-// Reference screenshots of a place and of a trade, with the screens' clock held.
+// Reference screenshots of a place, of a trade and of a place's strongbox
+// under the place's head, with the screens' clock held.
 import { test, before, after } from 'node:test';
 import { tapOpen, pickCard, pressButton, buttonWords } from './opener_driver.mjs';
 import assert from 'node:assert/strict';
@@ -241,6 +242,27 @@ for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
       assert.deepEqual(errorsOf(forge), []);
     } finally {
       await forge.close();
+    }
+  });
+}
+
+for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {
+  test(`a place's strongbox opens under the place's head and its price (${size})`, async () => {
+    const b = await openAt(atFork('outlaw-hideout', (r) => { r.charms = []; r.trophy = null; }), viewport, { still: true });
+    const { page } = b;
+    try {
+      await rideIn(page, 'outlaw-hideout');
+      await tapOpen(page, 'pointer', 'loot');
+      assert.equal(await buttonWords(page, 'loot'), 'CHOOSE 1 OF 3');
+      assert.equal((await game(page)).opener.head, 'OUTLAW HIDEOUT | STEALS A TURN');
+      // A picked card's help: beside the card on a laptop (shot with it), in the head's place on a phone.
+      if (size === 'phone') await shoot(page, `unbox-${size}`, 1);
+      await pickCard(page, 'pointer', 1);
+      assert.equal((await game(page)).opener.head, size === 'laptop' ? 'OUTLAW HIDEOUT | STEALS A TURN' : '');
+      if (size === 'laptop') await shoot(page, `unbox-${size}`, 1);
+      assert.deepEqual(errorsOf(b), []);
+    } finally {
+      await b.close();
     }
   });
 }

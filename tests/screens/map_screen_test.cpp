@@ -71,6 +71,25 @@ TEST(MapScreen, AtTheStartSlothStandsReadyAndTheSignOffersTheFight) {
   EXPECT_EQ(calls.log, (std::vector<std::string>{"confirm outlaw:0", "ride"}));
 }
 
+// The camera's resting point, in design pixels above the street's foot.
+int cameraHome(const decl::Use& map) {
+  const std::string camera = map.bindings.at("camera").str();
+  return std::stoi(camera.substr(camera.find(':') + 1));
+}
+
+TEST(MapScreen, AShortScreensCameraRisesByTheStreetItLacks) {
+  Calls calls;
+  for (const auto& [beaten, chosen] : std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {1, 1}}) {
+    const rules::Run run = runAt(beaten, chosen);
+    const auto& scene = *shippedContent().scenes.find("map");
+    const decl::Use phone = mapTree({run, {}, shippedContent(), *shippedCatalog(), scene, 390, 844}, calls.actions());
+    const decl::Use laptop = mapTree({run, {}, shippedContent(), *shippedCatalog(), scene, 1152, 720}, calls.actions());
+    const decl::Use tall = mapTree({run, {}, shippedContent(), *shippedCatalog(), scene, 390, 900}, calls.actions());
+    EXPECT_EQ(cameraHome(laptop), cameraHome(phone) + 124) << beaten << "/" << chosen;
+    EXPECT_EQ(cameraHome(tall), cameraHome(phone)) << "a taller screen shows more, from the same home";
+  }
+}
+
 TEST(MapScreen, APlaceAtTheForkIsPickedThenRiddenInto) {
   const rules::Run run = runAt(1, 0);
   const std::string id = run.trail[0][0];

@@ -7,6 +7,7 @@
 #include "rules/machine/machine.hpp"
 #include "rules/trail/trail.hpp"
 #include "screens/hud/hud_screen.hpp"
+#include "view/design_space.hpp"
 
 namespace jamboree::screens {
 
@@ -281,6 +282,10 @@ Use mapTree(const MapInput& in, const MapActions& act) {
       reach = street.blocks[static_cast<std::size_t>(b)].reach;
       home = std::max(home, street.blocks[static_cast<std::size_t>(b)].home);
     }
+  // A screen shorter than the design's (a laptop's) shows less street between
+  // the band and the sign: the camera rises by the difference, so the fork's
+  // places stand clear of the band as they do on a phone.
+  home += std::max(0.0, static_cast<double>(view::kDesignHeight - in.screenHeight));
   const view::Route route = view::routeOf(run, street, m, outlaws, pickedPlace && pickedPlace->first == fork
                                                                        ? std::optional<std::string>(pickedPlace->second)
                                                                        : std::nullopt);

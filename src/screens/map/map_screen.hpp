@@ -22,7 +22,7 @@ struct MapInput {
   const content::Content& content;
   const rules::Catalog& catalog;
   const content::SceneArt& geometry;
-  float screenWidth = 390;
+  float screenWidth = 390, screenHeight = 844;
 };
 
 struct MapActions {

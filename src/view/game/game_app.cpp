@@ -274,6 +274,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   client.screens().setScreens({[&m] {
     if (m.screen && !m.frozen()) m.screen->refresh();
     if (m.panel) m.panel->refresh();
+    m.opener->refresh();
     m.settings->refresh();
   }});
   m.removers.push_back(m.session->game().subscribe([&m](const auto&, const auto&) { m.storesChanged(); }));

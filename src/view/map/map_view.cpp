@@ -81,7 +81,8 @@ void MapView::refresh() {
   const content::Content& content = content::gameContent();
   const content::SceneArt* geometry = content.scenes.find("map");
   if (!geometry) return;
-  screens::MapInput in{m.c.run(), m.c.ui(), content, *m.c.catalog, *geometry, m.c.client.design().width};
+  screens::MapInput in{m.c.run(), m.c.ui(), content, *m.c.catalog, *geometry, m.c.client.design().width,
+                         m.c.client.design().height};
   m.doc.ui->show(screens::mapTree(in, m.actions));
 }
 

@@ -4,11 +4,15 @@
 
 #include "content/content.hpp"
 #include "content/catalog.hpp"
+#include "decl/engine/screen_ui.hpp"
 #include "screens/place/place_words.hpp"
+#include "screens/shared/host.hpp"
+#include "screens/unbox/unbox_screen.hpp"
 #include "view/game/screen_parts.hpp"
 #include "view/opener/opener_show.hpp"
 
 extern const char* const kOpenerSheet;
+extern const char* const kUnboxSheet;
 
 namespace jamboree::view {
 
@@ -17,6 +21,10 @@ using rules::UiState;
 struct OpenerOverlay::Impl {
   ScreenContext c;
   opener::OpenerSheet sheet{kOpenerSheet};
+  // The unbox screen: the place's head, laid into each show over its dark.
+  std::shared_ptr<render::Node> unboxLayer = std::make_shared<render::Node>();
+  decl::ScreenUis screens;
+  std::unique_ptr<decl::ScreenUi> unbox;
   std::unique_ptr<opener::OpenerShow> show;
   rules::RunPtr finishedOn;  // the run a show ended on: no second show of it
   std::string finishedUse;
@@ -24,7 +32,36 @@ struct OpenerOverlay::Impl {
   bool dropQueued = false;
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 
-  explicit Impl(const ScreenContext& context) : c(context) {}
+  explicit Impl(const ScreenContext& context) : c(context) {
+    unboxLayer->label = "unbox";
+    decl::ScreenUiOptions uo = screens::screenUiOptions(c.client);
+    uo.ui.texture = [this](const std::string& picture) { return screenPicture(c, picture); };
+    unbox = std::make_unique<decl::ScreenUi>(screens, "unbox", "kdl:src\\screens\\unbox.kdl", kUnboxSheet, *unboxLayer, uo);
+  }
+  ~Impl() { dropShow(); }
+
+  // The show goes; the head it carried is kept for the next.
+  void dropShow() {
+    unboxLayer->removeFromParent();
+    show.reset();
+  }
+
+  void refresh() {
+    const auto& u = c.ui();
+    const bool picked = u.pick && u.pick->starts_with("prize:");
+    const bool calm = c.session.game().getState()->settings && c.session.game().getState()->settings->calm;
+    screens::UnboxInput in{c.run(), content::gameContent(), show ? u.unboxing : std::nullopt, picked, calm,
+                           c.client.design().width};
+    const auto tree = screens::unboxTree(in);
+    head.clear();
+    if (tree) {
+      const decl::Use& h = tree->slots.at("head").at(0);
+      head = h.bindings.at("title").str();
+      for (const decl::Use& r : h.slots.at("ledger")) head += " | " + r.bindings.at("name").str();
+    }
+    unbox->show(tree);
+  }
+  std::string head;  // the head on show, for the browser tests: "OUTLAW HIDEOUT | STEALS A TURN"
 
   rules::RunPtr runPtr() const { return c.session.game().getState()->run; }
 
@@ -68,7 +105,7 @@ struct OpenerOverlay::Impl {
         dropQueued = false;
         const auto now = opener::openingUse(input());
         if (!show || (now && *now == show->opening().use)) return;
-        show.reset();
+        dropShow();
         if (!now) c.session.ui().setState(UiState::Patch{.unboxing = std::optional<std::string>{}});
         sync();
       });
@@ -96,6 +133,7 @@ struct OpenerOverlay::Impl {
     const DesignSpace& d = c.client.design();
     show = std::make_unique<opener::OpenerShow>(c.client.layer(Layer::fx), std::move(o), sheet, std::move(h),
                                                 opener::ShowScreen{d.width, d.height, d.visible()}, calm);
+    show->under().addChild(unboxLayer);
     setUi(UiState::Patch{.unboxing = std::optional<std::string>(use)});
     c.client.logScene({"OPENER", use, "OPEN"}, "UI");
   }
@@ -120,6 +158,7 @@ struct OpenerOverlay::Impl {
     const opener::Opening o = show->opening();
     finishedOn = runPtr();
     finishedUse = o.use;
+    unboxLayer->removeFromParent();
     // The show goes first, so the store changes below may start the next box.
     std::unique_ptr<opener::OpenerShow> ending = std::move(show);
     c.session.ui().setState(UiState::Patch{.pick = std::optional<std::string>{}, .unboxing = std::optional<std::string>{}});
@@ -143,6 +182,7 @@ struct OpenerOverlay::Impl {
     if (!show) return;
     finishedOn = runPtr();
     finishedUse = show->opening().use;
+    unboxLayer->removeFromParent();
     std::unique_ptr<opener::OpenerShow> ending = std::move(show);
     c.session.ui().setState(UiState::Patch{.pick = std::optional<std::string>{}, .unboxing = std::optional<std::string>{}});
     c.flow.leavePlace();
@@ -156,8 +196,11 @@ OpenerOverlay::~OpenerOverlay() = default;
 
 void OpenerOverlay::sync() { impl_->sync(); }
 
+void OpenerOverlay::refresh() { impl_->refresh(); }
+
 bool OpenerOverlay::frame(double dt) {
   Impl& m = *impl_;
+  m.screens.tick(dt);
   if (!m.show) return false;
   m.show->frame(dt);
   if (m.show->ended()) {
@@ -174,6 +217,10 @@ bool OpenerOverlay::key(const platform::KeyEvent& e) {
   return true;
 }
 
-std::string OpenerOverlay::state() const { return impl_->show ? impl_->show->state() : "null"; }
+std::string OpenerOverlay::state() const {
+  if (!impl_->show) return "null";
+  std::string s = impl_->show->state();
+  return s.substr(0, s.rfind('}')) + ",\"head\":" + jsonText(impl_->head) + "}";
+}
 
 }  // namespace jamboree::view

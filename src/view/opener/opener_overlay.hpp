@@ -17,6 +17,8 @@ class OpenerOverlay {
   ~OpenerOverlay();
   // After every store change.
   void sync();
+  // The screen refresh's part: the unbox screen's head over a place's box.
+  void refresh();
   // One step of the show; true while one plays.
   bool frame(double dt);
   // A key while a show is up; true when the show took it.

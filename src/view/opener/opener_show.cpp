@@ -186,7 +186,7 @@ struct OpenerShow::Impl {
   std::mt19937 rng{0x5eed};  // the show's own randomness (never the run's)
 
   render::Node& layer;
-  std::shared_ptr<render::Node> root, shake, cardLayer, fxLayer, buttons, help;
+  std::shared_ptr<render::Node> root, under, shake, cardLayer, fxLayer, buttons, help;
   std::shared_ptr<render::Graphics> dark, light, ring, flash, black, buttonPlate, leavePlate;
   std::shared_ptr<render::Sprite> box;
   std::shared_ptr<render::Text> prompt, buttonText, leaveText;
@@ -241,6 +241,7 @@ struct OpenerShow::Impl {
     dark = root->make<render::Graphics>();
     dark->rect(v.x, v.y, v.width, v.height).fill(colour("--ink"));
     dark->alpha = o.darkOnEntry ? static_cast<float>(num.dark) : 0;
+    under = root->make<render::Node>();
     shake = root->make<render::Node>();
     light = shake->make<render::Graphics>();
     ring = shake->make<render::Graphics>();
@@ -981,6 +982,7 @@ bool OpenerShow::frame(double dt) { return impl_->frame(dt); }
 void OpenerShow::key(const platform::KeyEvent& e) { impl_->key(e); }
 bool OpenerShow::ended() const { return impl_->stage == Stage::ended; }
 const Opening& OpenerShow::opening() const { return impl_->o; }
+render::Node& OpenerShow::under() { return *impl_->under; }
 OpenerShow::Outcome OpenerShow::outcome() const { return {impl_->leaving, impl_->lastTake}; }
 std::string OpenerShow::state() const { return impl_->state(); }
 

@@ -56,6 +56,9 @@ class OpenerShow {
   };
   Outcome outcome() const;
   const Opening& opening() const;
+  // Drawn over the show's dark and under its box and cards (and under the
+  // flash and the black of its end): the place's head while it opens.
+  render::Node& under();
   // What the browser tests read: the stage, the cards and the tap targets (on screen).
   std::string state() const;
 
