@@ -227,7 +227,12 @@ for (const [width, height] of [[390, 844], [1280, 800]]) {
       assert.ok(firing.orbs > 0 && firing.tallyShots === 0, JSON.stringify([firing.orbs, firing.tallyShots]));
       await shot('firing');
 
-      await advanceUntil(page, () => window.fight().hitShown);
+      // The damage lands with the shots, before the hit beat has settled it.
+      await advanceUntil(page, () => window.fight().hitShown, 20, 0.05);
+      const landing = await state(page);
+      assert.ok(landing.tallyHits === 0 && landing.tallyHp < firing.tallyHp,
+        JSON.stringify([landing.tallyHits, landing.tallyHp, firing.tallyHp]));
+      await advanceUntil(page, () => window.fight().tallyHits > 0);
       await page.evaluate(() => window.fightClock(2, 0.3));
       assert.ok((await state(page)).tallyShots > 0, 'the shots counted in as they landed');
       await shot('hit');

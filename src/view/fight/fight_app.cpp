@@ -534,6 +534,7 @@ std::string FightApp::state() const {
   out += ",\"curses\":" + m.machine->cursesState();
   out += ",\"orbs\":" + std::to_string(m.machine->orbsFlying());
   out += ",\"tallyShots\":" + std::to_string(u.tallyExtra ? u.tallyExtra->value("shots", 0) : 0);
+  out += ",\"tallyHp\":" + std::to_string(u.tally.hp) + ",\"tallyHits\":" + std::to_string(u.tally.hits);
   out += ",\"peek\":" + (u.peek ? platform::jsonString(*u.peek) : std::string("null"));
   // Each cell's badges as "kind:value" ("*" when it may make more, "~" when faded).
   out += ",\"badges\":[";
