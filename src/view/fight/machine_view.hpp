@@ -104,7 +104,9 @@ class MachineView {
   // The outlaw shows their true face: the fury frame glows from now on.
   void furyShown();
   // The outlaw's turn has played: the kisses and the snub it laid show from now on.
-  void outlawActed();
+  // `from`: where the outlaw stands on screen. New kisses fly in as lips from
+  // there, and a snub bursts on each snubbed symbol.
+  void outlawActed(render::Point from);
   // The curse marks shown now, for the browser tests: {"lips", "veiled", "blind", "snubbed"} cells.
   std::string cursesState() const;
   // Lamps on the meter (the machine's charge size) and how many are lit now.
@@ -166,8 +168,26 @@ class MachineView {
     render::Point at;
     std::uint32_t colour = 0;
     double t = 0;
+    float size = 1;
   };
   std::vector<Burst> bursts_;
+  // Lips flying from the outlaw to a kissed cell, and the dust puffs of the
+  // symbols its landing empties.
+  struct LipFlight {
+    std::shared_ptr<render::Sprite> sprite;
+    render::Point from;
+    int cell = -1;
+    std::vector<int> vanish;
+    double t = 0;  // negative until it leaves
+  };
+  std::vector<LipFlight> lipFlights_;
+  struct Puff {
+    render::Point at;
+    double t = 0;
+  };
+  std::vector<Puff> puffs_;
+  bool drawLipFlights(double dt);
+  void blankCell(int cell);
   std::shared_ptr<render::Graphics> burstG_;
   bool drawOrbs(double dt);
   rules::RunPtr run_;

@@ -359,8 +359,8 @@ void RevealPlayback::run(const Beat& beat) {
     sound("doze");
   } else if (beat.name == "outlaw") {
     view_.lightLine({}, -1);
-    view_.outlawActed();
     const auto o = at("outlaw"), coins = at("coins");
+    view_.outlawActed(o);
     const int stole = num(e, "stole"), blocked = num(e, "blocked"), healed = num(e, "healed");
     const int corrupted = num(e, "corrupted"), hearts = num(e, "hearts"), blind = num(e, "blind");
     const int reflected = num(e, "reflected"), tax = num(e, "tax"), enrage = num(e, "enrage");
