@@ -1167,17 +1167,38 @@ void MachineView::drawBadges() {
   badgesShowing_ = showing;
   badgesRun_ = run_;
   badgesLine_ = ui_.line;
-  if (showing) {
-    if (rangesRun_ != run_) {
-      rangesRun_ = run_;
-      ranges_ = rules::cellRanges(*run_, catalog_);
-    }
-    const bool rearguard = rules::scoreContextOf(*run_, catalog_).mods.rearguardPct > 0;
-    want = cellBadges(badgeCellsOf(*run_, ui_.line, ranges_, catalog_), ui_.line, reelCount_, rows_, rearguard);
+  if (showing && rangesRun_ != run_) {
+    rangesRun_ = run_;
+    ranges_ = rules::cellRanges(*run_, catalog_);
   }
-  if (want == badgesShown_) return;
+  std::vector<std::pair<int, int>> arrows;
+  if (showing) {
+    const bool rearguard = rules::scoreContextOf(*run_, catalog_).mods.rearguardPct > 0;
+    const std::vector<BadgeCell> cells = badgeCellsOf(*run_, ui_.line, ranges_, catalog_);
+    want = cellBadges(cells, ui_.line, reelCount_, rows_, rearguard);
+    for (std::size_t c = 0; c < want.size() && c < cells.size(); ++c)
+      if (std::any_of(want[c].badges.begin(), want[c].badges.end(), [](const CellBadge& b) { return b.kind == "bloom"; }))
+        for (int to : cells[c].grows) arrows.emplace_back(static_cast<int>(c), to);
+  }
+  if (want == badgesShown_ && arrows == bloomArrows_) return;
   badgesShown_ = want;
+  bloomArrows_ = arrows;
   badgesNode_->removeChildren();
+  // A bloom's small arrows, each from the cell's edge towards a cell it would grow.
+  if (!arrows.empty() && rows_ > 0) {
+    auto g = badgesNode_->make<render::Graphics>();
+    const std::uint32_t hot = colour("--tease-hot"), ink = colour("--ink");
+    for (const auto& [from, to] : arrows) {
+      const float dx = static_cast<float>(to / rows_ - from / rows_), dy = static_cast<float>(to % rows_ - from % rows_);
+      const float cx = kPad + (from / rows_) * kPitch + kCell / 2, cy = kPad + (from % rows_) * kPitch + kCell / 2;
+      // The tip stands in the gap between the two cells.
+      const float tx = cx + dx * (kCell / 2 + kGap / 2), ty = cy + dy * (kCell / 2 + kGap / 2);
+      const float bx = tx - dx * 12, by = ty - dy * 12, px = -dy * 7, py = dx * 7;
+      const float alpha = want[static_cast<std::size_t>(from)].faded ? 0.35f : 1;
+      const std::vector<float> pts{tx, ty, bx + px, by + py, bx - px, by - py};
+      g->poly(pts).fill(hot, alpha).stroke({2, ink, alpha});
+    }
+  }
   const float px = static_cast<float>(look("BADGE_PX")), h = px + 8;
   for (int c = 0; c < static_cast<int>(want.size()) && rows_ > 0; ++c) {
     const CellBadges& cell = want[static_cast<std::size_t>(c)];

@@ -249,6 +249,7 @@ class MachineView {
   rules::RunPtr rangesRun_;
   std::vector<rules::CellRange> ranges_;
   std::vector<CellBadges> badgesShown_;
+  std::vector<std::pair<int, int>> bloomArrows_;  // a bloom's cell and a cell it grows
   rules::RunPtr badgesRun_;
   std::vector<int> badgesLine_;
   bool badgesShowing_ = false;
