@@ -717,6 +717,12 @@ int MachineView::chargeShown() const {
   return std::clamp(shownCharge_.value_or(run_->charge), 0, chargeLamps());
 }
 
+std::vector<double> MachineView::reelTops() const {
+  std::vector<double> out;
+  for (const auto& r : reels_) out.push_back(r->top);
+  return out;
+}
+
 bool MachineView::furyFrameOn() const { return run_ && !ui_.history && shownFury_.value_or(run_->fight.fury); }
 
 void MachineView::beginBatch() {

@@ -115,6 +115,8 @@ class MachineView {
   // The lamps' box (the upper half of the charge ring, with a margin), or none while hidden.
   std::optional<render::Rect> chargeBox() const;
   bool furyFrameOn() const;
+  // Each reel's shown strip position (1 at rest; more while it scrolls down onto it).
+  std::vector<double> reelTops() const;
 
   // The badges each cell shows now (empty while none show), for the browser tests.
   const std::vector<CellBadges>& badgesShown() const { return badgesShown_; }
