@@ -227,7 +227,12 @@ for (const [width, height] of [[390, 844], [1280, 800]]) {
       assert.ok(firing.orbs > 0 && firing.tallyShots === 0, JSON.stringify([firing.orbs, firing.tallyShots]));
       await shot('firing');
 
-      await advanceUntil(page, () => window.fight().hitShown);
+      // The damage lands with the shots, before the hit beat has settled it.
+      await advanceUntil(page, () => window.fight().hitShown, 20, 0.05);
+      const landing = await state(page);
+      assert.ok(landing.tallyHits === 0 && landing.tallyHp < firing.tallyHp,
+        JSON.stringify([landing.tallyHits, landing.tallyHp, firing.tallyHp]));
+      await advanceUntil(page, () => window.fight().tallyHits > 0);
       await page.evaluate(() => window.fightClock(2, 0.3));
       assert.ok((await state(page)).tallyShots > 0, 'the shots counted in as they landed');
       await shot('hit');
@@ -256,6 +261,36 @@ test('a still fight screen draws nothing', async () => {
     await b.page.waitForTimeout(1500);
     const quiet = await b.page.evaluate(() => window.frameMeter());
     assert.equal(quiet.draws, 0, `${quiet.frames} frames`);
+  } finally {
+    await b.close();
+  }
+});
+
+// A nudge knocks the first reel down a row: the rules shift it at once and the
+// reel scrolls onto it on the held clock, without a kick back, then rests.
+test('a nudge scrolls its reel down a row', async () => {
+  const b = await launch({ width: 390, height: 844 });
+  const { page } = b;
+  try {
+    await page.goto(`${server.url}/pages/fight.html?seed=7&trophy=croupiers-thumb`);
+    await page.waitForFunction(() => window.fight && window.fight() && window.fight().cells[0].x > 0, null, { timeout: 30000 });
+    await page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
+    await page.waitForTimeout(600);
+    let s = await turn(page);
+    await tap(page, targetOf(s, 'go'));
+    await page.evaluate(() => window.fightClock(1));
+    await advanceUntil(page, () => window.fight().phase === 'line' && !window.fight().revealing && !window.fight().playing);
+    s = await state(page);
+    const before = s.grid.slice(0, 3);
+    await tap(page, targetOf(s, 'hold0'));
+    await page.evaluate(() => window.fightClock(2, 0.05));
+    const mid = await state(page);
+    assert.deepEqual(mid.grid.slice(1, 3), before.slice(0, 2), 'the reel moved down a row');
+    assert.ok(mid.reelTops[0] > 1 && mid.reelTops[0] < 2, `mid-scroll at ${mid.reelTops[0]}`);
+    assert.deepEqual(mid.reelTops.slice(1), [1, 1], 'the other reels stand');
+    // The scroll takes 0.22 s: it rests within a few steps of the held clock.
+    await advanceUntil(page, () => window.fight().reelTops[0] === 1, 0.4, 0.05);
+    await turn(page);
   } finally {
     await b.close();
   }

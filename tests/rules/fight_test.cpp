@@ -401,5 +401,17 @@ TEST_F(Fight, StartsAFightWithTheOmenAndTheHeat) {
   EXPECT_EQ(practice->fight.hp, 60);
 }
 
+// A bloom grows the neighbours above, below, left and right that hold a
+// symbol with a stat: not dust, not an empty cell, not off the grid.
+TEST_F(Fight, ABloomGrowsItsNeighboursWithAStat) {
+  const rules::Run r = spunOnto(fightRun(0), {"six-shooter bloom dust", "bloom six-shooter six-shooter", "- six-shooter -"});
+  struct Case {
+    int slot;
+    std::vector<int> want;
+  };
+  for (const Case& c : std::vector<Case>{{3, {0, 4}}, {1, {0, 4}}, {7, {4}}, {8, {5, 7}}, {9, {}}, {-1, {}}})
+    EXPECT_EQ(bloomTargets(r.grid, r.reels, r.rows, c.slot, *catalog), c.want) << c.slot;
+}
+
 }  // namespace
 }  // namespace jamboree::rules

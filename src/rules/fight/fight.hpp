@@ -82,6 +82,10 @@ RunPtr fireLine(const RunPtr& run, const Path& path, const Catalog& catalog);
 // One straight row of a gauge round (what `gaugeStep` fires).
 RunPtr fireGaugeRow(const RunPtr& run, const Path& path, const Catalog& catalog);
 
+// The cells a bloom at `slot` grows: its neighbours above, below, left and
+// right that hold a symbol with a stat, in cell order.
+std::vector<int> bloomTargets(const Grid& grid, int reels, int rows, int slot, const Catalog& catalog);
+
 // The outcome of firing a valid line, scored without randomness on the
 // visible grid; none for a line that is not valid now.
 std::optional<TurnOutcome> turnPreview(const Run& run, const Path& path, const Catalog& catalog);

@@ -100,20 +100,8 @@ struct Fire : RuleWork {
       const SymbolDef* d = def(cell);
       if (!d || !d->has(Word::Bloom)) continue;
       int n = roundHalfUp(d->sum(Word::Bloom) * tierMultiplier(cell->tierNumber()));
-      int reel = act.slot / run.rows, row = act.slot % run.rows;
-      std::vector<int> boosted;
-      const int steps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
-      for (const auto& s : steps) {
-        int r = reel + s[0], w = row + s[1];
-        if (r < 0 || r >= run.reels || w < 0 || w >= run.rows) continue;
-        int at = r * run.rows + w;
-        const Cell& other = run.grid[static_cast<std::size_t>(at)];
-        const SymbolDef* od = def(other);
-        if (!od || !hasStat(*od, catalog)) continue;
-        run.fight.buffs[std::to_string(other->uid)] += n;
-        boosted.push_back(at);
-      }
-      std::sort(boosted.begin(), boosted.end());
+      const std::vector<int> boosted = bloomTargets(run.grid, run.reels, run.rows, act.slot, catalog);
+      for (int at : boosted) run.fight.buffs[std::to_string(run.grid[static_cast<std::size_t>(at)]->uid)] += n;
       if (!boosted.empty()) emit(Json{{"type", "bloomed"}, {"from", act.slot}, {"slots", boosted}, {"n", n}});
     }
   }
@@ -459,6 +447,24 @@ RunPtr fire(const RunPtr& input, const Path& given, const Catalog& catalog, bool
 }
 
 }  // namespace
+
+std::vector<int> bloomTargets(const Grid& grid, int reels, int rows, int slot, const Catalog& catalog) {
+  std::vector<int> out;
+  if (rows <= 0 || slot < 0 || slot >= reels * rows) return out;
+  const int reel = slot / rows, row = slot % rows;
+  const int steps[4][2] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+  for (const auto& s : steps) {
+    const int r = reel + s[0], w = row + s[1];
+    if (r < 0 || r >= reels || w < 0 || w >= rows) continue;
+    const int at = r * rows + w;
+    if (at >= static_cast<int>(grid.size())) continue;
+    const Cell& other = grid[static_cast<std::size_t>(at)];
+    const SymbolDef* od = other ? catalog.symbol(other->kind) : nullptr;
+    if (od && hasStat(*od, catalog)) out.push_back(at);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 RunPtr fireLine(const RunPtr& run, const Path& path, const Catalog& catalog) { return fire(run, path, catalog, false); }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rules/fight/fight.hpp"
 #include "rules/line/path.hpp"
 #include "rules/tuning.hpp"
 
@@ -63,8 +64,10 @@ std::vector<BadgeCell> badgeCellsOf(const rules::Run& run, const std::vector<int
     if (!d || d->dust) continue;
     b.symbol = true;
     b.gore = d->has(rules::Word::Gore);
-    if (d->has(rules::Word::Bloom))
+    if (d->has(rules::Word::Bloom)) {
       b.bloom = static_cast<int>(std::floor(d->sum(rules::Word::Bloom) * rules::tierMultiplier(at->tierNumber()) + 0.5));
+      b.grows = rules::bloomTargets(grid, run.reels, run.rows, static_cast<int>(c), catalog);
+    }
     if (c < ranges.size()) {
       b.low = ranges[c].low;
       b.high = ranges[c].high;

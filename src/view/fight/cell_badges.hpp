@@ -18,6 +18,7 @@ struct BadgeCell {
   bool symbol = false;  // a symbol shows there (blind reels show none)
   bool gore = false;    // its symbol has the gore word
   int bloom = 0;        // what its bloom would grow its neighbours by
+  std::vector<int> grows;  // the neighbours its bloom would grow
   rules::Amounts low, high;
   int hex = 0;
   bool chance = false;  // an odds word, or a line with a double word

@@ -1,6 +1,7 @@
 #include "view/fight/fight_app.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -548,6 +549,15 @@ std::string FightApp::state() const {
   out += ",\"curses\":" + m.machine->cursesState();
   out += ",\"orbs\":" + std::to_string(m.machine->orbsFlying());
   out += ",\"tallyShots\":" + std::to_string(u.tallyExtra ? u.tallyExtra->value("shots", 0) : 0);
+  out += ",\"reelTops\":[";
+  const auto tops = m.machine->reelTops();
+  for (std::size_t i = 0; i < tops.size(); ++i) {
+    char b[24];
+    std::snprintf(b, sizeof b, "%s%.3f", i ? "," : "", tops[i]);
+    out += b;
+  }
+  out += "]";
+  out += ",\"tallyHp\":" + std::to_string(u.tally.hp) + ",\"tallyHits\":" + std::to_string(u.tally.hits);
   out += ",\"peek\":" + (u.peek ? platform::jsonString(*u.peek) : std::string("null"));
   // Each cell's badges as "kind:value" ("*" when it may make more, "~" when faded).
   out += ",\"badges\":[";

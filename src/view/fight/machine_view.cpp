@@ -12,6 +12,7 @@
 #include "rules/machine/rig.hpp"
 #include "view/look.hpp"
 #include "view/fight/charge_lamps.hpp"
+#include "view/fight/kiss_flights.hpp"
 #include "view/fight/orb_flight.hpp"
 #include "view/render/events.hpp"
 
@@ -512,14 +513,14 @@ void MachineView::dropOrbs() {
 bool MachineView::drawOrbs(double dt) {
   // A small burst where each orb landed: a ring that grows and fades in a quarter second.
   if (!burstG_) burstG_ = fx_.make<render::Graphics>();
-  if (!bursts_.empty()) {
+  if (!bursts_.empty() || !puffs_.empty()) {
     burstG_->clear();
     std::erase_if(bursts_, [&](Burst& b) { return (b.t += dt / 0.25) >= 1; });
   }
   for (const Burst& b : bursts_) {
     const float u = static_cast<float>(b.t);
-    burstG_->circle(b.at.x, b.at.y, 6 + 16 * u).stroke({3 * (1 - u) + 1, b.colour, 1 - u});
-    burstG_->circle(b.at.x, b.at.y, 5 * (1 - u)).fill(0xffffff, 0.8f * (1 - u));
+    burstG_->circle(b.at.x, b.at.y, (6 + 16 * u) * b.size).stroke({(3 * (1 - u) + 1) * b.size, b.colour, 1 - u});
+    burstG_->circle(b.at.x, b.at.y, 5 * (1 - u) * b.size).fill(0xffffff, 0.8f * (1 - u));
   }
   if (orbs_.empty()) return !bursts_.empty();
   std::vector<std::function<void()>> arrived;
@@ -673,6 +674,7 @@ bool MachineView::frame(double dt) {
     drawFlashes(dt);
   }
   busy = drawOrbs(dt) || busy;
+  busy = drawLipFlights(dt) || busy;
   // Held reels pulse.
   holdG_->clear();
   if (run_ && !run_->held.empty() && !ui_.revealing) {
@@ -713,6 +715,12 @@ std::optional<MachineView::RingFrame> MachineView::chargeRing() const {
 int MachineView::chargeShown() const {
   if (!run_) return 0;
   return std::clamp(shownCharge_.value_or(run_->charge), 0, chargeLamps());
+}
+
+std::vector<double> MachineView::reelTops() const {
+  std::vector<double> out;
+  for (const auto& r : reels_) out.push_back(r->top);
+  return out;
 }
 
 bool MachineView::furyFrameOn() const { return run_ && !ui_.history && shownFury_.value_or(run_->fight.fury); }
@@ -964,9 +972,89 @@ bool MachineView::drawLine(double dt) {
 
 // ---- Curse marks --------------------------------------------------------------
 
-void MachineView::outlawActed() {
-  shownHearts_.reset();
+void MachineView::outlawActed(render::Point from) {
+  const bool snubs = run_ && !run_->fight.snubbing.empty() && shownSnub_ != run_->fight.snubbing;
   shownSnub_.reset();
+  if (snubs)
+    for (std::size_t c = 0; c < run_->grid.size(); ++c)
+      if (run_->grid[c] && run_->grid[c]->kind == run_->fight.snubbing)
+        if (const auto p = slotPoint(static_cast<int>(c))) bursts_.push_back({*p, colour("--suit-sin"), 0, 2.5f});
+  if (!run_ || !shownHearts_) return;
+  // The kisses kept from before stay; the new ones show as their lips land.
+  std::vector<int> kept;
+  for (int c : *shownHearts_)
+    if (std::find(run_->fight.hearts.begin(), run_->fight.hearts.end(), c) != run_->fight.hearts.end()) kept.push_back(c);
+  std::vector<bool> filled;
+  for (int n = 0; n < reelCount_; ++n)
+    for (int w = 0; w < rows_; ++w) {
+      const Reel& r = *reels_[static_cast<std::size_t>(n)];
+      const auto idx = static_cast<std::size_t>(std::lround(r.top)) + static_cast<std::size_t>(w);
+      filled.push_back(idx < r.strip.size() && !r.strip[idx].empty());
+    }
+  for (KissFlight& f : kissFlights(kept, run_->fight.hearts, rows_, filled)) {
+    LipFlight l;
+    l.sprite = fx_.make<render::Sprite>(hooks_.picture ? hooks_.picture("ui-lips") : nullptr);
+    l.sprite->anchorX = l.sprite->anchorY = 0.5f;
+    l.sprite->visible = false;
+    l.from = from;
+    l.cell = f.cell;
+    l.vanish = std::move(f.vanish);
+    l.t = -f.delay;
+    lipFlights_.push_back(std::move(l));
+  }
+  shownHearts_ = kept;
+}
+
+// A symbol gone from the reel it stands on: the strip shows it blank.
+void MachineView::blankCell(int cell) {
+  if (rows_ <= 0 || cell < 0 || cell / rows_ >= reelCount_) return;
+  Reel& r = *reels_[static_cast<std::size_t>(cell / rows_)];
+  const auto idx = static_cast<std::size_t>(std::lround(r.top)) + static_cast<std::size_t>(cell % rows_);
+  if (idx < r.strip.size()) r.strip[idx].clear();
+}
+
+bool MachineView::drawLipFlights(double dt) {
+  const bool calm = hooks_.calm && hooks_.calm();
+  if (!puffs_.empty()) {
+    // Dust puffs: three soft discs that spread, rise and fade in half a second.
+    std::erase_if(puffs_, [&](Puff& p) { return (p.t += dt / 0.5) >= 1; });
+    for (const Puff& p : puffs_) {
+      const float u = static_cast<float>(p.t);
+      for (int k = 0; k < 3; ++k) {
+        const float dx = (k - 1) * (10 + 14 * u), dy = -18 * u - (k == 1 ? 6 * u : 0);
+        burstG_->circle(p.at.x + dx, p.at.y + 20 + dy, 9 + 10 * u).fill(colour("--dust"), 0.55f * (1 - u));
+      }
+    }
+  }
+  if (lipFlights_.empty()) return !puffs_.empty();
+  for (auto it = lipFlights_.begin(); it != lipFlights_.end();) {
+    LipFlight& l = *it;
+    l.t += dt;
+    const auto to = slotPoint(l.cell);
+    const double u = l.t / kKissFlightS;
+    if (u >= 1 || !to) {
+      l.sprite->removeFromParent();
+      if (shownHearts_) shownHearts_->push_back(l.cell);
+      if (hooks_.sound) hooks_.sound({"heal", 1.4});
+      if (to && !calm) bursts_.push_back({*to, colour("--art-pink"), 0, 1.6f});
+      for (int c : l.vanish) {
+        blankCell(c);
+        if (const auto p = slotPoint(c); p && !calm) puffs_.push_back({*p, 0});
+      }
+      it = lipFlights_.erase(it);
+      continue;
+    }
+    l.sprite->visible = u >= 0;
+    if (u >= 0) {
+      const render::Point p = arcPoint(l.from, *to, u, kKissArcPx);
+      const float size = l.sprite->texture && l.sprite->texture->width > 0 ? l.sprite->texture->width : 64;
+      l.sprite->x = p.x;
+      l.sprite->y = p.y;
+      l.sprite->scaleX = l.sprite->scaleY = static_cast<float>(kSymbol * look("HEART_FILL") / size * scale() * (0.6 + 0.4 * u));
+    }
+    ++it;
+  }
+  return true;
 }
 
 bool MachineView::drawCurses() {
@@ -1085,17 +1173,38 @@ void MachineView::drawBadges() {
   badgesShowing_ = showing;
   badgesRun_ = run_;
   badgesLine_ = ui_.line;
-  if (showing) {
-    if (rangesRun_ != run_) {
-      rangesRun_ = run_;
-      ranges_ = rules::cellRanges(*run_, catalog_);
-    }
-    const bool rearguard = rules::scoreContextOf(*run_, catalog_).mods.rearguardPct > 0;
-    want = cellBadges(badgeCellsOf(*run_, ui_.line, ranges_, catalog_), ui_.line, reelCount_, rows_, rearguard);
+  if (showing && rangesRun_ != run_) {
+    rangesRun_ = run_;
+    ranges_ = rules::cellRanges(*run_, catalog_);
   }
-  if (want == badgesShown_) return;
+  std::vector<std::pair<int, int>> arrows;
+  if (showing) {
+    const bool rearguard = rules::scoreContextOf(*run_, catalog_).mods.rearguardPct > 0;
+    const std::vector<BadgeCell> cells = badgeCellsOf(*run_, ui_.line, ranges_, catalog_);
+    want = cellBadges(cells, ui_.line, reelCount_, rows_, rearguard);
+    for (std::size_t c = 0; c < want.size() && c < cells.size(); ++c)
+      if (std::any_of(want[c].badges.begin(), want[c].badges.end(), [](const CellBadge& b) { return b.kind == "bloom"; }))
+        for (int to : cells[c].grows) arrows.emplace_back(static_cast<int>(c), to);
+  }
+  if (want == badgesShown_ && arrows == bloomArrows_) return;
   badgesShown_ = want;
+  bloomArrows_ = arrows;
   badgesNode_->removeChildren();
+  // A bloom's small arrows, each from the cell's edge towards a cell it would grow.
+  if (!arrows.empty() && rows_ > 0) {
+    auto g = badgesNode_->make<render::Graphics>();
+    const std::uint32_t hot = colour("--tease-hot"), ink = colour("--ink");
+    for (const auto& [from, to] : arrows) {
+      const float dx = static_cast<float>(to / rows_ - from / rows_), dy = static_cast<float>(to % rows_ - from % rows_);
+      const float cx = kPad + (from / rows_) * kPitch + kCell / 2, cy = kPad + (from % rows_) * kPitch + kCell / 2;
+      // The tip stands in the gap between the two cells.
+      const float tx = cx + dx * (kCell / 2 + kGap / 2), ty = cy + dy * (kCell / 2 + kGap / 2);
+      const float bx = tx - dx * 12, by = ty - dy * 12, px = -dy * 7, py = dx * 7;
+      const float alpha = want[static_cast<std::size_t>(from)].faded ? 0.35f : 1;
+      const std::vector<float> pts{tx, ty, bx + px, by + py, bx - px, by - py};
+      g->poly(pts).fill(hot, alpha).stroke({2, ink, alpha});
+    }
+  }
   const float px = static_cast<float>(look("BADGE_PX")), h = px + 8;
   for (int c = 0; c < static_cast<int>(want.size()) && rows_ > 0; ++c) {
     const CellBadges& cell = want[static_cast<std::size_t>(c)];

@@ -104,7 +104,9 @@ class MachineView {
   // The outlaw shows their true face: the fury frame glows from now on.
   void furyShown();
   // The outlaw's turn has played: the kisses and the snub it laid show from now on.
-  void outlawActed();
+  // `from`: where the outlaw stands on screen. New kisses fly in as lips from
+  // there, and a snub bursts on each snubbed symbol.
+  void outlawActed(render::Point from);
   // The curse marks shown now, for the browser tests: {"lips", "veiled", "blind", "snubbed"} cells.
   std::string cursesState() const;
   // Lamps on the meter (the machine's charge size) and how many are lit now.
@@ -113,6 +115,8 @@ class MachineView {
   // The lamps' box (the upper half of the charge ring, with a margin), or none while hidden.
   std::optional<render::Rect> chargeBox() const;
   bool furyFrameOn() const;
+  // Each reel's shown strip position (1 at rest; more while it scrolls down onto it).
+  std::vector<double> reelTops() const;
 
   // The badges each cell shows now (empty while none show), for the browser tests.
   const std::vector<CellBadges>& badgesShown() const { return badgesShown_; }
@@ -166,8 +170,26 @@ class MachineView {
     render::Point at;
     std::uint32_t colour = 0;
     double t = 0;
+    float size = 1;
   };
   std::vector<Burst> bursts_;
+  // Lips flying from the outlaw to a kissed cell, and the dust puffs of the
+  // symbols its landing empties.
+  struct LipFlight {
+    std::shared_ptr<render::Sprite> sprite;
+    render::Point from;
+    int cell = -1;
+    std::vector<int> vanish;
+    double t = 0;  // negative until it leaves
+  };
+  std::vector<LipFlight> lipFlights_;
+  struct Puff {
+    render::Point at;
+    double t = 0;
+  };
+  std::vector<Puff> puffs_;
+  bool drawLipFlights(double dt);
+  void blankCell(int cell);
   std::shared_ptr<render::Graphics> burstG_;
   bool drawOrbs(double dt);
   rules::RunPtr run_;
@@ -229,6 +251,7 @@ class MachineView {
   rules::RunPtr rangesRun_;
   std::vector<rules::CellRange> ranges_;
   std::vector<CellBadges> badgesShown_;
+  std::vector<std::pair<int, int>> bloomArrows_;  // a bloom's cell and a cell it grows
   rules::RunPtr badgesRun_;
   std::vector<int> badgesLine_;
   bool badgesShowing_ = false;

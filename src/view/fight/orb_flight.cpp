@@ -17,9 +17,13 @@ std::vector<OrbLaunch> orbLaunches(int shots, int guard, int coins) {
 }
 
 render::Point orbPoint(render::Point from, render::Point to, double u) {
+  return arcPoint(from, to, u, 50 + 0.15 * std::fabs(to.x - from.x));
+}
+
+render::Point arcPoint(render::Point from, render::Point to, double u, double height) {
   u = std::clamp(u, 0.0, 1.0);
   const double e = u < 0.5 ? 2 * u * u : 1 - 2 * (1 - u) * (1 - u);
-  const double lift = (50 + 0.15 * std::fabs(to.x - from.x)) * 4 * e * (1 - e);
+  const double lift = height * 4 * e * (1 - e);
   return {static_cast<float>(from.x + (to.x - from.x) * e), static_cast<float>(from.y + (to.y - from.y) * e - lift)};
 }
 

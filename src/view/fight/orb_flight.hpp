@@ -26,5 +26,7 @@ std::vector<OrbLaunch> orbLaunches(int shots, int guard, int coins);
 // along the line from `from` to `to`, lifted on an arc 50 + 0.15 × the
 // horizontal distance high at its middle.
 render::Point orbPoint(render::Point from, render::Point to, double u);
+// The same flight on an arc of a given height.
+render::Point arcPoint(render::Point from, render::Point to, double u, double lift);
 
 }  // namespace jamboree::view

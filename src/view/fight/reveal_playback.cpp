@@ -79,6 +79,43 @@ void RevealPlayback::tally(const std::function<void(rules::UiState::Patch&, cons
   });
 }
 
+// Guard soaked breaks the outlaw's; what gets through chips the health bar
+// and grows the damage tally. A landing that only clanks on the guard says so.
+void RevealPlayback::landDamage(int event, std::optional<int> amount) {
+  if (event < 0 || static_cast<std::size_t>(event) >= landing_.recordOf.size()) return;
+  const int i = landing_.recordOf[static_cast<std::size_t>(event)];
+  if (i < 0) return;
+  DamageLanding& rec = landing_.records[static_cast<std::size_t>(i)];
+  const auto landed = amount ? landShare(rec, *amount) : settleLanding(rec);
+  rec = landed.first;
+  const LandingShare share = landed.second;
+  if (share.soaked == 0 && share.through == 0) return;
+  if (amount) {
+    if (share.through > 0) sound("hit", 1.25);
+    else sound("clank", 1.15);
+  }
+  if (share.through > 0) {
+    damage_ += share.through;
+    const auto hp = view_.markPoint("hp");
+    view_.floatText("\u2212" + screens::withCommas(share.through), hp.x, hp.y, colour("--shot"), 18);
+  }
+  const int total = damage_;
+  tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
+    Json x = s.tallyExtra.value_or(Json::object());
+    if (share.through > 0) {
+      rules::Tally t = s.tally;
+      t.hp -= share.through;
+      p.tally = t;
+      x["hitTally"] = total;
+    }
+    if (share.soaked > 0) {
+      if (x.contains("enemyGuard")) x["enemyGuard"] = std::max(0, x.value("enemyGuard", 0) - share.soaked);
+      x["enemyGuardHit"] = true;
+    }
+    p.tallyExtra = std::optional<Json>(x);
+  });
+}
+
 void RevealPlayback::start(const rules::RunPtr& run) {
   run_ = run;
   beats_.clear();
@@ -87,6 +124,7 @@ void RevealPlayback::start(const rules::RunPtr& run) {
   steps_ = 0;
   damage_ = 0;
   ticked_ = false;
+  landing_ = landingPlan(run->events);
   stopPayout(0.15);
   spinShown_ = false;
   path_.clear();
@@ -228,7 +266,8 @@ void RevealPlayback::run(const Beat& beat) {
                                                     : colour("--pay");
       // Your shield shows only once you have guard: the guard's orb makes for the purse until then.
       const render::Point to = view_.markShown(target) ? at(target) : at("coins");
-      view_.flyOrb(*p, to, c, orb.delay, [this, orb, to] {
+      const int event = beat.event;
+      view_.flyOrb(*p, to, c, orb.delay, [this, orb, to, event] {
         if (!ticked_) {
           ticked_ = true;
           sound("tick", 1.2);
@@ -246,8 +285,14 @@ void RevealPlayback::run(const Beat& beat) {
           p.tallyExtra = std::optional<Json>(x);
           p.tally = t;
         });
+        if (orb.kind == "shots") landDamage(event, orb.amount);
       });
     }
+  } else if (beat.name == "gore") {
+    const int gored = num(e, "damage");
+    if (auto p = view_.slotPoint(e.value("slot", -1)))
+      view_.floatText("GORE " + std::to_string(gored), p->x, p->y - 22 * view_.scale(), colour("--danger"), 20);
+    landDamage(beat.event, gored);
   } else if (beat.name == "hit") {
     const int damage = num(e, "damage"), blocked = num(e, "blocked");
     const auto hp = at("hp");
@@ -256,8 +301,6 @@ void RevealPlayback::run(const Beat& beat) {
     if (blocked > 0)
       view_.floatText("BLOCKED " + std::to_string(blocked), hp.x, hp.y + 18, colour("--suit-desert"), 18, 0.1);
     if (damage > 0) {
-      damage_ += damage;
-      view_.floatText("\u2212" + screens::withCommas(damage), hp.x, hp.y, colour("--shot"), 28);
       view_.shake(std::min(0.8, damage / 40.0));
       // The cheer: the largest whose share the damage reaches, or the top one when the line kills.
       if (hooks_.content && !hooks_.content->cheers.empty()) {
@@ -276,26 +319,14 @@ void RevealPlayback::run(const Beat& beat) {
           if (cheer.coins > 0) sound("coin-in", 1.2);
         }
       }
-      const int total = damage_;
       tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
         rules::Tally t = s.tally;
-        t.hp -= damage;
         t.hits += 1;
         p.tally = t;
-        Json x = s.tallyExtra.value_or(Json::object());
-        x["hitTally"] = total;
-        if (x.contains("enemyGuard")) x["enemyGuard"] = std::max(0, x.value("enemyGuard", 0) - blocked);
-        x["enemyGuardHit"] = blocked > 0;
-        p.tallyExtra = std::optional<Json>(x);
-      });
-    } else if (blocked > 0) {
-      tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
-        Json x = s.tallyExtra.value_or(Json::object());
-        if (x.contains("enemyGuard")) x["enemyGuard"] = std::max(0, x.value("enemyGuard", 0) - blocked);
-        x["enemyGuardHit"] = true;
-        p.tallyExtra = std::optional<Json>(x);
       });
     }
+    // What the landed shots have not yet brought through comes now.
+    landDamage(beat.event, std::nullopt);
   } else if (beat.name == "show") {
     if (hooks_.show) hooks_.show(e);
   } else if (beat.name == "charged") {
@@ -328,8 +359,8 @@ void RevealPlayback::run(const Beat& beat) {
     sound("doze");
   } else if (beat.name == "outlaw") {
     view_.lightLine({}, -1);
-    view_.outlawActed();
     const auto o = at("outlaw"), coins = at("coins");
+    view_.outlawActed(o);
     const int stole = num(e, "stole"), blocked = num(e, "blocked"), healed = num(e, "healed");
     const int corrupted = num(e, "corrupted"), hearts = num(e, "hearts"), blind = num(e, "blind");
     const int reflected = num(e, "reflected"), tax = num(e, "tax"), enrage = num(e, "enrage");

@@ -8,6 +8,7 @@
 //   playback.frame(dt);       // every frame; true while it plays
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "rules/flow/listeners.hpp"
 #include "rules/store/states.hpp"
 #include "view/fight/beats.hpp"
+#include "view/fight/damage_landing.hpp"
 #include "view/fight/fight_sound.hpp"
 #include "view/fight/machine_view.hpp"
 
@@ -58,6 +60,8 @@ class RevealPlayback {
   void sounds(const std::vector<SoundCue>& cues) const;
   void spinExtras(const rules::Run& run, const rules::Json& spun);
   void stopPayout(double fade);
+  // Lands `amount` more shots of the hit event `event` belongs to (none: the hit settles).
+  void landDamage(int event, std::optional<int> amount);
 
   MachineView& view_;
   PlaybackHooks hooks_;
@@ -69,6 +73,7 @@ class RevealPlayback {
   std::vector<int> path_;
   int steps_ = 0, damage_ = 0;
   bool ticked_ = false;  // the tally's "tick" plays once a batch
+  LandingPlan landing_;   // each hit's damage, landing as its shots arrive
   // The bounty's coin bed, looping until the last coin lands.
   std::function<void(double)> payoutLoop_;
   double payoutEnds_ = -1;
