@@ -43,6 +43,14 @@ struct SymbolDef {
 
   // Facts found once from the words.
   bool wild = false, dust = false, bonus = false, once = false, fleeting = false;
+  // Facts the catalog's index finds once, for the many lines scored: the
+  // suit's number among the catalog's suit texts (two symbols share a suit
+  // exactly when their numbers are equal), the action its suit's stat makes
+  // (0 shoot, 1 guard, 2 pays; -1 when the symbol makes none of it), and
+  // whether the symbol is legendary.
+  int suitNo = -1;
+  int stat = -1;
+  bool legendary = false;
   // Read many times for every line scored, so kept inline.
   bool has(Word w) const {
     for (const auto& word : words)
@@ -219,12 +227,15 @@ struct Catalog {
   const SymbolDef* blankSymbol() const;
   const SymbolDef* bonusSymbol() const;
   std::string blankSuit() const;
+  // A suit text's number as the symbols carry it (suitNo), or -1 for a text no suit or symbol has.
+  int suitNumber(const std::string& suit) const;
 
   // Builds the lookup index; call after filling the lists.
   void index();
 
  private:
   std::unordered_map<std::string, std::size_t> symbolIndex_, rarityIndex_, suitIndex_, trophyIndex_;
+  std::unordered_map<std::string, int> suitNumbers_;
 };
 
 using CatalogPtr = std::shared_ptr<const Catalog>;
