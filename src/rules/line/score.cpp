@@ -963,6 +963,11 @@ std::optional<LinePreview> LinePreviewer::preview(const Path& path) const {
   return preview;
 }
 
+std::optional<Amounts> LinePreviewer::totals(const Path& path) const {
+  if (!isValidLine(run_, path, catalog_, ctx_.mods)) return std::nullopt;
+  return scoreLine(grid_, defs_, path, run_.rows, ctx_, catalog_).totals;
+}
+
 std::optional<LinePreview> linePreview(const Run& run, const Path& path, const Catalog& catalog) {
   return LinePreviewer(run, catalog).preview(path);
 }

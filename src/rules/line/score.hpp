@@ -111,6 +111,8 @@ class LinePreviewer {
  public:
   LinePreviewer(const Run& run, const Catalog& catalog);
   std::optional<LinePreview> preview(const Path& path) const;
+  // The preview's totals alone (a search that weighs only them skips the charge).
+  std::optional<Amounts> totals(const Path& path) const;
 
  private:
   const Run& run_;
