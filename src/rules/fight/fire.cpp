@@ -256,12 +256,12 @@ RunPtr fire(const RunPtr& input, const Path& given, const Catalog& catalog, bool
   w.draft();
 
   // The line fires on the real grid, blind reels and all.
-  ScoreContext ctx = scoreContextOf(run, catalog);
+  ScoreContext ctx = scoreContextOf(run, catalog, w.mods);
   ctx.rng = &w.rng;
   ctx.explain = true;
   LineResult line = scoreLine(run.grid, path, run.rows, ctx, catalog);
   bool complete = isCompleteChain(run.grid, path, run.rows, w.mods, false, catalog);
-  int gain = chargeGain(run, path, catalog);
+  int gain = chargeGain(run, path, catalog, w.mods);
   w.emit(Json{{"type", "fired"}, {"coins", run.coins}, {"hp", f.hp}, {"path", path}});
   int bonusAttack = roundHalfUp(f.combo.attack.value_or(0)), bonusCoins = roundHalfUp(f.combo.coins.value_or(0));
   if (bonusAttack != 0 || bonusCoins != 0 || !w.draft().bonuses.empty())

@@ -894,8 +894,12 @@ Grid visibleGrid(const Run& run) {
 }
 
 ScoreContext scoreContextOf(const Run& run, const Catalog& catalog) {
+  return scoreContextOf(run, catalog, catalog.modifiers ? catalog.modifiers(run) : Modifiers{});
+}
+
+ScoreContext scoreContextOf(const Run& run, const Catalog& catalog, Modifiers mods) {
   ScoreContext ctx;
-  ctx.mods = catalog.modifiers ? catalog.modifiers(run) : Modifiers{};
+  ctx.mods = std::move(mods);
   Rig rig = rigOf(run, catalog);
   ctx.primed = run.fight.primed;
   ctx.beguiled = run.deals.haunt;
@@ -936,7 +940,10 @@ int chargeOn(const Run& run, const CellDefs& defs, const Path& path, const Modif
 }  // namespace
 
 int chargeGain(const Run& run, const Path& path, const Catalog& catalog) {
-  Modifiers mods = catalog.modifiers ? catalog.modifiers(run) : Modifiers{};
+  return chargeGain(run, path, catalog, catalog.modifiers ? catalog.modifiers(run) : Modifiers{});
+}
+
+int chargeGain(const Run& run, const Path& path, const Catalog& catalog, const Modifiers& mods) {
   return chargeOn(run, cellDefs(visibleGrid(run), catalog), path, mods, chargeSize(rigOf(run, catalog)),
                   catalog.blankSuit());
 }

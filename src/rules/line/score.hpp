@@ -89,9 +89,12 @@ bool isSinLine(const Grid& grid, const Path& path, int rows, const Modifiers& mo
 
 // The scoring context of a run as it stands (no randomness, no options).
 ScoreContext scoreContextOf(const Run& run, const Catalog& catalog);
+// The same with the run's charm modifiers already folded.
+ScoreContext scoreContextOf(const Run& run, const Catalog& catalog, Modifiers mods);
 
 // Charge a line would add (0 when it does not charge).
 int chargeGain(const Run& run, const Path& path, const Catalog& catalog);
+int chargeGain(const Run& run, const Path& path, const Catalog& catalog, const Modifiers& mods);
 
 struct LinePreview {
   Amounts totals;
