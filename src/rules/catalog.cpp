@@ -79,6 +79,18 @@ std::string Catalog::blankSuit() const {
   return blank ? blank->suit : std::string("sin");
 }
 
+static_assert(static_cast<int>(Word::Unknown) < 64, "a word's bit fits the symbol's word set");
+
+void SymbolDef::tableWords() {
+  tabled = false;
+  wordBits = 0;
+  wordSums.fill(0);
+  // Each sum is added up in the words' order, as sum() does without the table.
+  for (std::size_t i = 0; i < wordSums.size(); ++i) wordSums[i] = sum(static_cast<Word>(i));
+  for (const auto& word : words) wordBits |= std::uint64_t{1} << static_cast<int>(word.word);
+  tabled = true;
+}
+
 int Catalog::suitNumber(const std::string& suit) const {
   auto it = suitNumbers_.find(suit);
   return it == suitNumbers_.end() ? -1 : it->second;
@@ -115,6 +127,7 @@ void Catalog::index() {
     s.bonus = s.has(Word::Bonus);
     s.once = s.has(Word::Once);
     s.fleeting = s.has(Word::Fleeting);
+    s.tableWords();
     s.suitNo = number(s.suit);
     s.stat = statAction(s, suit(s.suit));
     s.legendary = s.rarity == "legendary";

@@ -4,6 +4,8 @@
 // Catalog at start; tests build small ones of their own.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,18 +53,26 @@ struct SymbolDef {
   int suitNo = -1;
   int stat = -1;
   bool legendary = false;
-  // Read many times for every line scored, so kept inline.
+  // Read many times for every line scored, so kept inline, and read from
+  // the tables the catalog's index fills once it has run.
   bool has(Word w) const {
+    if (tabled) return (wordBits >> static_cast<int>(w)) & 1;
     for (const auto& word : words)
       if (word.word == w) return true;
     return false;
   }
   double sum(Word w) const {  // the first arguments of every such word, added
+    if (tabled) return wordSums[static_cast<std::size_t>(w)];
     double total = 0;
     for (const auto& word : words)
       if (word.word == w) total += word.a;
     return total;
   }
+  // The words' tables: one bit a word the symbol has, and each word's sum.
+  void tableWords();
+  bool tabled = false;
+  std::uint64_t wordBits = 0;
+  std::array<double, static_cast<std::size_t>(Word::Unknown) + 1> wordSums{};
 };
 
 struct RarityDef {
