@@ -7,6 +7,7 @@
 #include "rules/machine/drawer.hpp"
 #include "rules/random.hpp"
 #include "rules/rule_work.hpp"
+#include "rules/run/json_object.hpp"
 #include "rules/run/load_stored_run.hpp"
 #include "rules/tuning.hpp"
 
@@ -303,7 +304,13 @@ RunPtr spinBody(const RunPtr& input, const Catalog& catalog, bool isRespin) {
   Run& run = w.run;
   int price = spinCost(*input, catalog);
   bool freeByFreeSpins = run.fight.freeSpins > 0;
-  w.emit(Json{{"type", "spun"}, {"coins", run.coins - price}, {"hp", run.fight.hp}, {"cost", price}, {"respin", isRespin}});
+  w.emit(SortedObject()  // every spin writes one: in its keys' order
+             .add("coins", run.coins - price)
+             .add("cost", price)
+             .add("hp", run.fight.hp)
+             .add("respin", isRespin)
+             .add("type", "spun")
+             .done());
 
   std::vector<int> blanks = isRespin ? run.fight.gaugeBlanks : std::vector<int>{};
   bool reloading = !isRespin && run.fight.gaugeReload;

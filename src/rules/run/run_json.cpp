@@ -67,10 +67,12 @@ Json fightToJson(const FightRecord& f) {
 Json amountsToJson(const Amounts& a) { return Json{{"shoot", a.shoot}, {"guard", a.guard}, {"pays", a.pays}}; }
 
 Json symbolToJson(const SymbolInstance& sym) {
-  Json o{{"uid", sym.uid}, {"kind", sym.kind}, {"bonus", sym.bonus}, {"used", sym.used}};
-  if (sym.coinValue) o["coinValue"] = *sym.coinValue;
-  if (sym.tier) o["tier"] = *sym.tier;
-  return o;
+  SortedObject o;  // every landed cell writes one: in its keys' order
+  o.add("bonus", sym.bonus);
+  if (sym.coinValue) o.add("coinValue", *sym.coinValue);
+  o.add("kind", sym.kind);
+  if (sym.tier) o.add("tier", *sym.tier);
+  return o.add("uid", sym.uid).add("used", sym.used).done();
 }
 
 Json gridToJson(const Grid& grid) {
