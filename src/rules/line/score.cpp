@@ -661,7 +661,7 @@ class Scorer {
 
   bool completeChain(const std::vector<Position>& pos, bool bridge) const {
     if (pos.empty() || mods_.bullet > 0) return false;
-    if (!ctx_.group && !lineShape()) return false;
+    if (!ctx_.group && !ctx_.lineShaped && !lineShape()) return false;
     const Position* suit = nullptr;
     bool any = false;
     for (const auto& p : pos) {
@@ -955,7 +955,9 @@ LinePreviewer::LinePreviewer(const Run& run, const Catalog& catalog)
       grid_(visibleGrid(run)),
       defs_(cellDefs(grid_, catalog)),
       blankSuit_(catalog.blankSuit()),
-      chargeSize_(chargeSize(rigOf(run, catalog))) {}
+      chargeSize_(chargeSize(rigOf(run, catalog))) {
+  ctx_.lineShaped = true;  // every path previewed is checked to be a valid line first
+}
 
 std::optional<LinePreview> LinePreviewer::preview(const Path& path) const {
   if (!isValidLine(run_, path, catalog_, ctx_.mods)) return std::nullopt;

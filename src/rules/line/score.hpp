@@ -69,6 +69,7 @@ struct ScoreContext {
   bool explain = false;
   std::optional<std::set<int>> fixedLuck;
   bool lucky = false, alone = false, rewardsOnly = false, group = false;
+  bool lineShaped = false;  // the path is known to be a line shape (a previewer checked it)
 };
 
 // Each cell's symbol (null for an empty cell or an unknown id), looked up
