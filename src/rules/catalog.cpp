@@ -79,11 +79,47 @@ std::string Catalog::blankSuit() const {
   return blank ? blank->suit : std::string("sin");
 }
 
+static_assert(static_cast<int>(Word::Unknown) < 64, "a word's bit fits the symbol's word set");
+
+void SymbolDef::tableWords() {
+  tabled = false;
+  wordBits = 0;
+  wordSums.fill(0);
+  // Each sum is added up in the words' order, as sum() does without the table.
+  for (std::size_t i = 0; i < wordSums.size(); ++i) wordSums[i] = sum(static_cast<Word>(i));
+  for (const auto& word : words) wordBits |= std::uint64_t{1} << static_cast<int>(word.word);
+  tabled = true;
+}
+
+int Catalog::suitNumber(const std::string& suit) const {
+  auto it = suitNumbers_.find(suit);
+  return it == suitNumbers_.end() ? -1 : it->second;
+}
+
+namespace {
+// The action a symbol's suit stat makes when the symbol has that word and does not bloom.
+int statAction(const SymbolDef& s, const SuitDef* suit) {
+  if (!suit || !suit->stat || s.has(Word::Bloom)) return -1;
+  const std::string& stat = *suit->stat;
+  int action = stat == "shoot" ? 0 : stat == "guard" ? 1 : stat == "pays" ? 2 : -1;
+  Word w = action == 0 ? Word::Shoot : action == 1 ? Word::Guard : Word::Pays;
+  return action >= 0 && s.has(w) ? action : -1;
+}
+}  // namespace
+
 void Catalog::index() {
   symbolIndex_.clear();
   rarityIndex_.clear();
   suitIndex_.clear();
   trophyIndex_.clear();
+  suitNumbers_.clear();
+  for (std::size_t i = 0; i < rarities.size(); ++i) rarityIndex_.emplace(rarities[i].id, i);
+  for (std::size_t i = 0; i < suits.size(); ++i) suitIndex_.emplace(suits[i].id, i);
+  for (std::size_t i = 0; i < trophies.size(); ++i) trophyIndex_.emplace(trophies[i].id, i);
+  auto number = [&](const std::string& suit) {
+    return suitNumbers_.try_emplace(suit, static_cast<int>(suitNumbers_.size())).first->second;
+  };
+  for (const auto& suit : suits) number(suit.id);
   for (std::size_t i = 0; i < symbols.size(); ++i) {
     auto& s = symbols[i];
     s.wild = s.has(Word::Wild);
@@ -91,11 +127,12 @@ void Catalog::index() {
     s.bonus = s.has(Word::Bonus);
     s.once = s.has(Word::Once);
     s.fleeting = s.has(Word::Fleeting);
+    s.tableWords();
+    s.suitNo = number(s.suit);
+    s.stat = statAction(s, suit(s.suit));
+    s.legendary = s.rarity == "legendary";
     symbolIndex_.emplace(s.id, i);
   }
-  for (std::size_t i = 0; i < rarities.size(); ++i) rarityIndex_.emplace(rarities[i].id, i);
-  for (std::size_t i = 0; i < suits.size(); ++i) suitIndex_.emplace(suits[i].id, i);
-  for (std::size_t i = 0; i < trophies.size(); ++i) trophyIndex_.emplace(trophies[i].id, i);
 }
 
 }  // namespace jamboree::rules

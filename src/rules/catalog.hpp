@@ -4,6 +4,8 @@
 // Catalog at start; tests build small ones of their own.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -43,18 +45,34 @@ struct SymbolDef {
 
   // Facts found once from the words.
   bool wild = false, dust = false, bonus = false, once = false, fleeting = false;
-  // Read many times for every line scored, so kept inline.
+  // Facts the catalog's index finds once, for the many lines scored: the
+  // suit's number among the catalog's suit texts (two symbols share a suit
+  // exactly when their numbers are equal), the action its suit's stat makes
+  // (0 shoot, 1 guard, 2 pays; -1 when the symbol makes none of it), and
+  // whether the symbol is legendary.
+  int suitNo = -1;
+  int stat = -1;
+  bool legendary = false;
+  // Read many times for every line scored, so kept inline, and read from
+  // the tables the catalog's index fills once it has run.
   bool has(Word w) const {
+    if (tabled) return (wordBits >> static_cast<int>(w)) & 1;
     for (const auto& word : words)
       if (word.word == w) return true;
     return false;
   }
   double sum(Word w) const {  // the first arguments of every such word, added
+    if (tabled) return wordSums[static_cast<std::size_t>(w)];
     double total = 0;
     for (const auto& word : words)
       if (word.word == w) total += word.a;
     return total;
   }
+  // The words' tables: one bit a word the symbol has, and each word's sum.
+  void tableWords();
+  bool tabled = false;
+  std::uint64_t wordBits = 0;
+  std::array<double, static_cast<std::size_t>(Word::Unknown) + 1> wordSums{};
 };
 
 struct RarityDef {
@@ -219,12 +237,15 @@ struct Catalog {
   const SymbolDef* blankSymbol() const;
   const SymbolDef* bonusSymbol() const;
   std::string blankSuit() const;
+  // A suit text's number as the symbols carry it (suitNo), or -1 for a text no suit or symbol has.
+  int suitNumber(const std::string& suit) const;
 
   // Builds the lookup index; call after filling the lists.
   void index();
 
  private:
   std::unordered_map<std::string, std::size_t> symbolIndex_, rarityIndex_, suitIndex_, trophyIndex_;
+  std::unordered_map<std::string, int> suitNumbers_;
 };
 
 using CatalogPtr = std::shared_ptr<const Catalog>;

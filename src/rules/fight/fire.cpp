@@ -6,6 +6,7 @@
 #include "rules/fight/fight.hpp"
 #include "rules/fight/fight_internal.hpp"
 #include "rules/line/act_json.hpp"
+#include "rules/run/json_object.hpp"
 #include "rules/run/json_read.hpp"
 #include "rules/machine/drawer.hpp"
 #include "rules/machine/machine.hpp"
@@ -244,13 +245,13 @@ RunPtr fire(const RunPtr& input, const Path& given, const Catalog& catalog, bool
   w.draft();
 
   // The line fires on the real grid, blind reels and all.
-  ScoreContext ctx = scoreContextOf(run, catalog);
+  ScoreContext ctx = scoreContextOf(run, catalog, w.mods);
   ctx.rng = &w.rng;
   ctx.explain = true;
   LineResult line = scoreLine(run.grid, path, run.rows, ctx, catalog);
   bool complete = isCompleteChain(run.grid, path, run.rows, w.mods, false, catalog);
-  int gain = chargeGain(run, path, catalog);
-  w.emit(Json{{"type", "fired"}, {"coins", run.coins}, {"hp", f.hp}, {"path", path}});
+  int gain = chargeGain(run, path, catalog, w.mods);
+  w.emit(SortedObject().add("coins", run.coins).add("hp", f.hp).add("path", path).add("type", "fired").done());
   int bonusAttack = roundHalfUp(f.combo.attack.value_or(0)), bonusCoins = roundHalfUp(f.combo.coins.value_or(0));
   if (bonusAttack != 0 || bonusCoins != 0 || !w.draft().bonuses.empty())
     w.emit(Json{{"type", "bonus-block"}, {"guard", f.combo.guard}, {"attack", bonusAttack}, {"coins", bonusCoins}});
@@ -284,7 +285,12 @@ RunPtr fire(const RunPtr& input, const Path& given, const Catalog& catalog, bool
   }
   int volleyDamage = 0;
   for (const auto& v : o.volleys) volleyDamage += v.damage;
-  w.emit(Json{{"type", "hit"}, {"damage", o.damage - volleyDamage}, {"blocked", o.used}, {"open", o.open}});
+  w.emit(SortedObject()
+             .add("blocked", o.used)
+             .add("damage", o.damage - volleyDamage)
+             .add("open", o.open)
+             .add("type", "hit")
+             .done());
   if (!o.volleys.empty()) {
     Json shots = Json::array();
     for (const auto& v : o.volleys)
@@ -374,11 +380,25 @@ RunPtr fire(const RunPtr& input, const Path& given, const Catalog& catalog, bool
   int position = cycle.empty() ? 0 : f.turn % static_cast<int>(cycle.size());
   int blind = static_cast<int>(turn.blind.value_or(0)), enrage = static_cast<int>(turn.enrage.value_or(0));
   int tax = static_cast<int>(turn.tax.value_or(0));
-  w.emit(Json{{"type", "outlaw"},        {"text", turn.text},   {"tag", turn.tag},          {"turn", position},
-              {"fury", f.fury},          {"stole", o.stolen},   {"blocked", o.guarded},     {"healed", o.healed},
-              {"corrupted", corrupted},  {"hearts", hearts},    {"blind", blind},           {"snub", snubKind},
-              {"snubAt", snubCell}, {"enraged", doubles},    {"enrage", enrage},
-              {"tax", tax},              {"reflected", o.reflected}});
+  w.emit(SortedObject()  // every turn writes one: in its keys' order
+             .add("blind", blind)
+             .add("blocked", o.guarded)
+             .add("corrupted", corrupted)
+             .add("enrage", enrage)
+             .add("enraged", doubles)
+             .add("fury", f.fury)
+             .add("healed", o.healed)
+             .add("hearts", hearts)
+             .add("reflected", o.reflected)
+             .add("snub", snubKind)
+             .add("snubAt", snubCell)
+             .add("stole", o.stolen)
+             .add("tag", turn.tag)
+             .add("tax", tax)
+             .add("text", turn.text)
+             .add("turn", position)
+             .add("type", "outlaw")
+             .done());
   run.coins = clampCoins(static_cast<long>(run.coins) - o.stolen + o.spare);
   f.hp = std::max(0, f.hp + o.healed - o.reflected);
   f.turn += 1;

@@ -18,9 +18,9 @@ std::optional<Path> bestLine(const Run& run, const Catalog& catalog) {
   int bestValue = -1;
   LinePreviewer previews(run, catalog);
   for (const Path& line : allLines({run.reels, run.rows})) {
-    auto preview = previews.preview(line);
-    if (!preview) continue;
-    int value = preview->totals.shoot + preview->totals.pays + preview->totals.guard / 2;
+    auto totals = previews.totals(line);
+    if (!totals) continue;
+    int value = totals->shoot + totals->pays + totals->guard / 2;
     if (value > bestValue) {
       bestValue = value;
       best = line;

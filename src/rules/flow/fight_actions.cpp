@@ -183,9 +183,9 @@ void FightActions::drawCoinLine() {
   std::optional<Path> best;
   int most = -1;
   for (const Path& path : allLines({run.reels, run.rows})) {
-    auto preview = previews.preview(path);
-    if (!preview) continue;
-    int pays = preview->totals.pays;
+    auto totals = previews.totals(path);
+    if (!totals) continue;
+    int pays = totals->pays;
     if (pays > most) {
       most = pays;
       best = path;

@@ -1,38 +1,39 @@
 #include "rules/line/act_json.hpp"
 
+#include "rules/run/json_object.hpp"
 #include "rules/run/run_json.hpp"
 
 namespace jamboree::rules {
 
-// Objects are filled key by key: a fight writes one for every act of every
-// line, and a braced list builds each pair as an array first.
+// Objects are written in their keys' order: a fight writes one for every act
+// of every line, and a braced list builds each pair as an array first.
 Json figuresToJson(const Figures& f) {
-  Json o = Json::object();
-  o["shoot"] = stored::numberJson(f.shoot);
-  o["guard"] = stored::numberJson(f.guard);
-  o["pays"] = stored::numberJson(f.pays);
-  return o;
+  return SortedObject()
+      .add("guard", stored::numberJson(f.guard))
+      .add("pays", stored::numberJson(f.pays))
+      .add("shoot", stored::numberJson(f.shoot))
+      .done();
 }
 
 Json actToJson(const Act& act) {
-  Json o = Json::object();
-  o["slot"] = act.slot;
-  o["uid"] = act.uid;
-  o["kind"] = act.kind;
-  o["amounts"] = figuresToJson(act.amounts);
-  o["chain"] = act.chain;
-  o["mult"] = stored::numberJson(act.mult);
-  o["lucky"] = act.lucky;
-  o["hex"] = act.hex;
-  o["next"] = act.next;
-  o["respin"] = act.respin;
-  o["grows"] = act.grows;
-  o["burnt"] = act.burnt;
-  o["broke"] = act.broke;
-  o["back"] = act.back;
-  o["gored"] = act.gored;
-  if (act.why) o["why"] = ledgerToJson(*act.why);
-  return o;
+  SortedObject o;
+  o.add("amounts", figuresToJson(act.amounts))
+      .add("back", act.back)
+      .add("broke", act.broke)
+      .add("burnt", act.burnt)
+      .add("chain", act.chain)
+      .add("gored", act.gored)
+      .add("grows", act.grows)
+      .add("hex", act.hex)
+      .add("kind", act.kind)
+      .add("lucky", act.lucky)
+      .add("mult", stored::numberJson(act.mult))
+      .add("next", act.next)
+      .add("respin", act.respin)
+      .add("slot", act.slot)
+      .add("uid", act.uid);
+  if (act.why) o.add("why", ledgerToJson(*act.why));
+  return o.done();
 }
 
 }  // namespace jamboree::rules

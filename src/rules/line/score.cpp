@@ -34,9 +34,11 @@ struct Position {
   const SymbolInstance* copy = nullptr;  // the copy in the cell, Dust included
   const SymbolDef* def = nullptr;        // null when the position counts as empty
   const std::string* suitId = &noSuit();  // effective suit, the catalog's own text
+  int suitNo = -1;                         // and its number (see SymbolDef::suitNo)
   const std::string& suit() const { return *suitId; }
   bool wild = false;
   bool dustCopy = false;  // the cell holds Dust (fired or not)
+  double shatter = 1, multiply = 1;  // its pickaxe and multiplier factors on the other positions
 };
 
 double stepped(const SymbolWord& w, int tier) { return w.a + w.b * tier; }
@@ -67,6 +69,7 @@ class Scorer {
       const SymbolDef* d = cell >= 0 && cell < static_cast<int>(defs_.size()) ? defs_[static_cast<std::size_t>(cell)] : nullptr;
       jackpots_ = jackpots_ || (d && (d->has(Word::Jackpot) || d->has(Word::Lullaby)));
     }
+    if (mods_.midas) goldNo_ = catalog.suitNumber(goldSuit());
   }
 
   LineResult score() {
@@ -142,6 +145,7 @@ class Scorer {
         if (d && (!d->dust || mods_.ghost)) {
           p.def = d;
           p.suitId = mods_.midas ? &goldSuit() : &d->suit;
+          p.suitNo = mods_.midas ? goldNo_ : d->suitNo;
           p.wild = d->wild || (mods_.ghost && d->dust) || (mods_.straight && oneRow_);
         }
       }
@@ -150,8 +154,14 @@ class Scorer {
     return out;
   }
 
+  // Two suits match when they are one suit (told by number) or twins.
+  bool sameSuit(int a, const std::string& aText, int b, const std::string& bText) const {
+    return a == b || (!mods_.links.empty() && suitsMatch(mods_, aText, bText));
+  }
+  bool sameSuit(const Position& a, const Position& b) const { return sameSuit(a.suitNo, a.suit(), b.suitNo, b.suit()); }
+
   bool matches(const Position& a, const Position& b) const {
-    return a.def && b.def && (a.wild || b.wild || suitsMatch(mods_, a.suit(), b.suit()));
+    return a.def && b.def && (a.wild || b.wild || sameSuit(a, b));
   }
 
   // Other cells of the grid with a copy of the suit or a wild (every copy for a wild position).
@@ -165,21 +175,12 @@ class Scorer {
         ++n;
         continue;
       }
-      if (d->wild || suitsMatch(mods_, mods_.midas ? goldSuit() : d->suit, p.suit())) ++n;
+      if (d->wild || (mods_.midas ? sameSuit(goldNo_, goldSuit(), p.suitNo, p.suit())
+                                  : sameSuit(d->suitNo, d->suit, p.suitNo, p.suit())))
+        ++n;
     }
     return n;
   }
-
-  // The name of the suit's stat when the symbol makes it, or null.
-  const std::string* statOf(const SymbolDef& d) const {
-    const SuitDef* suit = catalog_.suit(d.suit);
-    if (!suit || !suit->stat || d.has(Word::Bloom)) return nullptr;
-    Word w = *suit->stat == "shoot" ? Word::Shoot : *suit->stat == "guard" ? Word::Guard : Word::Pays;
-    if (!d.has(w)) return nullptr;
-    return &*suit->stat;
-  }
-
-  bool legendary(const SymbolDef& d) const { return d.rarity == "legendary"; }
 
   bool chance(double pct, bool fixed, RandomHolder* rng) const {
     if (ctx_.lucky || fixed) return true;
@@ -216,15 +217,10 @@ class Scorer {
     // Line facts.
     bool bridge = mods_.bridge, sure = mods_.sureAll, jinx = false;
     double aim = 0, dbl = 0;
-    // Each position's pickaxe (shatter) and multiplier factors on the others, in one list.
-    struct OnOthers {
-      double shatter = 1, multiply = 1;
-    };
-    std::vector<OnOthers> onOthers(static_cast<std::size_t>(n));
     std::set<std::string> suits;
     bool shatterLine = false;
     for (int i = 0; i < n; ++i) {
-      const Position& p = pos[static_cast<std::size_t>(i)];
+      Position& p = pos[static_cast<std::size_t>(i)];
       if (!p.def) continue;
       int tier = p.copy->tierNumber();
       if (!mods_.suitRespin.empty()) suits.insert(p.suit());  // only a suit's respins read them
@@ -235,8 +231,8 @@ class Scorer {
           case Word::Jinx: jinx = true; break;
           case Word::Aim: aim += stepped(w, tier); break;
           case Word::Double: dbl += stepped(w, tier); break;
-          case Word::Shatter: onOthers[static_cast<std::size_t>(i)].shatter *= stepped(w, tier); shatterLine = true; break;
-          case Word::Multiply: onOthers[static_cast<std::size_t>(i)].multiply *= w.a; break;
+          case Word::Shatter: p.shatter *= stepped(w, tier); shatterLine = true; break;
+          case Word::Multiply: p.multiply *= w.a; break;
           default: break;
         }
       }
@@ -276,30 +272,30 @@ class Scorer {
 
     // The walk.
     int chainCount = 0;
-    std::optional<std::string> chainSuit;
+    const Position* chainSuit = nullptr;  // the position whose suit the chain follows
     double carried = 1, rally = 1;
-    std::optional<std::pair<std::string, double>> herald;
+    const Position* herald = nullptr;  // the eagle's position, and its factor
+    double heraldBy = 1;
     bool hasPrevious = false;  // the last symbol that fired, for mimic
     Figures previous;
     for (int i = 0; i < n; ++i) {
       const Position& p = pos[static_cast<std::size_t>(i)];
       if (!p.def) {
         if (p.dustCopy && p.copy && suitValue(mods_.brittle, p.copy->kind) > 0) {
-          Act act;
+          Act& act = out.acts.emplace_back();
           act.slot = p.slot;
           act.uid = p.copy->uid;
           act.kind = p.copy->kind;
           act.back = back;
           double chanceB = suitValue(mods_.brittle, p.copy->kind);
           act.broke = breakRoll(chanceB, rng);
-          out.acts.push_back(act);
         }
         if (mods_.blankShot > 0 && mods_.bullet == 0) extraShoot_ += roundHalfUp(mods_.blankShot * k * A);
         if (!bridge) {
           chainCount = 0;
-          chainSuit.reset();
+          chainSuit = nullptr;
           carried = 1;
-          herald.reset();
+          herald = nullptr;
           hasPrevious = false;
         }
         continue;
@@ -307,16 +303,16 @@ class Scorer {
       const SymbolDef& d = *p.def;
       const SymbolInstance& copy = *p.copy;
       int tier = copy.tierNumber();
-      std::string uidKey = std::to_string(copy.uid);
+      auto uidKey = [&] { return std::to_string(copy.uid); };
       bool tapped = d.has(Word::Vein) && contains(ctx_.spent, copy.uid);
 
-      if (chainCount > 0 && (p.wild || !chainSuit || suitsMatch(mods_, p.suit(), *chainSuit))) {
+      if (chainCount > 0 && (p.wild || !chainSuit || sameSuit(p, *chainSuit))) {
         ++chainCount;
       } else {
         chainCount = 1;
-        chainSuit.reset();
+        chainSuit = nullptr;
       }
-      if (!p.wild && !chainSuit) chainSuit = p.suit();
+      if (!p.wild && !chainSuit) chainSuit = &p;
 
       // The grid's cells that count with this one: counted only when something reads them.
       std::optional<int> counted;
@@ -336,7 +332,7 @@ class Scorer {
           if (j != i && pos[static_cast<std::size_t>(j)].def && pos[static_cast<std::size_t>(j)].wild) ++kinCount;
       int others = 0;
       for (int j = 0; j < n; ++j)
-        if (j != i && pos[static_cast<std::size_t>(j)].def && pos[static_cast<std::size_t>(j)].suit() != p.suit()) ++others;
+        if (j != i && pos[static_cast<std::size_t>(j)].def && pos[static_cast<std::size_t>(j)].suitNo != p.suitNo) ++others;
       double partners = suitValue(mods_.partner, p.suit()) * others;
 
       // Base addition, added up in ledger order.
@@ -356,7 +352,7 @@ class Scorer {
       addBase("posse", posseX * (posseX == 0 ? 0 : board()));
       for (const auto& w : d.words) {
         if (w.word == Word::Vein && !tapped) {
-          auto v = ctx_.veins.find(uidKey);
+          auto v = ctx_.veins.find(uidKey());
           addBase("vein", v == ctx_.veins.end() ? 0.0 : v->second);
         } else if (w.word == Word::Kin) {
           addBase("kin", w.a * kinCount);
@@ -399,22 +395,21 @@ class Scorer {
       if (!d.bonus)
         for (int j = 0; j < n; ++j)
           if (j != i) {
-            shatterOthers *= onOthers[static_cast<std::size_t>(j)].shatter;
-            multiplyOthers *= onOthers[static_cast<std::size_t>(j)].multiply;
+            shatterOthers *= pos[static_cast<std::size_t>(j)].shatter;
+            multiplyOthers *= pos[static_cast<std::size_t>(j)].multiply;
           }
       othersF = shatterOthers * multiplyOthers;
       double center = (n % 2 == 1 && i == n / 2) ? suitValue(mods_.centerX, p.suit(), 1) : 1;
       double bullet = mods_.bullet > 0 ? mods_.bullet : 1;
       double fuse = d.once ? mods_.fuseX : 1;
       double positionF = center * bullet * fuse;
-      double heraldX = (herald && herald->first != p.suit()) ? herald->second : 1;
+      double heraldX = (herald && herald->suitNo != p.suitNo) ? heraldBy : 1;
       double chainSym = ctx_.alone ? 1 : carried * heraldX * rally * othersF;
       double tierF = tapped ? 1 : tierMultiplier(tier);
       double m = chainSym * luckyMult * tierF * positionF * A;
-      const std::string* stat = statOf(d);
       double boost = 0;
-      if (stat && !tapped) {
-        auto b = ctx_.buffs.find(uidKey);
+      if (d.stat >= 0 && !tapped) {
+        auto b = ctx_.buffs.find(uidKey());
         boost = (mods_.buff + (b == ctx_.buffs.end() ? 0 : b->second)) / tierF;
       }
 
@@ -442,7 +437,8 @@ class Scorer {
         multParts.add("charms", 'x', lineX);
       }
 
-      Act act;
+      // Written in place: the acts were reserved, one a position.
+      Act& act = out.acts.emplace_back();
       act.slot = p.slot;
       act.uid = copy.uid;
       act.kind = copy.kind;
@@ -453,7 +449,7 @@ class Scorer {
       act.glass = glass;
       act.ownFactor = own;
       act.suit = p.suit();
-      act.legendary = legendary(d);
+      act.legendary = d.legendary;
 
       Figures made;
       auto contribute = [&](int action, double value, const std::string& valueId, double additions,
@@ -498,7 +494,7 @@ class Scorer {
             break;
         }
         if (action < 0) continue;
-        bool isStat = stat && *stat == kActions[action];
+        bool isStat = d.stat == action;
         double additions = isStat ? boost : 0;
         Parts addParts(ctx_.explain);
         if (action == 0) {
@@ -584,13 +580,12 @@ class Scorer {
       out.hex += act.hex;
       out.next += act.next;
       out.respin += act.respin;
-      out.acts.push_back(std::move(act));
 
       carried = 1;
       for (const auto& w : d.words)
         if (w.word == Word::Boost) carried *= w.a;
-      if (double h = suitValue(mods_.herald, p.suit()); h > 0) herald = std::make_pair(p.suit(), h);
-      else herald.reset();
+      if (double h = suitValue(mods_.herald, p.suit()); h > 0) herald = &p, heraldBy = h;
+      else herald = nullptr;
       for (const auto& w : d.words)
         if (w.word == Word::Rally) rally *= w.a;
       if (double r = suitValue(mods_.suitRally, p.suit()); r > 0) rally *= r;
@@ -666,8 +661,8 @@ class Scorer {
 
   bool completeChain(const std::vector<Position>& pos, bool bridge) const {
     if (pos.empty() || mods_.bullet > 0) return false;
-    if (!ctx_.group && !lineShape()) return false;
-    std::optional<std::string> suit;
+    if (!ctx_.group && !ctx_.lineShaped && !lineShape()) return false;
+    const Position* suit = nullptr;
     bool any = false;
     for (const auto& p : pos) {
       if (!p.def) {
@@ -676,8 +671,8 @@ class Scorer {
       }
       any = true;
       if (p.wild) continue;
-      if (!suit) suit = p.suit();
-      else if (!suitsMatch(mods_, p.suit(), *suit)) return false;
+      if (!suit) suit = &p;
+      else if (!sameSuit(p, *suit)) return false;
     }
     return any;
   }
@@ -707,7 +702,7 @@ class Scorer {
           }
       double tierF = tierMultiplier(tier);
       double boost = 0;
-      if (auto stat = statOf(*d); stat && *stat == "shoot") {
+      if (d->stat == 0) {
         auto b = ctx_.buffs.find(std::to_string(c->uid));
         boost = (mods_.buff + (b == ctx_.buffs.end() ? 0 : b->second)) / tierF;
       }
@@ -745,6 +740,7 @@ class Scorer {
   std::vector<int> sorted_;
   bool oneRow_ = false;
   bool jackpots_ = false;  // a symbol on the line pays for pairs and trips of its kind
+  int goldNo_ = -1;        // Midas's suit's number, under Midas
   mutable std::optional<bool> lineShape_;
   double extraShoot_ = 0, cutGuardTotal_ = 0;
 };
@@ -898,8 +894,12 @@ Grid visibleGrid(const Run& run) {
 }
 
 ScoreContext scoreContextOf(const Run& run, const Catalog& catalog) {
+  return scoreContextOf(run, catalog, catalog.modifiers ? catalog.modifiers(run) : Modifiers{});
+}
+
+ScoreContext scoreContextOf(const Run& run, const Catalog& catalog, Modifiers mods) {
   ScoreContext ctx;
-  ctx.mods = catalog.modifiers ? catalog.modifiers(run) : Modifiers{};
+  ctx.mods = std::move(mods);
   Rig rig = rigOf(run, catalog);
   ctx.primed = run.fight.primed;
   ctx.beguiled = run.deals.haunt;
@@ -940,7 +940,10 @@ int chargeOn(const Run& run, const CellDefs& defs, const Path& path, const Modif
 }  // namespace
 
 int chargeGain(const Run& run, const Path& path, const Catalog& catalog) {
-  Modifiers mods = catalog.modifiers ? catalog.modifiers(run) : Modifiers{};
+  return chargeGain(run, path, catalog, catalog.modifiers ? catalog.modifiers(run) : Modifiers{});
+}
+
+int chargeGain(const Run& run, const Path& path, const Catalog& catalog, const Modifiers& mods) {
   return chargeOn(run, cellDefs(visibleGrid(run), catalog), path, mods, chargeSize(rigOf(run, catalog)),
                   catalog.blankSuit());
 }
@@ -952,7 +955,9 @@ LinePreviewer::LinePreviewer(const Run& run, const Catalog& catalog)
       grid_(visibleGrid(run)),
       defs_(cellDefs(grid_, catalog)),
       blankSuit_(catalog.blankSuit()),
-      chargeSize_(chargeSize(rigOf(run, catalog))) {}
+      chargeSize_(chargeSize(rigOf(run, catalog))) {
+  ctx_.lineShaped = true;  // every path previewed is checked to be a valid line first
+}
 
 std::optional<LinePreview> LinePreviewer::preview(const Path& path) const {
   if (!isValidLine(run_, path, catalog_, ctx_.mods)) return std::nullopt;
@@ -965,6 +970,11 @@ std::optional<LinePreview> LinePreviewer::preview(const Path& path) const {
   preview.charges = preview.charge > 0;
   preview.lull = result.lull;
   return preview;
+}
+
+std::optional<Amounts> LinePreviewer::totals(const Path& path) const {
+  if (!isValidLine(run_, path, catalog_, ctx_.mods)) return std::nullopt;
+  return scoreLine(grid_, defs_, path, run_.rows, ctx_, catalog_).totals;
 }
 
 std::optional<LinePreview> linePreview(const Run& run, const Path& path, const Catalog& catalog) {

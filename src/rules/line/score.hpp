@@ -69,6 +69,7 @@ struct ScoreContext {
   bool explain = false;
   std::optional<std::set<int>> fixedLuck;
   bool lucky = false, alone = false, rewardsOnly = false, group = false;
+  bool lineShaped = false;  // the path is known to be a line shape (a previewer checked it)
 };
 
 // Each cell's symbol (null for an empty cell or an unknown id), looked up
@@ -89,9 +90,12 @@ bool isSinLine(const Grid& grid, const Path& path, int rows, const Modifiers& mo
 
 // The scoring context of a run as it stands (no randomness, no options).
 ScoreContext scoreContextOf(const Run& run, const Catalog& catalog);
+// The same with the run's charm modifiers already folded.
+ScoreContext scoreContextOf(const Run& run, const Catalog& catalog, Modifiers mods);
 
 // Charge a line would add (0 when it does not charge).
 int chargeGain(const Run& run, const Path& path, const Catalog& catalog);
+int chargeGain(const Run& run, const Path& path, const Catalog& catalog, const Modifiers& mods);
 
 struct LinePreview {
   Amounts totals;
@@ -111,6 +115,8 @@ class LinePreviewer {
  public:
   LinePreviewer(const Run& run, const Catalog& catalog);
   std::optional<LinePreview> preview(const Path& path) const;
+  // The preview's totals alone (a search that weighs only them skips the charge).
+  std::optional<Amounts> totals(const Path& path) const;
 
  private:
   const Run& run_;

@@ -7,6 +7,7 @@
 #include "rules/machine/drawer.hpp"
 #include "rules/random.hpp"
 #include "rules/rule_work.hpp"
+#include "rules/run/json_object.hpp"
 #include "rules/run/load_stored_run.hpp"
 #include "rules/tuning.hpp"
 
@@ -303,7 +304,13 @@ RunPtr spinBody(const RunPtr& input, const Catalog& catalog, bool isRespin) {
   Run& run = w.run;
   int price = spinCost(*input, catalog);
   bool freeByFreeSpins = run.fight.freeSpins > 0;
-  w.emit(Json{{"type", "spun"}, {"coins", run.coins - price}, {"hp", run.fight.hp}, {"cost", price}, {"respin", isRespin}});
+  w.emit(SortedObject()  // every spin writes one: in its keys' order
+             .add("coins", run.coins - price)
+             .add("cost", price)
+             .add("hp", run.fight.hp)
+             .add("respin", isRespin)
+             .add("type", "spun")
+             .done());
 
   std::vector<int> blanks = isRespin ? run.fight.gaugeBlanks : std::vector<int>{};
   bool reloading = !isRespin && run.fight.gaugeReload;
@@ -452,13 +459,19 @@ Modifiers modifiersOf(const Run& run, const Catalog& catalog) {
   return catalog.modifiers ? catalog.modifiers(run) : Modifiers{};
 }
 
-int spinCost(const Run& run, const Catalog& catalog, std::optional<int> bet, bool ignoreHouse) {
-  Modifiers mods = modifiersOf(run, catalog);
+namespace {
+// A spin's price under the run's folded charm modifiers.
+int spinCostWith(const Run& run, const Modifiers& mods, std::optional<int> bet, bool ignoreHouse) {
   if (run.fight.freeSpins > 0) return 0;
   if (mods.houseSpins && !ignoreHouse) return 0;
   int k = bet.value_or(run.bet);
   double base = std::max(0.0, tuning.SPIN_COST_COINS - mods.discount) * k + run.deals.spinTax + mods.spinTax + run.fight.tax;
   return std::max(0, roundHalfUp(base * mods.spinCostX) - run.fight.rebate);
+}
+}  // namespace
+
+int spinCost(const Run& run, const Catalog& catalog, std::optional<int> bet, bool ignoreHouse) {
+  return spinCostWith(run, modifiersOf(run, catalog), bet, ignoreHouse);
 }
 
 std::vector<int> offeredBets(const Run& run, const Catalog& catalog) {
@@ -470,8 +483,9 @@ std::vector<int> offeredBets(const Run& run, const Catalog& catalog) {
 
 int affordableBet(const Run& run, const Catalog& catalog) {
   int best = -1;
+  Modifiers mods = modifiersOf(run, catalog);  // folded once for every bet
   for (int bet : offeredBets(run, catalog))
-    if (bet <= run.bet && spinCost(run, catalog, bet, true) <= run.coins) best = std::max(best, bet);
+    if (bet <= run.bet && spinCostWith(run, mods, bet, true) <= run.coins) best = std::max(best, bet);
   return best > 0 ? best : tuning.BETS[0];
 }
 

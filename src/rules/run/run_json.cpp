@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "rules/run/bonus_rounds_json.hpp"
+#include "rules/run/json_object.hpp"
 #include "rules/tuning.hpp"
 
 namespace jamboree::rules {
@@ -66,10 +67,12 @@ Json fightToJson(const FightRecord& f) {
 Json amountsToJson(const Amounts& a) { return Json{{"shoot", a.shoot}, {"guard", a.guard}, {"pays", a.pays}}; }
 
 Json symbolToJson(const SymbolInstance& sym) {
-  Json o{{"uid", sym.uid}, {"kind", sym.kind}, {"bonus", sym.bonus}, {"used", sym.used}};
-  if (sym.coinValue) o["coinValue"] = *sym.coinValue;
-  if (sym.tier) o["tier"] = *sym.tier;
-  return o;
+  SortedObject o;  // every landed cell writes one: in its keys' order
+  o.add("bonus", sym.bonus);
+  if (sym.coinValue) o.add("coinValue", *sym.coinValue);
+  o.add("kind", sym.kind);
+  if (sym.tier) o.add("tier", *sym.tier);
+  return o.add("uid", sym.uid).add("used", sym.used).done();
 }
 
 Json gridToJson(const Grid& grid) {
@@ -79,19 +82,15 @@ Json gridToJson(const Grid& grid) {
 }
 
 Json ledgerToJson(const Ledger& ledger) {
-  Json why = Json::object();
+  SortedObject why;  // the ledger's amounts are in order already, as are an entry's keys
   for (const auto& [amount, entries] : ledger) {
     Json list = Json::array();
-    for (const auto& e : entries) {
-      Json entry = Json::object();  // key by key: a fight writes many of these
-      entry["id"] = e.id;
-      entry["op"] = std::string(1, e.op);
-      entry["n"] = numberJson(e.n);
-      list.push_back(std::move(entry));
-    }
-    why[amount] = std::move(list);
+    list.get_ref<Json::array_t&>().reserve(entries.size());
+    for (const auto& e : entries)
+      list.push_back(SortedObject().add("id", e.id).add("n", numberJson(e.n)).add("op", std::string(1, e.op)).done());
+    why.add(amount.c_str(), std::move(list));
   }
-  return why;
+  return why.done();
 }
 
 Json playToJson(const PlayRecord& p) {

@@ -206,9 +206,9 @@ std::optional<Path> Bot::bestLine() {
   std::optional<Path> best;
   double most = -1;
   for (const Path& path : lines_) {
-    auto preview = previews.preview(path);
-    if (!preview) continue;
-    double worth = lineWorth(preview->totals);
+    auto totals = previews.totals(path);
+    if (!totals) continue;
+    double worth = lineWorth(*totals);
     if (worth > most) most = worth, best = path;
   }
   return best;
