@@ -33,10 +33,7 @@ async function atTheGunslingers(viewport, { runs = 0, still = false } = {}) {
   await b.page.keyboard.press('Enter');
   await b.page.waitForTimeout(600);
   // The signs may still be easing in: tap NEW GAME until the gunslingers come.
-  for (let i = 0; i < 4 && (await game(b.page)).screen !== 'gunslinger'; i++) {
-    await tapTarget(b.page, 'new-game');
-    await b.page.waitForTimeout(1500);
-  }
+  await tapUntil(b.page, 'new-game', () => window.game().screen === 'gunslinger');
   await screenIs(b.page, 'gunslinger');
   return b;
 }

@@ -34,8 +34,19 @@ export async function tapTarget(page, part) {
 
 // Taps a target until the game shows the tap was taken (a tap that lands
 // while the screen still eases in may miss; the target is read afresh each time).
+// A tap taken late (a scene change slow on a loaded machine) may already
+// have done its work and taken its target away, so each round first asks.
 export async function tapUntil(page, part, taken, arg = null) {
+  const hasTarget = (p) => {
+    const s = window.game();
+    return (s.panel ? s.panelView.targets : s.view.targets).some((x) => x.id.includes(p));
+  };
   for (let i = 0; i < 4; i++) {
+    for (let wait = 0; !(await page.evaluate(hasTarget, part)); wait += 100) {
+      if (await page.evaluate(taken, arg)) return;
+      assert.ok(wait < 10000, `no target ${part}, and the tap is not taken`);
+      await page.waitForTimeout(100);
+    }
     await tapTarget(page, part);
     try {
       await page.waitForFunction(taken, arg, { timeout: 2500 });

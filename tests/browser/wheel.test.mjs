@@ -6,7 +6,7 @@
 // with the clock held.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { tapTarget, errorsOf } from './game_driver.mjs';
+import { tapTarget, tapUntil, errorsOf } from './game_driver.mjs';
 import { startServer } from './server.mjs';
 import { launch } from './browser.mjs';
 import { matchesReference } from './lab.mjs';
@@ -37,10 +37,7 @@ async function bustedInTheFirstFight(viewport, { still = false, seed = SEED } = 
   await page.keyboard.press('Enter');
   await page.waitForTimeout(600);
   // The signs may still be easing in: tap NEW GAME until the gunslingers come.
-  for (let i = 0; i < 4 && (await page.evaluate(() => window.game().screen)) !== 'gunslinger'; i++) {
-    await tapTarget(page, 'new-game');
-    await page.waitForTimeout(1500);
-  }
+  await tapUntil(page, 'new-game', () => window.game().screen === 'gunslinger');
   await page.waitForFunction(() => window.game().screen === 'gunslinger' && !window.game().changing, null, { timeout: 60000 });
   await page.waitForTimeout(600);
   for (let i = 0; i < 4 && (await page.evaluate(() => window.game().view.choice)) !== 'random'; i++) {
