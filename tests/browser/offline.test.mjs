@@ -21,11 +21,11 @@ const types = {
 };
 
 // The server: dist/ as it is, or with `overrides` (path -> bytes) for a new
-// build; `cut` drops every connection, `cutAfter(n)` drops them from the nth
-// sound sample on.
+// build; `cut` drops every connection, `cutOn(path)` drops them from the first
+// request for that path on.
 const server = {
-  overrides: new Map(), missing: new Set(), cut: false, samples: 0, cutAt: Infinity, seen: [],
-  cutAfter(n) { this.samples = 0; this.cutAt = n; },
+  overrides: new Map(), missing: new Set(), cut: false, cutAt: null, seen: [],
+  cutOn(path) { this.cutAt = path; },
 };
 let httpServer, base;
 
@@ -33,7 +33,7 @@ before(async () => {
   httpServer = http.createServer((req, res) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname.slice(1)) || 'index.html';
     server.seen.push(name);
-    if (name.startsWith('audio/sfx/') && ++server.samples >= server.cutAt) server.cut = true;
+    if (name === server.cutAt) server.cut = true;
     if (server.cut) { req.socket.destroy(); return; }
     if (server.missing.has(name)) { res.writeHead(404); res.end(); return; }
     const file = path.resolve(dist, name);
@@ -87,8 +87,10 @@ test('the offline copy downloads, pauses and resumes, serves the game offline wi
   const { page } = b;
   const context = page.context();
   try {
-    // A first visit: the download starts after the title shows; the connection goes halfway.
-    server.cutAfter(40);
+    // A first visit: the download starts after the title shows; the connection goes
+    // when it asks for the share picture, which only the offline copy fetches (the
+    // page itself may already have warmed the browser's cache with every sample).
+    server.cutOn('og.png');
     await page.goto(`${base}/`);
     await waitFor(page, gameUp, null);
     await waitFor(page, offlineIs, 'paused', 120000);  // a loaded machine is slow to get there
@@ -97,7 +99,7 @@ test('the offline copy downloads, pauses and resumes, serves the game offline wi
 
     // Back online: it resumes where it stood and ends complete.
     server.cut = false;
-    server.cutAt = Infinity;
+    server.cutAt = null;
     await context.setOffline(true);
     await context.setOffline(false);
     await waitFor(page, offlineIs, 'ready');
