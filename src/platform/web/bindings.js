@@ -268,10 +268,15 @@ mergeInto(LibraryManager.library, {
         (e) => { const m = /HTTP (\d+)/.exec(String(e && e.message || e)); done(m ? +m[1] : 0, null, m ? null : String(e && e.message || e)); });
       return;
     }
-    fetch(url, ctl ? { signal: ctl.signal } : {}).then(async (r) => {
-      if (!r.ok) return done(r.status, null, null);
-      done(r.status, await r.arrayBuffer(), null);
-    }, (e) => done(0, null, String(e && e.message || e)));
+    // An abort can land while the body is still being read, so the body's
+    // failure is caught along with the request's; done() ignores either once
+    // the request has been aborted.
+    fetch(url, ctl ? { signal: ctl.signal } : {})
+      .then(async (r) => {
+        if (!r.ok) return done(r.status, null, null);
+        done(r.status, await r.arrayBuffer(), null);
+      })
+      .catch((e) => done(0, null, String(e && e.message || e)));
   },
   jb_abort__deps: ['$JB'],
   jb_abort: function (req) {
