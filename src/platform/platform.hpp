@@ -39,6 +39,10 @@ struct TextRun {
   Font font;
   std::uint32_t fill = 0xffffff;
   float letterSpacing = 0;
+  // The width the layout measured for the run (pixels; 0 when unknown). A web
+  // view whose hinting draws text wider at the painted size than it measured
+  // at the design size squeezes the run into it rather than cut its last letter.
+  float width = 0;
   // A stroke of the run's own (pixels; below 0 the paint's stroke applies).
   float strokeWidth = -1;
   std::uint32_t stroke = 0;

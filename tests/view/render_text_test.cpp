@@ -85,6 +85,26 @@ TEST(CanvasText, StrokeShadowAndCentringReachTheRasteriserAtScreenDensity) {
   EXPECT_EQ(t->rasterCount(), 2);
 }
 
+// A web view whose hinting paints a size wider than the measured size scaled
+// would cut a text's last letter: each run tells the rasteriser the width the
+// layout gave it, at the painted density, so it can squeeze the run into it.
+TEST(CanvasText, EachRunCarriesTheWidthTheLayoutGaveItAtScreenDensity) {
+  RenderFixture f;
+  TextStyle s;
+  s.fontSize = 20;  // 10 per character
+  s.tagStyles["gold"] = TagStyle::colour(0xffcf3a, 700);
+  auto t = f.stage->make<Text>("Pay <gold>12</gold> coins  \nnow", s);
+  f.draw(2);
+  ASSERT_TRUE(t->atlasEntry());
+  const auto& runs = f.gpu().texture(t->atlasEntry()->texture())->runs;
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_FLOAT_EQ(runs[0].width, 2 * 40);  // "Pay "
+  EXPECT_FLOAT_EQ(runs[1].width, 2 * 20);  // "12"
+  EXPECT_FLOAT_EQ(runs[2].width, 2 * 60);  // " coins": the trailing blanks do not count
+  EXPECT_FLOAT_EQ(runs[3].width, 2 * 30);  // "now" on the next line
+  EXPECT_FLOAT_EQ(runs[1].x - runs[0].x, runs[0].width);
+}
+
 TEST(BitmapText, GlyphsComeFromOnePreparedTexture) {
   RenderFixture f;
   TextStyle s;

@@ -170,6 +170,9 @@ mergeInto(LibraryManager.library, {
     ctx.miterLimit = 10;
     const drawRuns = (shadowPass) => {
       for (const r of job.runs) {
+        // No wider than the layout measured it (half a pixel spare): hinting
+        // may draw a size wider than the measured size scaled.
+        const most = r.width > 0 ? r.width + 0.5 : undefined;
         ctx.font = JB.font(r.font);
         if ('letterSpacing' in ctx) ctx.letterSpacing = r.spacing + 'px';
         // A marked run may carry a stroke of its own.
@@ -178,7 +181,7 @@ mergeInto(LibraryManager.library, {
         if (strokeWidth > 0) {
           ctx.lineWidth = strokeWidth;
           ctx.strokeStyle = shadowPass ? JB.css(p.shadowColor) : JB.css(own ? r.stroke : p.stroke);
-          ctx.strokeText(r.text, r.x, r.y);
+          ctx.strokeText(r.text, r.x, r.y, most);
         }
         if (shadowPass) ctx.fillStyle = JB.css(p.shadowColor);
         else if (r.fade) {
@@ -189,7 +192,7 @@ mergeInto(LibraryManager.library, {
           g.addColorStop(1, JB.css(r.fade.color));
           ctx.fillStyle = g;
         } else ctx.fillStyle = JB.css(r.fill);
-        ctx.fillText(r.text, r.x, r.y);
+        ctx.fillText(r.text, r.x, r.y, most);
       }
     };
     if (p.shadow) {

@@ -113,7 +113,7 @@ class CanvasText final : public TextRaster {
     for (std::size_t i = 0; i < runs.size(); i++) {
       const auto& r = runs[i];
       if (i) j += ',';
-      j += "{\"x\":" + num(r.x) + ",\"y\":" + num(r.y) + ",\"spacing\":" + num(r.letterSpacing) + ",\"fill\":" +
+      j += "{\"x\":" + num(r.x) + ",\"y\":" + num(r.y) + ",\"spacing\":" + num(r.letterSpacing) + ",\"width\":" + num(r.width) + ",\"fill\":" +
            std::to_string(r.fill) + ",\"strokeWidth\":" + num(r.strokeWidth) + ",\"stroke\":" + std::to_string(r.stroke);
       if (r.fade)
         j += ",\"fade\":{\"color\":" + std::to_string(r.fadeColor) + ",\"top\":" + num(r.fadeTop) +

@@ -263,7 +263,9 @@ TextJob Text::makeJob(const TextLayout& lay, float res, float pad, int pw, int p
     float off = 0;
     if (style_.align == TextAlign::center) off = (lay.width - line.width) / 2;
     if (style_.align == TextAlign::right) off = lay.width - line.width;
-    for (auto r : line.runs) {
+    for (std::size_t i = 0; i < line.runs.size(); ++i) {
+      auto r = line.runs[i];
+      r.width = ((i + 1 < line.runs.size() ? line.runs[i + 1].x : line.width) - r.x) * res;
       r.x = (r.x + off + pad) * res;
       r.y = y * res;
       r.font.size *= res;
