@@ -4,7 +4,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync, mkdirSync, rmSync } from 'node:fs';
+import { mkdtempSync, writeFileSync, chmodSync, readFileSync, existsSync, mkdirSync, rmSync, copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -258,22 +258,47 @@ test('a player plays the game in the window by pointer: the title, a rider, the 
   }
 });
 
-// The window's top left corner on the X screen (no window manager: no frame).
-async function windowCorner(env) {
+// The window's top left corner and size on the X screen (no window manager: no frame).
+async function windowBox(env) {
   const found = await shell(`id=$(xwininfo -root -tree | awk '/"Cinderwick Jamboree"/ {print $1; exit}'); [ -n "$id" ] && xwininfo -id "$id"`, env);
   const x = /Absolute upper-left X: +(-?\d+)/.exec(found.stdout), y = /Absolute upper-left Y: +(-?\d+)/.exec(found.stdout);
   assert.ok(x && y, `no window: ${found.stdout}${found.stderr}`);
-  return { x: Number(x[1]), y: Number(y[1]) };
+  const width = /Width: +(\d+)/.exec(found.stdout), height = /Height: +(\d+)/.exec(found.stdout);
+  return { x: Number(x[1]), y: Number(y[1]), width: Number(width[1]), height: Number(height[1]) };
 }
 
-test('a player\'s real pointer in the window: NEW GAME, the cowboy, the church, the map and a shot in the first fight', async () => {
+const xShot = join(build, 'tests', 'host', 'x_shot');
+const references = join(root, 'tests', 'host', 'reference');
+
+// A picture of the window as it stands on the X screen, compared with
+// `reference` when one is given (the share of differing pixels).
+async function windowShot(env, out, reference = null) {
+  const box = await windowBox(env);
+  const args = [box.x, box.y, box.width, box.height].map(String).concat(out, reference ? [reference] : []);
+  const shot = await run(xShot, args, env, 20000);
+  assert.equal(shot.status, 0, `x_shot: ${shot.stderr}`);
+  const share = /DIFFER (\S+)/.exec(shot.stdout);
+  return share ? Number(share[1]) : null;
+}
+
+test('a player\'s real pointer in the window plays a whole run: the church\'s gifts, Sloth down, the Trading Post, busted by Gluttony, the end card, then Past Runs', async () => {
   const box = sandbox();
+  const started = Date.now();
   try {
-    const steps = Array(40).fill(join(here, 'pointer_step.js'));
+    // One page step a tap; the steps left over once the run is done answer at once.
+    const steps = Array(400).fill(join(here, 'run_step.js'));
     const args = ['--start', join(here, 'player_start.js'), ...steps, join(here, 'quit.js')];
     const child = spawn(probe, args, { env: box.env });
-    let stderr = '', pending = '', corner = null, result = null, failure = null;
+    let stderr = '', pending = '', result = null, failure = null, ended = null, endDiffer = null, lastStep = 'the start';
+    let corner = null;
     const taps = [];
+    // Where a run stuck, the window as it stood then; the host is stopped there.
+    const stuckShot = join(references, 'actual-host-run-stuck.png');
+    const stuck = async (why) => {
+      failure ??= why;
+      await windowShot(box.env, stuckShot).catch(() => {});
+      child.kill('SIGKILL');
+    };
     child.stderr.on('data', (chunk) => (stderr += chunk));
     // Each step gives the page point of its tap; the tap is made on the X screen, through the window.
     let queue = Promise.resolve();
@@ -284,28 +309,57 @@ test('a player\'s real pointer in the window: NEW GAME, the cowboy, the church, 
       for (const line of lines.filter((l) => l.startsWith('PROBE '))) {
         const text = line.slice(line.indexOf(' ', 6) + 1);
         queue = queue.then(async () => {
-          if (text.startsWith('ERROR')) return void (failure ??= text);
+          if (failure || result) return;
+          if (text.startsWith('ERROR')) return stuck(text);
           const step = JSON.parse(text);
-          if (step.done) return void (result ??= step);
+          if (step.done) return void (result = step);
+          if (step.shot) {
+            // The end card, pictured before the next tap moves the game on.
+            ended = step;
+            const reference = join(references, 'host-end-card.png');
+            const fresh = !existsSync(reference) || process.env.UPDATE_REFERENCE === '1';
+            const shot = fresh ? reference : join(box.dir, 'end-card.png');
+            try {
+              endDiffer = await windowShot(box.env, shot, fresh ? null : reference);
+            } catch (error) {
+              return stuck(error.message);
+            }
+            if (fresh) console.log(`wrote a new reference image: ${reference}`);
+            else if (endDiffer > 0.01) copyFileSync(shot, join(references, 'actual-host-end-card.png'));
+            return;
+          }
           if (!step.tap) return;
-          corner ??= await windowCorner(box.env);
+          lastStep = step.step;
           taps.push(step.step);
+          corner ??= await windowBox(box.env);
           const tapped = await run(xTap, [String(corner.x + step.tap.x), String(corner.y + step.tap.y)], box.env, 10000);
-          if (tapped.status !== 0) failure ??= `x_tap: ${tapped.stderr}`;
+          if (tapped.status !== 0) await stuck(`x_tap: ${tapped.stderr}`);
         });
       }
     });
-    const timer = setTimeout(() => child.kill('SIGKILL'), 600000);
+    const timer = setTimeout(() => { queue = queue.then(() => stuck('the run took over 400 s')); }, 400000);
     const status = await new Promise((resolve) => child.on('close', (code) => resolve(code)));
     clearTimeout(timer);
     await queue;
-    assert.equal(failure, null, `${failure}\n${stderr}`);
-    assert.ok(result, `the road was not finished after ${taps.join(', ')}\n${stderr}`);
-    assert.deepEqual(result.passed, ['title', 'gunslinger', 'church', 'map', 'fight']);
-    assert.equal(result.phase === 'spin' || result.phase === 'line', true, result.phase);
-    assert.ok(result.hp < result.was, `the shot hit Sloth (${JSON.stringify(result)})`);
+    const where = `after ${taps.length} taps, the last for ${lastStep}${failure ? ` (the window then: ${stuckShot})` : ''}`;
+    assert.equal(failure, null, `${failure}\n${where}\n${stderr.slice(-4000)}`);
+    assert.ok(result, `the run was not played to Past Runs ${where}\n${stderr.slice(-4000)}`);
+    assert.deepEqual(result.passed, ['title', 'gunslinger', 'church', 'prizes', 'map', 'fight', 'map', 'place', 'map', 'fight', 'end', 'title']);
+    // The first shot hit Sloth; Sloth fell; Gluttony cleaned the rider out.
+    assert.ok(result.firstShot.hp < result.firstShot.was, `the first shot hit Sloth (${JSON.stringify(result.firstShot)})`);
+    assert.equal(ended.view.title, 'BUSTED');
+    assert.match(ended.view.story, /^Out of coins against Gluttony: \d+ coins? left, a spin costs \d+$/);
+    assert.equal(ended.beaten, 1);
+    // Past Runs lists the run as it ended; the lifetime record counts it.
+    assert.equal(result.rows.length, 1, JSON.stringify(result.rows));
+    assert.equal(result.rows[0].result, 'BUSTED');
+    assert.equal(result.rows[0].score, '1/8');
+    assert.match(result.rows[0].detail, /^COWBOY VS GLUTTONY \u00b7 TIME \d+:\d\d$/);
+    assert.deepEqual([result.meta.runs, result.meta.wins, result.meta.furthest], [1, 0, 1]);
     assert.equal(status, 0, stderr);
-    console.log(`tapped in the desktop window: ${taps.length} taps, ${result.passed.join(' → ')}`);
+    // The end card as the window showed it (its TIME differs from run to run).
+    if (endDiffer !== null) assert.ok(endDiffer <= 0.01, `the end card: ${(endDiffer * 100).toFixed(2)}% of the pixels differ from tests/host/reference/host-end-card.png (see actual-host-end-card.png)`);
+    console.log(`played a whole run in the desktop window: ${taps.length} taps, ${result.turns} shots, end card ${endDiffer === null ? 'written' : `${(endDiffer * 100).toFixed(2)}% off its reference`}, ${Math.round((Date.now() - started) / 1000)} s; ${result.passed.map((p, i) => `${p} ${result.times[i]} s`).join(' → ')}`);
   } finally {
     box.cleanup();
   }
@@ -325,7 +379,7 @@ test('EXIT on the title, tapped with the real pointer, quits the host with statu
       if (text.startsWith('ERROR')) return void (signs = text);
       const step = JSON.parse(text);
       signs = step.signs;
-      tapping = windowCorner(box.env).then((corner) =>
+      tapping = windowBox(box.env).then((corner) =>
         run(xTap, [String(corner.x + step.tap.x), String(corner.y + step.tap.y)], box.env, 10000));
     });
     const timer = setTimeout(() => child.kill('SIGKILL'), 120000);

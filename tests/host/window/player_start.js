@@ -36,4 +36,8 @@ Object.defineProperty(Object.prototype, 'ccall', {
   };
   window.game = () => read('jamboree_game_state');
   window.fight = () => read('jamboree_fight_state');
+  // Moving the screens' or the fight's clock on (mode 2, by `seconds`), as the browser's run tests do.
+  const clock = (name) => (mode, seconds = 0) => window.__gameModule && window.__gameModule.ccall(name, null, ['number', 'number'], [mode, seconds]);
+  window.gameClock = clock('jamboree_game_clock');
+  window.fightClock = clock('jamboree_fight_clock');
 }
