@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rules/run/events.hpp"
 #include "rules/run/shared_list.hpp"
 
 namespace jamboree::rules {
@@ -279,7 +280,7 @@ struct Run {
   std::optional<bool> cardSeen, abandoned;
   // What the last step did, for the views; never saved. Shared by the copies
   // of the record, so a step's copy of the run does not copy the last step's.
-  SharedList<Json> events;
+  EventList events;
 
   bool operator==(const Run&) const = default;
 };
