@@ -129,7 +129,7 @@ struct TurnLog {
   TurnFigures before, after;
   int maxHp = 0;
   std::vector<BonusTotal> bonuses;
-  std::vector<PlayRecord> plays;
+  SharedList<PlayRecord> plays;  // shared by the copies of the turn (the history is copied as it grows)
   std::optional<Reply> reply;  // none when the outlaw went down on the player's line
   std::vector<CoinEntry> coins;
   bool operator==(const TurnLog&) const = default;
