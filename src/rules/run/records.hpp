@@ -257,7 +257,7 @@ struct Run {
   std::optional<StampedeRound> stampedeRound;
   int beaten = 0;
   std::vector<int> forks;
-  std::vector<std::vector<std::string>> trail;
+  SharedList<std::vector<std::string>> trail;  // drawn once a run: shared by every copy of the record
   std::vector<std::string> route;
   std::optional<std::string> place;
   std::vector<std::string> offer;
