@@ -299,7 +299,9 @@ RunPtr fire(const RunPtr& input, const Path& given, const Catalog& catalog, bool
   LineResult line = scoreLine(run.grid, path, run.rows, ctx, catalog);
   bool complete = isCompleteChain(run.grid, path, run.rows, w.mods, false, catalog);
   int gain = chargeGain(run, path, catalog, w.mods);
-  w.emit(SortedObject().add("coins", run.coins).add("hp", f.hp).add("path", path).add("type", "fired").done());
+  w.emitLater("fired", [coins = run.coins, hp = f.hp, path] {
+    return SortedObject().add("coins", coins).add("hp", hp).add("path", path).add("type", "fired").done();
+  });
   int bonusAttack = roundHalfUp(f.combo.attack.value_or(0)), bonusCoins = roundHalfUp(f.combo.coins.value_or(0));
   if (bonusAttack != 0 || bonusCoins != 0 || !w.draft().bonuses.empty())
     w.emit(Json{{"type", "bonus-block"}, {"guard", f.combo.guard}, {"attack", bonusAttack}, {"coins", bonusCoins}});
@@ -336,12 +338,9 @@ RunPtr fire(const RunPtr& input, const Path& given, const Catalog& catalog, bool
   }
   int volleyDamage = 0;
   for (const auto& v : o.volleys) volleyDamage += v.damage;
-  w.emit(SortedObject()
-             .add("blocked", o.used)
-             .add("damage", o.damage - volleyDamage)
-             .add("open", o.open)
-             .add("type", "hit")
-             .done());
+  w.emitLater("hit", [blocked = o.used, damage = o.damage - volleyDamage, open = o.open] {
+    return SortedObject().add("blocked", blocked).add("damage", damage).add("open", open).add("type", "hit").done();
+  });
   if (!o.volleys.empty()) {
     Json shots = Json::array();
     for (const auto& v : o.volleys)

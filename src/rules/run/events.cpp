@@ -11,6 +11,18 @@ RunEvent::RunEvent(Json json) : json_(std::move(json)) {
 RunEvent::RunEvent(std::string type, std::shared_ptr<const EventBody> body)
     : type_(std::move(type)), body_(std::move(body)) {}
 
+namespace {
+struct WrittenLater final : EventBody {
+  explicit WrittenLater(std::function<Json()> write) : write(std::move(write)) {}
+  Json json() const override { return write(); }
+  std::function<Json()> write;
+};
+}  // namespace
+
+RunEvent RunEvent::later(std::string type, std::function<Json()> write) {
+  return RunEvent(std::move(type), std::make_shared<WrittenLater>(std::move(write)));
+}
+
 bool operator==(const RunEvent& a, const RunEvent& b) {
   if (a.type_ != b.type_) return false;
   if (a.body_ && a.body_ == b.body_) return true;

@@ -7,10 +7,12 @@
 //
 //   run.events.push_back(Json{{"type", "busted"}});
 //   run.events.push_back(RunEvent("act", std::make_shared<ActEvent>(act)));
+//   run.events.push_back(RunEvent::later("hit", [o] { return Json{{"type", "hit"}, {"damage", o.damage}}; }));
 //   for (const Json& e : run.events) ...           // the views: JSON
 //   for (const RunEvent& e : run.events.records()) if (e.type() == "busted") ...
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
@@ -34,6 +36,8 @@ class RunEvent {
  public:
   RunEvent(Json json);  // NOLINT: an event written already reads as its JSON
   RunEvent(std::string type, std::shared_ptr<const EventBody> body);
+  // An event whose JSON `write` gives when read; it holds copies of what it writes.
+  static RunEvent later(std::string type, std::function<Json()> write);
 
   // The event's "type".
   const std::string& type() const { return type_; }
