@@ -41,6 +41,22 @@ TEST(EventList, KeptEventsAreWrittenOnceWhenRead) {
   EXPECT_EQ(writes, 1);
 }
 
+// An event written later writes the copies it took when emitted, only when read.
+TEST(EventList, AnEventWrittenLaterWritesWhatItTook) {
+  int writes = 0, damage = 7;
+  EventList events;
+  events.push_back(RunEvent::later("hit", [damage, &writes] {
+    ++writes;
+    return Json{{"type", "hit"}, {"damage", damage}};
+  }));
+  damage = 0;
+  EXPECT_EQ(events.records().front().type(), "hit");
+  EXPECT_EQ(writes, 0);
+  EXPECT_EQ(events.front(), (Json{{"type", "hit"}, {"damage", 7}}));
+  EXPECT_EQ(events.front(), (Json{{"type", "hit"}, {"damage", 7}}));
+  EXPECT_EQ(writes, 1);
+}
+
 // What a copy adds after a read is read too, and never seen by the others.
 TEST(EventList, AnEventAddedAfterAReadIsRead) {
   int writes = 0;
