@@ -17,6 +17,8 @@ TEST(IdIndex, EveryIdFindsItsPlace) {
                                      "six-shooter",
                                      "golden-buffalo",
                                      "blast-multiplier",
+                                     "rattlesnake-oil",  // sixteen bytes with the round's digit
+                                     "rattlesnake_oil",
                                      "stagecoach-AAAA-holdup",
                                      "stagecoach-BBBB-holdup",
                                      "stagecoach-CCCC-holdup"};
