@@ -9,6 +9,10 @@ namespace jamboree::content {
 
 struct ModifierMemo {
   std::map<std::string, std::shared_ptr<const CharmModifiers>> folded;
+  // The last list asked for: a run asks for the same one at nearly every step.
+  std::vector<std::string> lastCharms;
+  std::optional<std::string> lastTrophy;
+  std::shared_ptr<const CharmModifiers> last;
 };
 
 namespace {
@@ -17,13 +21,27 @@ std::mutex memoLock;
 
 std::shared_ptr<const CharmModifiers> charmModifiers(const Content& content, const std::vector<std::string>& charms,
                                                      const std::optional<std::string>& trophy) {
-  std::string key = trophy ? *trophy : std::string();
-  for (const std::string& id : charms) key += "|" + id;
   {
     std::lock_guard<std::mutex> guard(memoLock);
     if (!content.modifierMemo) content.modifierMemo = std::make_shared<ModifierMemo>();
+    ModifierMemo& memo = *content.modifierMemo;
+    if (memo.last && memo.lastTrophy == trophy && memo.lastCharms == charms) return memo.last;
+  }
+  std::string key = trophy ? *trophy : std::string();
+  for (const std::string& id : charms) key += "|" + id;
+  auto remember = [&](const std::shared_ptr<const CharmModifiers>& folded) {
+    ModifierMemo& memo = *content.modifierMemo;
+    memo.lastCharms = charms;
+    memo.lastTrophy = trophy;
+    memo.last = folded;
+  };
+  {
+    std::lock_guard<std::mutex> guard(memoLock);
     auto it = content.modifierMemo->folded.find(key);
-    if (it != content.modifierMemo->folded.end()) return it->second;
+    if (it != content.modifierMemo->folded.end()) {
+      remember(it->second);
+      return it->second;
+    }
   }
   std::vector<const Charm*> list;
   for (const std::string& id : charms) list.push_back(&charmById(content.charms, id));
@@ -39,6 +57,7 @@ std::shared_ptr<const CharmModifiers> charmModifiers(const Content& content, con
   auto& folded = content.modifierMemo->folded;
   if (folded.size() >= 4096) folded.clear();
   folded.emplace(key, result);
+  remember(result);
   return result;
 }
 

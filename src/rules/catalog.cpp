@@ -27,10 +27,9 @@ Word wordFromName(const std::string& name) {
 
 namespace {
 template <class T>
-const T* find(const std::vector<T>& list, const std::unordered_map<std::string, std::size_t>& index,
-              const std::string& id) {
-  auto it = index.find(id);
-  return it == index.end() ? nullptr : &list[it->second];
+const T* find(const std::vector<T>& list, const IdIndex& index, const std::string& id) {
+  auto at = index.find(id);
+  return at ? &list[*at] : nullptr;
 }
 }  // namespace
 

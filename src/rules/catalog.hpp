@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "rules/id_index.hpp"
 #include "rules/modifiers.hpp"
 
 namespace jamboree::rules {
@@ -244,7 +245,7 @@ struct Catalog {
   void index();
 
  private:
-  std::unordered_map<std::string, std::size_t> symbolIndex_, rarityIndex_, suitIndex_, trophyIndex_;
+  IdIndex symbolIndex_, rarityIndex_, suitIndex_, trophyIndex_;
   std::unordered_map<std::string, int> suitNumbers_;
 };
 

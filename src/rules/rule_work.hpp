@@ -3,7 +3,9 @@
 // goes back into the run when the step is finished.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "rules/machine/machine.hpp"
@@ -26,6 +28,10 @@ struct RuleWork {
     return std::make_shared<const Run>(std::move(run));
   }
   void emit(Json event) { run.events.push_back(std::move(event)); }
+  // An event written as JSON only when read: `write` holds copies of what it writes.
+  void emitLater(std::string type, std::function<Json()> write) {
+    run.events.push_back(RunEvent::later(std::move(type), std::move(write)));
+  }
   int cells() const { return run.reels * run.rows; }
   const SymbolDef* def(const Cell& c) const { return c ? catalog.symbol(c->kind) : nullptr; }
 };

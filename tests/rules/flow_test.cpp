@@ -258,7 +258,7 @@ TEST_F(Flow, APlacesTradesGoThroughTheActionsAndBackToTheMap) {
   auto onTrail = std::make_shared<rules::Run>(run());
   onTrail->beaten = 1;
   onTrail->route.clear();
-  onTrail->trail[0] = {"saloon", "bank"};
+  onTrail->trail.set(0, {"saloon", "bank"});
   session->game().setState(GameState::Patch{.run = RunPtr(onTrail)});
   sounds.clear();
   flow->goToPlace("saloon");

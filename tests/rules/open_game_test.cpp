@@ -77,7 +77,7 @@ TEST_F(OpenGame, ARunInProgressContinuesWhereItStoodWhateverItsPhase) {
          // Past the first outlaw, at a fork of the saloon and the bank.
          auto onTrail = std::make_shared<rules::Run>(*s.game().getState()->run);
          onTrail->beaten = 1;
-         onTrail->trail[0] = {"saloon", "bank"};
+         onTrail->trail.set(0, {"saloon", "bank"});
          s.game().setState(GameState::Patch{.run = RunPtr(onTrail)});
          f.goToPlace("saloon");
        },

@@ -32,8 +32,9 @@ struct Places : ::testing::Test {
     Run r = testing::fixtureRun(*catalog);
     r.phase = "map";
     r.beaten = 1;
-    r.trail.assign(11, {"trading-post", "bank"});
-    r.trail[0] = {a, b};
+    std::vector<std::vector<std::string>> trail(11, {"trading-post", "bank"});
+    trail[0] = {a, b};
+    r.trail = trail;
     r.fight.outlaw = 0;
     r.fight.hp = 0;
     return std::make_shared<const Run>(std::move(r));

@@ -13,7 +13,7 @@ inline rules::Run atFork(const std::string& place, int seed = 11) {
   run.phase = "map";
   run.beaten = 1;
   run.route.clear();
-  run.trail[0] = {place, place == "bank" ? "undertaker" : "bank"};
+  run.trail.set(0, {place, place == "bank" ? "undertaker" : "bank"});
   return run;
 }
 

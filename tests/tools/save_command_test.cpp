@@ -32,7 +32,7 @@ class SaveCheckCommand : public ::testing::Test {
     auto catalog = jamboree::rules::testing::fixtureCatalog();
     auto run = [&](bool won) {
       jamboree::rules::Run r = jamboree::rules::testing::fixtureRun(*catalog);
-      r.trail.assign(10, {"bank", "undertaker"});
+      r.trail = std::vector<std::vector<std::string>>(10, {"bank", "undertaker"});
       r.startedAt = 1000;
       r.endedAt = 2000;
       r.phase = won ? "won" : "map";

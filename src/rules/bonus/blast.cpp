@@ -125,13 +125,15 @@ bool chooseBlast(BonusWork& w, int cell) {
   }
   round.totals = round.row + round.column;
   for (const auto& link : round.chain) round.totals = round.totals + link.amounts;
-  w.emit(Json{{"type", "blast-choice"}, {"round", blastRoundToJson(round)}});
+  w.emitLater("blast-choice", [round] { return Json{{"type", "blast-choice"}, {"round", blastRoundToJson(round)}}; });
   return true;
 }
 
 void endBlast(BonusWork& w) {
   BlastRound round = *w.run.blastRound;
-  w.emit(Json{{"type", "blast-end"}, {"round", blastRoundToJson(round)}, {"totals", amountsToJson(round.totals)}});
+  w.emitLater("blast-end", [round] {
+    return Json{{"type", "blast-end"}, {"round", blastRoundToJson(round)}, {"totals", amountsToJson(round.totals)}};
+  });
   w.endBonus("buffalo-blast", round.totals);
 }
 

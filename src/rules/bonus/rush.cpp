@@ -84,9 +84,12 @@ void stepRush(BonusWork& w) {
   round.remaining -= 1;
   round.spins += 1;
   run.grid = grid;
-  w.emit(Json{{"type", "rush-spin"}, {"grid", gridToJson(grid)}, {"line", best}, {"amounts", amountsToJson(paid)},
-              {"totals", amountsToJson(round.totals)}, {"multiplier", round.multiplier}, {"stuck", stuck},
-              {"sticky", round.sticky}, {"remaining", round.remaining}, {"spins", round.spins}});
+  w.emitLater("rush-spin", [grid, best, paid, totals = round.totals, multiplier = round.multiplier, stuck,
+                            sticky = round.sticky, remaining = round.remaining, spins = round.spins] {
+    return Json{{"type", "rush-spin"}, {"grid", gridToJson(grid)}, {"line", best}, {"amounts", amountsToJson(paid)},
+                {"totals", amountsToJson(totals)}, {"multiplier", multiplier}, {"stuck", stuck},
+                {"sticky", sticky}, {"remaining", remaining}, {"spins", spins}};
+  });
 }
 
 }  // namespace jamboree::rules::games

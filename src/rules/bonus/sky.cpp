@@ -74,13 +74,16 @@ bool skySpin(BonusWork& w) {
   round.totals = round.totals + round.won;
   round.remaining -= 1;
   round.fired = true;
-  Json towers = Json::array();
-  for (const auto& tower : round.reels) towers.push_back(gridToJson(tower));
-  Json hits = Json::array();
-  for (const auto& [reel, index] : round.hits) hits.push_back(Json::array({reel, index}));
-  w.emit(Json{{"type", "sky-spin"}, {"suit", suit}, {"reels", towers}, {"hits", hits}, {"amounts", amountsToJson(amounts)},
-              {"multiplier", round.mult}, {"won", amountsToJson(round.won)}, {"totals", amountsToJson(round.totals)},
-              {"remaining", round.remaining}});
+  w.emitLater("sky-spin", [suit, reels = round.reels, hitList = round.hits, amounts, multiplier = round.mult,
+                           won = round.won, totals = round.totals, remaining = round.remaining] {
+    Json towers = Json::array();
+    for (const auto& tower : reels) towers.push_back(gridToJson(tower));
+    Json hits = Json::array();
+    for (const auto& [reel, index] : hitList) hits.push_back(Json::array({reel, index}));
+    return Json{{"type", "sky-spin"}, {"suit", suit}, {"reels", towers}, {"hits", hits}, {"amounts", amountsToJson(amounts)},
+                {"multiplier", multiplier}, {"won", amountsToJson(won)}, {"totals", amountsToJson(totals)},
+                {"remaining", remaining}};
+  });
   return true;
 }
 

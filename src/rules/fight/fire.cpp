@@ -28,6 +28,54 @@ bool hasStat(const SymbolDef& d, const Catalog& catalog) {
   return d.has(w);
 }
 
+// A fired symbol's act, kept as it is; written as its JSON when read.
+struct ActEvent final : EventBody {
+  explicit ActEvent(Act act) : act(std::move(act)) {}
+  Json json() const override {
+    Json e = actToJson(act);
+    e["type"] = "act";
+    return e;
+  }
+  Act act;
+};
+
+// The outlaw's turn, kept as its figures; written in its keys' order when read.
+struct OutlawEvent final : EventBody {
+  int blind = 0, blocked = 0, corrupted = 0, enrage = 0;
+  bool enraged = false, fury = false;
+  int healed = 0;
+  std::vector<int> hearts;
+  int reflected = 0;
+  std::string snub;
+  Json snubAt;
+  int stole = 0;
+  std::string tag;
+  int tax = 0;
+  std::string text;
+  int turn = 0;
+  Json json() const override {
+    return SortedObject()
+        .add("blind", blind)
+        .add("blocked", blocked)
+        .add("corrupted", corrupted)
+        .add("enrage", enrage)
+        .add("enraged", enraged)
+        .add("fury", fury)
+        .add("healed", healed)
+        .add("hearts", hearts)
+        .add("reflected", reflected)
+        .add("snub", snub)
+        .add("snubAt", snubAt)
+        .add("stole", stole)
+        .add("tag", tag)
+        .add("tax", tax)
+        .add("text", text)
+        .add("turn", turn)
+        .add("type", "outlaw")
+        .done();
+  }
+};
+
 // What each cell of the line did, merged per cell, for the fight history.
 PlayRecord playRecord(const Run& run, const Path& path, const LineResult& line, const Amounts& totals,
                       const TurnOutcome& o) {
@@ -251,7 +299,9 @@ RunPtr fire(const RunPtr& input, const Path& given, const Catalog& catalog, bool
   LineResult line = scoreLine(run.grid, path, run.rows, ctx, catalog);
   bool complete = isCompleteChain(run.grid, path, run.rows, w.mods, false, catalog);
   int gain = chargeGain(run, path, catalog, w.mods);
-  w.emit(SortedObject().add("coins", run.coins).add("hp", f.hp).add("path", path).add("type", "fired").done());
+  w.emitLater("fired", [coins = run.coins, hp = f.hp, path] {
+    return SortedObject().add("coins", coins).add("hp", hp).add("path", path).add("type", "fired").done();
+  });
   int bonusAttack = roundHalfUp(f.combo.attack.value_or(0)), bonusCoins = roundHalfUp(f.combo.coins.value_or(0));
   if (bonusAttack != 0 || bonusCoins != 0 || !w.draft().bonuses.empty())
     w.emit(Json{{"type", "bonus-block"}, {"guard", f.combo.guard}, {"attack", bonusAttack}, {"coins", bonusCoins}});
@@ -267,10 +317,13 @@ RunPtr fire(const RunPtr& input, const Path& given, const Catalog& catalog, bool
 
   if (o.guard > 0) w.emit(Json{{"type", "braced"}, {"guard", o.guard}});
   if (line.lull > 0) w.emit(Json{{"type", "lulled"}});
-  for (const auto& act : line.acts) {
-    Json e = actToJson(act);
-    e["type"] = "act";
-    w.emit(std::move(e));
+  for (auto& act : line.acts) {
+    // The act's ledger goes with its event: what follows reads only its figures.
+    std::optional<Ledger> why = std::move(act.why);
+    act.why.reset();
+    auto event = std::make_shared<ActEvent>(act);
+    event->act.why = std::move(why);
+    w.run.events.push_back(RunEvent("act", std::move(event)));
   }
   for (const auto& act : line.acts)
     if (act.gored > 0) w.emit(Json{{"type", "gore"}, {"slot", act.slot}, {"damage", act.gored}});
@@ -285,12 +338,9 @@ RunPtr fire(const RunPtr& input, const Path& given, const Catalog& catalog, bool
   }
   int volleyDamage = 0;
   for (const auto& v : o.volleys) volleyDamage += v.damage;
-  w.emit(SortedObject()
-             .add("blocked", o.used)
-             .add("damage", o.damage - volleyDamage)
-             .add("open", o.open)
-             .add("type", "hit")
-             .done());
+  w.emitLater("hit", [blocked = o.used, damage = o.damage - volleyDamage, open = o.open] {
+    return SortedObject().add("blocked", blocked).add("damage", damage).add("open", open).add("type", "hit").done();
+  });
   if (!o.volleys.empty()) {
     Json shots = Json::array();
     for (const auto& v : o.volleys)
@@ -380,25 +430,24 @@ RunPtr fire(const RunPtr& input, const Path& given, const Catalog& catalog, bool
   int position = cycle.empty() ? 0 : f.turn % static_cast<int>(cycle.size());
   int blind = static_cast<int>(turn.blind.value_or(0)), enrage = static_cast<int>(turn.enrage.value_or(0));
   int tax = static_cast<int>(turn.tax.value_or(0));
-  w.emit(SortedObject()  // every turn writes one: in its keys' order
-             .add("blind", blind)
-             .add("blocked", o.guarded)
-             .add("corrupted", corrupted)
-             .add("enrage", enrage)
-             .add("enraged", doubles)
-             .add("fury", f.fury)
-             .add("healed", o.healed)
-             .add("hearts", hearts)
-             .add("reflected", o.reflected)
-             .add("snub", snubKind)
-             .add("snubAt", snubCell)
-             .add("stole", o.stolen)
-             .add("tag", turn.tag)
-             .add("tax", tax)
-             .add("text", turn.text)
-             .add("turn", position)
-             .add("type", "outlaw")
-             .done());
+  auto said = std::make_shared<OutlawEvent>();  // every turn says one
+  said->blind = blind;
+  said->blocked = o.guarded;
+  said->corrupted = corrupted;
+  said->enrage = enrage;
+  said->enraged = doubles;
+  said->fury = f.fury;
+  said->healed = o.healed;
+  said->hearts = hearts;
+  said->reflected = o.reflected;
+  said->snub = snubKind;
+  said->snubAt = snubCell;
+  said->stole = o.stolen;
+  said->tag = turn.tag;
+  said->tax = tax;
+  said->text = turn.text;
+  said->turn = position;
+  run.events.push_back(RunEvent("outlaw", std::move(said)));
   run.coins = clampCoins(static_cast<long>(run.coins) - o.stolen + o.spare);
   f.hp = std::max(0, f.hp + o.healed - o.reflected);
   f.turn += 1;

@@ -14,7 +14,8 @@ namespace jamboree::rules {
 namespace {
 
 bool hasEvent(const Run& run, const char* type) {
-  return std::any_of(run.events.begin(), run.events.end(), [&](const Json& e) { return e.value("type", "") == type; });
+  const auto& events = run.events.records();
+  return std::any_of(events.begin(), events.end(), [&](const RunEvent& e) { return e.type() == type; });
 }
 
 bool duelOver(const Run& run) { return run.duelRound && run.duelRound->over; }

@@ -409,8 +409,10 @@ class Scorer {
       double m = chainSym * luckyMult * tierF * positionF * A;
       double boost = 0;
       if (d.stat >= 0 && !tapped) {
-        auto b = ctx_.buffs.find(uidKey());
-        boost = (mods_.buff + (b == ctx_.buffs.end() ? 0 : b->second)) / tierF;
+        int given = 0;  // most fights bloom nothing: no copy's id to write out then
+        if (!ctx_.buffs.empty())
+          if (auto b = ctx_.buffs.find(uidKey()); b != ctx_.buffs.end()) given = b->second;
+        boost = (mods_.buff + given) / tierF;
       }
 
       // The multiplier parts, for the ledger.

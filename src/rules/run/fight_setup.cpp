@@ -5,7 +5,7 @@
 namespace jamboree::rules {
 
 void setUpFight(Run& run, int index, const Omen& omen, const Catalog& catalog) {
-  SharedList<Json> events = std::move(run.events);
+  EventList events = std::move(run.events);
   run = *startFight(std::make_shared<const Run>(std::move(run)), index, omen, catalog);
   run.events = std::move(events);
 }

@@ -39,7 +39,15 @@ MetaPtr noteSeen(const MetaPtr& meta, const Run& run, const Catalog& catalog) {
     if (!list) list = old;
     list->push_back(id);
   };
-  auto see = [&](const std::string& id) { note(seen, meta->seen, id); };
+  // A bag holds many copies of a kind: each id is looked for in the long list
+  // once (`asked` points at the run's own texts).
+  std::vector<const std::string*> asked;
+  auto see = [&](const std::string& id) {
+    for (const std::string* a : asked)
+      if (*a == id) return;
+    asked.push_back(&id);
+    note(seen, meta->seen, id);
+  };
   for (const auto& id : run.charms) see(id);
   if (run.trophy) see(*run.trophy);
   for (const auto& offer : run.offer)
@@ -48,7 +56,7 @@ MetaPtr noteSeen(const MetaPtr& meta, const Run& run, const Catalog& catalog) {
   for (const auto& cell : run.grid)
     if (cell) see(cell->kind);
   for (const auto& offer : run.offer)
-    if (auto kind = offeredKind(offer); !kind.empty()) see(kind);
+    if (auto kind = offeredKind(offer); !kind.empty()) note(seen, meta->seen, kind);  // a passing id: not kept in `asked`
   if (!run.practice)
     for (int i = 0; i < run.beaten && i < static_cast<int>(catalog.outlaws.size()); ++i)
       note(downed, meta->downed, catalog.outlaws[static_cast<std::size_t>(i)].id);

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rules/run/events.hpp"
 #include "rules/run/shared_list.hpp"
 
 namespace jamboree::rules {
@@ -128,7 +129,7 @@ struct TurnLog {
   TurnFigures before, after;
   int maxHp = 0;
   std::vector<BonusTotal> bonuses;
-  std::vector<PlayRecord> plays;
+  SharedList<PlayRecord> plays;  // shared by the copies of the turn (the history is copied as it grows)
   std::optional<Reply> reply;  // none when the outlaw went down on the player's line
   std::vector<CoinEntry> coins;
   bool operator==(const TurnLog&) const = default;
@@ -256,7 +257,7 @@ struct Run {
   std::optional<StampedeRound> stampedeRound;
   int beaten = 0;
   std::vector<int> forks;
-  std::vector<std::vector<std::string>> trail;
+  SharedList<std::vector<std::string>> trail;  // drawn once a run: shared by every copy of the record
   std::vector<std::string> route;
   std::optional<std::string> place;
   std::vector<std::string> offer;
@@ -279,7 +280,7 @@ struct Run {
   std::optional<bool> cardSeen, abandoned;
   // What the last step did, for the views; never saved. Shared by the copies
   // of the record, so a step's copy of the run does not copy the last step's.
-  SharedList<Json> events;
+  EventList events;
 
   bool operator==(const Run&) const = default;
 };

@@ -132,7 +132,7 @@ Json runToJson(const Run& r) {
          {"heat", r.heat}, {"phase", r.phase}, {"coins", r.coins}, {"bet", r.bet}, {"charge", r.charge},
          {"tokens", r.tokens}, {"nextUid", r.nextUid}, {"reels", r.reels}, {"rows", r.rows},
          {"held", r.held}, {"charms", r.charms}, {"trophy", optionalText(r.trophy)},
-         {"fight", fightToJson(r.fight)}, {"beaten", r.beaten}, {"forks", r.forks}, {"trail", r.trail},
+         {"fight", fightToJson(r.fight)}, {"beaten", r.beaten}, {"forks", r.forks}, {"trail", r.trail.items()},
          {"route", r.route}, {"place", optionalText(r.place)}, {"offer", r.offer}, {"picks", r.picks},
          {"swap", optionalText(r.swap)}, {"cuts", r.cuts}, {"removals", r.removals},
          {"gamble", optionalText(r.gamble)}, {"lastStand", r.lastStand}, {"locked", r.locked},

@@ -36,6 +36,7 @@ class SharedList {
   const T& back() const { return items_->back(); }
 
   void push_back(T item) { own().push_back(std::move(item)); }
+  void set(size_type i, T item) { own().at(i) = std::move(item); }
   void clear() { items_.reset(); }
 
   // Lists of equal items are equal; a shared list is equal without looking.

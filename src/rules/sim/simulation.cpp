@@ -67,9 +67,10 @@ void countStep(const Run& prev, const Run& next, SimSummary& out) {
     if (!next.route.empty() && next.route.back() != *next.place) out.places[next.route.back()]++;
   }
   const bool atPlace = prev.phase == "place";
-  for (const auto& e : next.events) {
-    const std::string type = e.value("type", "");
-    const std::string kind = e.value("kind", "");
+  for (const RunEvent& event : next.events.records()) {
+    const std::string& type = event.type();
+    // Only a taking's kind and a wheel's luck are read from the JSON.
+    const std::string kind = type == "took" ? event.json().value("kind", "") : std::string();
     if (type == "opened" && atPlace) out.trades["saddlebag"]++;
     else if (type == "took" && kind == "cut") out.trades[atPlace && next.cuts < prev.cuts ? "burial" : "removal"]++;
     else if (type == "took" && atPlace && (kind == "charm" || kind == "trophy" || kind == "grow" || kind == "double"))
@@ -77,7 +78,7 @@ void countStep(const Run& prev, const Run& next, SimSummary& out) {
     else if (type == "merged" || type == "forged" || type == "transmuted") out.trades[type]++;
     else if (type == "busted" && prev.phase != "wheel") out.busts++;
     else if (type == "wheel-spun") out.wheels++;
-    else if (type == "wheeled" && e.value("won", false)) out.wheelSaves++;
+    else if (type == "wheeled" && event.json().value("won", false)) out.wheelSaves++;
   }
   if (next.lastStand && !prev.lastStand) {
     out.lastStands++;

@@ -3,90 +3,100 @@
 namespace jamboree::rules {
 
 namespace {
-// Sets `field` from the patch when given and different; notes the change.
-template <class T>
-void take(T& field, const std::optional<T>& value, bool& changed) {
-  if (value && !(*value == field)) {
-    field = *value;
-    changed = true;
+// A patch merged field by field into a copy of the record, made only when a
+// field the patch gives differs: most patches change nothing, and a UI
+// record is a large one to copy.
+template <class S>
+class Merge {
+ public:
+  explicit Merge(const std::shared_ptr<const S>& state) : state_(state) {}
+  // Sets the field from the patch when given and different.
+  template <class T>
+  void take(T S::*field, const std::optional<T>& value) {
+    if (!value || *value == (*state_).*field) return;
+    if (!next_) next_.emplace(*state_);
+    (*next_).*field = *value;
   }
-}
+  std::shared_ptr<const S> done() { return next_ ? std::make_shared<const S>(std::move(*next_)) : state_; }
+
+ private:
+  const std::shared_ptr<const S>& state_;
+  std::optional<S> next_;
+};
 }  // namespace
 
 std::shared_ptr<const GameState> GameState::merge(const std::shared_ptr<const GameState>& state, const Patch& patch) {
-  GameState next = *state;
-  bool changed = false;
-  take(next.run, patch.run, changed);  // shared pointers compare by identity
-  take(next.active, patch.active, changed);
-  take(next.meta, patch.meta, changed);
-  take(next.settings, patch.settings, changed);
-  return changed ? std::make_shared<const GameState>(std::move(next)) : state;
+  Merge<GameState> m(state);
+  m.take(&GameState::run, patch.run);  // shared pointers compare by identity
+  m.take(&GameState::active, patch.active);
+  m.take(&GameState::meta, patch.meta);
+  m.take(&GameState::settings, patch.settings);
+  return m.done();
 }
 
 std::shared_ptr<const UiState> UiState::merge(const std::shared_ptr<const UiState>& state, const Patch& patch) {
-  UiState next = *state;
-  bool changed = false;
-  take(next.screen, patch.screen, changed);
-  take(next.panel, patch.panel, changed);
-  take(next.startOver, patch.startOver, changed);
-  take(next.review, patch.review, changed);
-  take(next.past, patch.past, changed);
-  take(next.endShow, patch.endShow, changed);
-  take(next.gunslingerChoice, patch.gunslingerChoice, changed);
-  take(next.heatChoice, patch.heatChoice, changed);
-  take(next.churchReady, patch.churchReady, changed);
-  take(next.sermon, patch.sermon, changed);
-  take(next.churchDecline, patch.churchDecline, changed);
-  take(next.speech, patch.speech, changed);
-  take(next.exitRefused, patch.exitRefused, changed);
-  take(next.pressStart, patch.pressStart, changed);
-  take(next.bonusMetricHelp, patch.bonusMetricHelp, changed);
-  take(next.revealing, patch.revealing, changed);
-  take(next.spinning, patch.spinning, changed);
-  take(next.herd, patch.herd, changed);
-  take(next.tally, patch.tally, changed);
-  take(next.tallyExtra, patch.tallyExtra, changed);
-  take(next.line, patch.line, changed);
-  take(next.arming, patch.arming, changed);
-  take(next.bonusMode, patch.bonusMode, changed);
-  take(next.bonusResult, patch.bonusResult, changed);
-  take(next.bonusFast, patch.bonusFast, changed);
-  take(next.lastRites, patch.lastRites, changed);
-  take(next.bonusTally, patch.bonusTally, changed);
-  take(next.unbanked, patch.unbanked, changed);
-  take(next.spinStage, patch.spinStage, changed);
-  take(next.blastStage, patch.blastStage, changed);
-  take(next.huntStage, patch.huntStage, changed);
-  take(next.huntMessage, patch.huntMessage, changed);
-  take(next.huntLoaded, patch.huntLoaded, changed);
-  take(next.skyReady, patch.skyReady, changed);
-  take(next.history, patch.history, changed);
-  take(next.peek, patch.peek, changed);
-  take(next.pick, patch.pick, changed);
-  take(next.read, patch.read, changed);
-  take(next.got, patch.got, changed);
-  take(next.spent, patch.spent, changed);
-  take(next.arrivalShow, patch.arrivalShow, changed);
-  take(next.standing, patch.standing, changed);
-  take(next.unboxing, patch.unboxing, changed);
-  take(next.flyover, patch.flyover, changed);
-  take(next.coach, patch.coach, changed);
-  take(next.runRecords, patch.runRecords, changed);
-  take(next.wallFilter, patch.wallFilter, changed);
-  take(next.wallRead, patch.wallRead, changed);
-  take(next.wallBack, patch.wallBack, changed);
-  take(next.pastRuns, patch.pastRuns, changed);
-  take(next.pastShown, patch.pastShown, changed);
-  take(next.pastFilter, patch.pastFilter, changed);
-  take(next.pastSort, patch.pastSort, changed);
-  take(next.diagnostics, patch.diagnostics, changed);
-  take(next.copied, patch.copied, changed);
-  take(next.restoring, patch.restoring, changed);
-  take(next.offline, patch.offline, changed);
-  take(next.update, patch.update, changed);
-  take(next.installable, patch.installable, changed);
-  take(next.updateCheck, patch.updateCheck, changed);
-  return changed ? std::make_shared<const UiState>(std::move(next)) : state;
+  Merge<UiState> m(state);
+  m.take(&UiState::screen, patch.screen);
+  m.take(&UiState::panel, patch.panel);
+  m.take(&UiState::startOver, patch.startOver);
+  m.take(&UiState::review, patch.review);
+  m.take(&UiState::past, patch.past);
+  m.take(&UiState::endShow, patch.endShow);
+  m.take(&UiState::gunslingerChoice, patch.gunslingerChoice);
+  m.take(&UiState::heatChoice, patch.heatChoice);
+  m.take(&UiState::churchReady, patch.churchReady);
+  m.take(&UiState::sermon, patch.sermon);
+  m.take(&UiState::churchDecline, patch.churchDecline);
+  m.take(&UiState::speech, patch.speech);
+  m.take(&UiState::exitRefused, patch.exitRefused);
+  m.take(&UiState::pressStart, patch.pressStart);
+  m.take(&UiState::bonusMetricHelp, patch.bonusMetricHelp);
+  m.take(&UiState::revealing, patch.revealing);
+  m.take(&UiState::spinning, patch.spinning);
+  m.take(&UiState::herd, patch.herd);
+  m.take(&UiState::tally, patch.tally);
+  m.take(&UiState::tallyExtra, patch.tallyExtra);
+  m.take(&UiState::line, patch.line);
+  m.take(&UiState::arming, patch.arming);
+  m.take(&UiState::bonusMode, patch.bonusMode);
+  m.take(&UiState::bonusResult, patch.bonusResult);
+  m.take(&UiState::bonusFast, patch.bonusFast);
+  m.take(&UiState::lastRites, patch.lastRites);
+  m.take(&UiState::bonusTally, patch.bonusTally);
+  m.take(&UiState::unbanked, patch.unbanked);
+  m.take(&UiState::spinStage, patch.spinStage);
+  m.take(&UiState::blastStage, patch.blastStage);
+  m.take(&UiState::huntStage, patch.huntStage);
+  m.take(&UiState::huntMessage, patch.huntMessage);
+  m.take(&UiState::huntLoaded, patch.huntLoaded);
+  m.take(&UiState::skyReady, patch.skyReady);
+  m.take(&UiState::history, patch.history);
+  m.take(&UiState::peek, patch.peek);
+  m.take(&UiState::pick, patch.pick);
+  m.take(&UiState::read, patch.read);
+  m.take(&UiState::got, patch.got);
+  m.take(&UiState::spent, patch.spent);
+  m.take(&UiState::arrivalShow, patch.arrivalShow);
+  m.take(&UiState::standing, patch.standing);
+  m.take(&UiState::unboxing, patch.unboxing);
+  m.take(&UiState::flyover, patch.flyover);
+  m.take(&UiState::coach, patch.coach);
+  m.take(&UiState::runRecords, patch.runRecords);
+  m.take(&UiState::wallFilter, patch.wallFilter);
+  m.take(&UiState::wallRead, patch.wallRead);
+  m.take(&UiState::wallBack, patch.wallBack);
+  m.take(&UiState::pastRuns, patch.pastRuns);
+  m.take(&UiState::pastShown, patch.pastShown);
+  m.take(&UiState::pastFilter, patch.pastFilter);
+  m.take(&UiState::pastSort, patch.pastSort);
+  m.take(&UiState::diagnostics, patch.diagnostics);
+  m.take(&UiState::copied, patch.copied);
+  m.take(&UiState::restoring, patch.restoring);
+  m.take(&UiState::offline, patch.offline);
+  m.take(&UiState::update, patch.update);
+  m.take(&UiState::installable, patch.installable);
+  m.take(&UiState::updateCheck, patch.updateCheck);
+  return m.done();
 }
 
 }  // namespace jamboree::rules
