@@ -4,7 +4,7 @@
 // a head is shot and its card says what the rules dealt, BANK ends it, the
 // rest of the cards turn and CONTINUE leads on. The blast: the dynamite hops,
 // a tap locks it where it stands, the row and reel blow and the rest of the
-// boulders go. Each ends on the run `jamboree play --ride --run` keeps for
+// boulders go, each reward then showing the badges of what it makes. Each ends on the run `jamboree play --ride --run` keeps for
 // the same steps. Reference screenshots of a shot card, of the blast's
 // explosions and of its tracers in flight, at a phone's and a laptop's size,
 // with the clock held.
@@ -177,6 +177,7 @@ async function blastsToTheEnd(page, lock) {
   }
   assert.ok(seen.size > 2, 'the dynamite hops');
   assert.equal((await storedRun(page)).blastRound.chosen, null);
+  assert.ok((await fight(page)).bonus.show.badges.every((b) => b.length === 0), 'no badge shows through a boulder');
   await lock(await fight(page));
   // The show takes the rules' choice on its next frame.
   await advance(page, 0.05);
@@ -190,9 +191,16 @@ async function blastsToTheEnd(page, lock) {
   const acts = [...round.rowActs, ...round.columnActs, ...round.chain.flatMap((c) => c.acts)];
   const tracers = acts.filter((a) => (a.amounts.shoot ?? 0) > 0).length;
   const coins = acts.reduce((n, a) => n + ((a.amounts.pays ?? 0) > 0 ? Math.min(10, 3 + Math.floor(a.amounts.pays / 4)) : 0), 0);
+  // Once the row is banked, the HUD's tally shows what the row made.
+  for (let i = 0; i < 300 && !['REEL', 'CHAIN', 'BLAST!'].includes((await fight(page)).hud.label); i++) await advance(page, 0.05);
+  const tally = (await fight(page)).bonusTally;
+  assert.deepEqual([tally.attack, tally.block, tally.coins], [round.row.shoot ?? 0, round.row.guard ?? 0, round.row.pays ?? 0]);
   await until(page, 'reveal', 1, 80);
   s = await fight(page);
   assert.equal(s.bonus.show.open.length, s.cells.length, 'every boulder is gone');
+  // Every uncovered reward that counted something shows a badge of what it makes.
+  for (const a of acts.filter((x) => Object.values(x.amounts).some((n) => n > 0)))
+    assert.ok(s.bonus.show.badges[a.slot].length > 0, `cell ${a.slot} (${a.kind}) shows its badge`);
   assert.ok(tracers + coins > 0, 'the round counts something that flies');
   assert.deepEqual([s.bonus.show.tracers, s.bonus.show.coins, s.bonus.show.landed], [tracers, coins, tracers + coins]);
   await toTheCard(page);

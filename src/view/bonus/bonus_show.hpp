@@ -23,6 +23,7 @@
 #include "rules/flow/fight_actions.hpp"
 #include "rules/run/records.hpp"
 #include "rules/store/states.hpp"
+#include "view/fight/cell_badges.hpp"
 #include "view/render/math.hpp"
 #include "view/render/node.hpp"
 #include "view/render/texture.hpp"
@@ -69,6 +70,9 @@ struct BonusHooks {
   std::function<void(const rules::Json& grid)> showGrid;
   std::function<void(const std::vector<int>& path)> lightLine;
   std::function<void(int cell, std::uint32_t colour)> flashCell;
+  // What each cell of a board could make, as the machine's badges say it
+  // (the blast shows them on the cells it uncovers).
+  std::function<BoardBadges(const rules::Run& run, const rules::Grid& grid)> badges;
   std::function<void(const std::vector<std::string>& parts)> log;
 };
 

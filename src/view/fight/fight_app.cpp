@@ -398,6 +398,7 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
     m.machine->lightLine(path, path.empty() ? -1 : static_cast<int>(path.size()) - 1);
   };
   bh.flashCell = [&m](int cell, std::uint32_t c) { m.machine->flashCell(cell, c); };
+  bh.badges = [&m](const rules::Run& r, const rules::Grid& grid) { return boardBadges(r, grid, *m.catalog); };
   bh.log = [&m](const std::vector<std::string>& parts) { m.client.logScene(parts); };
   m.bonus = std::make_unique<BonusStage>(client.layer(Layer::fx), bh);
   if (client.hasSound()) {
@@ -564,11 +565,8 @@ std::string FightApp::state() const {
   const auto& badges = m.machine->badgesShown();
   for (std::size_t c = 0; c < badges.size(); ++c) {
     out += c ? ",[" : "[";
-    for (std::size_t i = 0; i < badges[c].badges.size(); ++i) {
-      const CellBadge& b = badges[c].badges[i];
-      out += (i ? "," : "") + platform::jsonString(b.kind + ":" + std::to_string(b.value) + (b.star ? "*" : "") +
-                                                   (badges[c].faded ? "~" : ""));
-    }
+    const std::vector<std::string> words = badgeWords(badges[c]);
+    for (std::size_t i = 0; i < words.size(); ++i) out += (i ? "," : "") + platform::jsonString(words[i]);
     out += "]";
   }
   out += "]";
