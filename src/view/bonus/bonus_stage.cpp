@@ -69,7 +69,10 @@ std::optional<rules::Json> progressOf(const rules::Json& e, rules::Amounts& herd
     return std::nullopt;
   }
   if (e.contains("remaining")) out["remaining"] = e["remaining"];
+  // The jump's waves say how many are left and how many wilds raised its multiplier.
+  else if (e.contains("left")) out["remaining"] = e["left"];
   if (const auto x = e.find("multiplier"); x != e.end() && x->is_number()) out["multiplier"] = *x;
+  else if (const auto w = e.find("extra"); w != e.end() && w->is_number_integer()) out["multiplier"] = 1 + w->get<int>();
   return out;
 }
 

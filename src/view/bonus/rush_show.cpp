@@ -27,7 +27,7 @@ struct RushShow::Impl {
   std::set<int> sticky, fresh;
   std::vector<int> line;
   rules::Json paid;
-  int multiplier = 1, spinsLeft = 0, reels = 5;
+  int multiplier = 1, spinsLeft = 0, reels = 5, spins = 0;
   double clock = 0, lineFor = 0;
   bool called = true, lined = true;
 
@@ -35,6 +35,7 @@ struct RushShow::Impl {
 
   void spin(const rules::Json& e) {
     up = true;
+    ++spins;
     clock = 0;
     called = lined = false;
     fresh.clear();
@@ -85,6 +86,7 @@ void RushShow::sync(const rules::Run& run, const rules::UiState& ui) {
     m.up = false;
     m.sticky.clear();
     m.fresh.clear();
+    m.spins = 0;
     m.glow->clear();
   }
 }
@@ -143,7 +145,8 @@ void RushShow::play(const rules::Json& e) {
 std::string RushShow::state() const {
   const Impl& m = *impl_;
   return "{\"up\":" + std::string(m.up ? "true" : "false") + ",\"sticky\":" + std::to_string(m.sticky.size()) +
-         ",\"multiplier\":" + std::to_string(m.multiplier) + ",\"spinsLeft\":" + std::to_string(m.spinsLeft) + "}";
+         ",\"multiplier\":" + std::to_string(m.multiplier) + ",\"spinsLeft\":" + std::to_string(m.spinsLeft) +
+         ",\"spins\":" + std::to_string(m.spins) + ",\"lined\":" + (m.lined && m.lineFor > 0 ? "true" : "false") + "}";
 }
 
 }  // namespace jamboree::view
