@@ -146,7 +146,13 @@ for (const height of heights) {
       const { page } = b;
       try {
         await page.waitForFunction((g) => window.fight().bonus.game === g, height.game, { timeout: 30000 });
-        await clockUntil(page, (f) => f.bonus.show && height.at(f.bonus.show), height.what, 0.05, 400);
+        // On the way the new grids tumble in: the reels fall between whole rows.
+        let fell = false;
+        await clockUntil(page, (f) => {
+          fell ||= f.reelTops.some((t) => Math.abs(t - Math.round(t)) > 0.01);
+          return f.bonus.show && height.at(f.bonus.show);
+        }, height.what, 0.05, 400);
+        assert.ok(fell, 'the reels tumbled');
         await page.evaluate(() => window.fightClock(2, 0.3));
         await page.waitForTimeout(300);
         await matchesReference(page, `${height.name}-${size}`, `${height.name}-${size}`);

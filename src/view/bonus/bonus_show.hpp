@@ -68,6 +68,8 @@ struct BonusHooks {
   // The reels show a grid the rules' events carry (its stored JSON); a line
   // lights across them (empty: none); a cell flashes.
   std::function<void(const rules::Json& grid)> showGrid;
+  // The reels drop a grid in reel by reel, the cells in `gone` shattered first.
+  std::function<void(const rules::Json& grid, const std::vector<int>& gone)> tumbleGrid;
   std::function<void(const std::vector<int>& path)> lightLine;
   std::function<void(int cell, std::uint32_t colour)> flashCell;
   // What each cell of a board could make, as the machine's badges say it

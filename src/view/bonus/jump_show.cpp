@@ -38,6 +38,19 @@ struct JumpShow::Impl {
 
   double tumbleS() const { return look("SHATTER_GAP_S") * 4 + 0.14 + (reels - 1) * look("TUMBLE_GAP_S") + look("TUMBLE_FALL_S"); }
 
+  bool calm() const { return hooks.calm && hooks.calm(); }
+
+  // The reels drop the new grid in, each landing with a slab's thud a whole
+  // tone above the last (at once in calm mode).
+  void tumble(const rules::Json& grid, const std::vector<int>& gone) const {
+    const bool still = calm();
+    if (hooks.tumbleGrid && !still) hooks.tumbleGrid(grid, gone);
+    else if (hooks.showGrid) hooks.showGrid(grid);
+    for (int reel = 0; reel < reels; ++reel)
+      sound("slab", std::pow(std::pow(2.0, 2.0 / 12), reel),
+            0.14 + look("TUMBLE_GAP_S") * reel + (still ? 0 : look("TUMBLE_FALL_S")));
+  }
+
   void sound(const std::string& id, double pitch = 1, double delay = 0) const {
     if (hooks.sound) hooks.sound(id, pitch, delay);
   }
@@ -61,8 +74,7 @@ struct JumpShow::Impl {
     glow->clear();
     if (!up || !lit || shattered) return;
     const float side = hooks.cellSize ? hooks.cellSize() : 106;
-    const bool calm = hooks.calm && hooks.calm();
-    const float breathe = calm ? 1.0f : static_cast<float>(0.85 + 0.15 * std::sin((clock - kLightAtS) * 9));
+    const float breathe = calm() ? 1.0f : static_cast<float>(0.85 + 0.15 * std::sin((clock - kLightAtS) * 9));
     for (const auto& g : wave.value("groups", rules::Json::array())) {
       const std::uint32_t c = colour(suitToken(g.value("suit", "")));
       for (const auto& cell : g.value("cells", rules::Json::array())) {
@@ -118,10 +130,11 @@ struct JumpShow::Impl {
       if (hooks.flashCell) hooks.flashCell(c.get<int>(), colour("--parchment"));
       ++k;
     }
-    if (hooks.showGrid) hooks.showGrid(wave.value("after", rules::Json::array()));
-    for (int reel = 0; reel < reels; ++reel)
-      sound("slab", std::pow(std::pow(2.0, 2.0 / 12), reel), 0.14 + look("TUMBLE_GAP_S") * reel);
-    if (hooks.shake) hooks.shake(0.3);
+    std::vector<int> gone;
+    for (const auto& c : wave.value("cleared", rules::Json::array()))
+      if (c.is_number_integer()) gone.push_back(c.get<int>());
+    tumble(wave.value("after", rules::Json::array()), gone);
+    if (hooks.shake && !calm()) hooks.shake(0.3);
   }
 };
 
@@ -172,10 +185,8 @@ void JumpShow::play(const rules::Json& e) {
   if (type == "buffalo-start") {
     m.up = true;
     m.sound("slide");
-    if (m.hooks.showGrid) m.hooks.showGrid(e.value("grid", rules::Json::array()));
-    for (int reel = 0; reel < m.reels; ++reel)
-      m.sound("slab", std::pow(std::pow(2.0, 2.0 / 12), reel), 0.14 + look("TUMBLE_GAP_S") * reel);
-    if (m.hooks.shake) m.hooks.shake(0.7);
+    m.tumble(e.value("grid", rules::Json::array()), {});
+    if (m.hooks.shake && !m.calm()) m.hooks.shake(0.7);
   } else if (type == "buffalo-wave") {
     m.up = true;
     m.wave = e;

@@ -15,8 +15,15 @@ namespace {
 
 std::uint32_t colour(std::string_view token) { return css::token(token).rgb; }
 
-constexpr double kTumbleS = 0.14 + 0.42;  // the new grid falls in
+// When reel `reel` of a tumbling grid lands.
+double landingAt(int reel, bool still) {
+  return still ? 0.14 + look("TUMBLE_GAP_S") * reel : 0.14 + look("TUMBLE_GAP_S") * reel + look("TUMBLE_FALL_S");
+}
+// After the new grid has tumbled in: the sticky cells' call, then the best line.
 constexpr double kStickyCallS = 0.7, kLineAtS = 0.75;
+
+// How long a new grid takes to tumble in on `reels` reels.
+double tumbleS(int reels) { return 0.14 + look("TUMBLE_GAP_S") * std::max(0, reels - 1) + look("TUMBLE_FALL_S"); }
 
 }  // namespace
 
@@ -36,7 +43,7 @@ struct RushShow::Impl {
   void spin(const rules::Json& e) {
     up = true;
     ++spins;
-    clock = 0;
+    clock = -tumbleS(reels);
     called = lined = false;
     fresh.clear();
     for (const auto& c : e.value("stuck", rules::Json::array()))
@@ -50,11 +57,16 @@ struct RushShow::Impl {
     multiplier = e.value("multiplier", 1);
     spinsLeft = e.value("remaining", 0);
     if (hooks.lightLine) hooks.lightLine({});
-    if (hooks.showGrid) hooks.showGrid(e.value("grid", rules::Json::array()));
+    // The new grid tumbles in, each reel landing with a slab's thud (at once in calm mode).
+    const rules::Json grid = e.value("grid", rules::Json::array());
+    const bool still = hooks.calm && hooks.calm();
+    if (hooks.tumbleGrid && !still) hooks.tumbleGrid(grid, {});
+    else if (hooks.showGrid) hooks.showGrid(grid);
     if (hooks.sound) {
-      for (int reel = 0; reel < reels; ++reel) hooks.sound("slab", std::pow(std::pow(2.0, 2.0 / 12), reel), 0.14 + 0.11 * reel);
+      for (int reel = 0; reel < reels; ++reel)
+        hooks.sound("slab", std::pow(std::pow(2.0, 2.0 / 12), reel), landingAt(reel, still));
     }
-    if (hooks.shake) hooks.shake(0.35);
+    if (hooks.shake && !still) hooks.shake(0.35);
   }
 
   void draw() {
@@ -64,6 +76,8 @@ struct RushShow::Impl {
     for (int cell : sticky) {
       const auto at = hooks.cell ? hooks.cell(cell) : std::nullopt;
       if (!at) continue;
+      // A new sticky cell glows once its reel has landed.
+      if (fresh.count(cell) && clock < 0) continue;
       const bool isNew = fresh.count(cell) && clock < kStickyCallS + 0.6;
       glow->roundRect(at->x - s / 2 + 3, at->y - s / 2 + 3, s - 6, s - 6, 10)
           .stroke({isNew ? 5.0f : 3.5f, colour("--gold"), isNew ? 1.0f : 0.8f});
@@ -129,7 +143,7 @@ bool RushShow::frame(double dt) {
 double RushShow::hold(const rules::Json& e) const {
   const std::string type = e.value("type", "");
   if (type == "rush-start") return 0.4;
-  if (type == "rush-spin") return kTumbleS + kLineAtS + look("RUSH_LINE_S");
+  if (type == "rush-spin") return tumbleS(impl_->reels) + kLineAtS + look("RUSH_LINE_S");
   if (type == "rush-end") return 0.6;
   return 0;
 }

@@ -95,7 +95,8 @@ struct FightApp::Impl {
     busy = rites->frame(dt) || busy;
     busy = backdrop->frame(dt) || busy;
     busy = swingCharms(dt) || busy;
-    busy = machine->frame(dt) || busy;
+    // The machine's own clock hurries with the game (its floats, flashes and tumbles).
+    busy = machine->frame(ui().bonusFast && !ui().bonusResult ? dt * 4 : dt) || busy;
     busy = wheel->frame(dt) || busy;
     busy = bonus->frame(show) || busy;
     busy = flight->frame(dt) || busy;
@@ -393,6 +394,9 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   bh.mark = [&m](const std::string& name) { return decl::markRect(name, m.client.stage()); };
   bh.showGrid = [&m](const rules::Json& grid) {
     if (auto shown = m.withGrid(m.run(), grid)) m.machine->showGrid(*shown);
+  };
+  bh.tumbleGrid = [&m](const rules::Json& grid, const std::vector<int>& gone) {
+    if (auto shown = m.withGrid(m.run(), grid)) m.machine->tumbleGrid(*shown, gone);
   };
   bh.lightLine = [&m](const std::vector<int>& path) {
     m.machine->lightLine(path, path.empty() ? -1 : static_cast<int>(path.size()) - 1);

@@ -35,6 +35,7 @@ struct MachineView::Reel {
   double top = 1, from = 1, to = 1, t = 0, dur = 0;
   bool moving = false, tease = false, kick = true;
   bool scroll = false;  // a nudge's or reroll's scroll: it lands without the stop sounds
+  bool fall = false;    // a tumble: it falls in without a tick, gathering speed
   double bounce = 0;
   int triggers = 0;  // bonus-trigger symbols it lands this spin
 };
@@ -379,7 +380,7 @@ double MachineView::spin(const rules::Run& run) {
     reel.moving = true;
     reel.tease = p.tease;
     reel.kick = true;
-    reel.scroll = false;
+    reel.scroll = reel.fall = false;
     reel.triggers = triggers[static_cast<std::size_t>(n)];
   }
   landed_ = 0;
@@ -414,8 +415,45 @@ double MachineView::scrollReel(const rules::Run& run, int n, bool nudge) {
   reel.kick = false;
   reel.tease = false;
   reel.scroll = true;
+  reel.fall = false;
   reel.triggers = 0;
   return reel.dur;
+}
+
+double MachineView::tumbleGrid(const rules::Run& run, const std::vector<int>& gone) {
+  if (run.rows != rows_ || run.reels != reelCount_) {
+    showGrid(run);
+    return 0;
+  }
+  constexpr double kLead = 0.14;
+  const double gap = look("TUMBLE_GAP_S"), fall = look("TUMBLE_FALL_S");
+  double last = 0;
+  for (int n = 0; n < reelCount_; ++n) {
+    Reel& reel = *reels_[static_cast<std::size_t>(n)];
+    std::vector<std::string> shown, fresh;
+    const int fromTop = static_cast<int>(std::floor(reel.top));
+    for (int w = 0; w < rows_; ++w) {
+      const auto idx = static_cast<std::size_t>(fromTop + w);
+      const bool shattered = std::find(gone.begin(), gone.end(), n * rows_ + w) != gone.end();
+      shown.push_back(idx < reel.strip.size() && !shattered ? reel.strip[idx] : "");
+      const auto cell = static_cast<std::size_t>(n * rows_ + w);
+      const rules::Cell& c = cell < run.grid.size() ? run.grid[cell] : rules::Cell{};
+      const rules::SymbolDef* d = c ? catalog_.symbol(c->kind) : nullptr;
+      fresh.push_back(!c || (d && d->dust) ? "" : c->kind);
+    }
+    ReelScroll scroll = scrollOf(shown, fresh, false);
+    reel.strip = std::move(scroll.strip);
+    reel.from = reel.top = scroll.from;
+    reel.to = 1;
+    reel.t = -(kLead + n * gap);
+    reel.dur = fall;
+    reel.moving = true;
+    reel.kick = reel.tease = false;
+    reel.scroll = reel.fall = true;
+    reel.triggers = 0;
+    last = kLead + n * gap + fall;
+  }
+  return last;
 }
 
 double MachineView::slam() {
@@ -600,10 +638,12 @@ bool MachineView::frame(double dt) {
       busy = true;
       const double before = r.top;
       r.t += dt;
+      const double e = std::clamp(r.t / std::max(1e-6, r.dur), 0.0, 1.0);
       if (r.kick) r.top = reelTop(r.from, r.to, r.t, r.dur, r.tease, timings_);
-      else r.top = r.from + (r.to - r.from) * reelEase(std::min(1.0, r.t / std::max(1e-6, r.dur)));
+      else if (r.fall) r.top = r.from + (r.to - r.from) * e * e;
+      else r.top = r.from + (r.to - r.from) * reelEase(e);
       // A click as the strip passes a symbol: once a frame at most, and not too close together.
-      if (hooks_.sound && std::floor(before) != std::floor(r.top) && r.t > timings_.kick && !ticked &&
+      if (hooks_.sound && !r.fall && std::floor(before) != std::floor(r.top) && r.t > timings_.kick && !ticked &&
           time_ - lastTick_ >= 0.035) {
         hooks_.sound({"tick", r.tease ? 1.25 : 1.0});
         lastTick_ = time_;

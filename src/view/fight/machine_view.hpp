@@ -68,6 +68,12 @@ class MachineView {
   void flashCell(int cell, std::uint32_t colour);
   // The shown grid becomes the run's grid.
   void showGrid(const rules::Run& run);
+  // The run's grid tumbles in, reel by reel: each reel's new column falls in
+  // from above (eased in, as things fall) while the old one, the cells in
+  // `gone` already shattered, drops out below; the first reel starts after a
+  // short lead, each next one `TUMBLE_GAP_S` later, each falling over
+  // `TUMBLE_FALL_S` and landing with a bounce. Gives the time until the last lands.
+  double tumbleGrid(const rules::Run& run, const std::vector<int>& gone = {});
   void shake(double strength);
   // A figure floating up from a design point (design pixels).
   void floatText(const std::string& text, float x, float y, std::uint32_t colour, float size, double delay = 0,
