@@ -36,7 +36,12 @@ async function clockUntil(page, ready, what, step = 0.25, most = 400) {
 // Plays the game to its result card on the held clock, then takes the card by `take`.
 async function playsToTheLine(page, game, take) {
   await page.waitForFunction((g) => window.fight().bonus.game === g, game, { timeout: 30000 });
-  await clockUntil(page, (f) => f.bonus.show && f.bonus.show.up, 'the show');
+  // How much the street behind the machine brightened on the way in.
+  let pulse = 0;
+  await clockUntil(page, (f) => {
+    pulse = Math.max(pulse, f.backdropPulse);
+    return f.bonus.show && f.bonus.show.up;
+  }, 'the show', 0.1);
   // The counter of what is left, as the HUD showed it on the way.
   const left = [];
   const f = await clockUntil(page, (s) => {
@@ -54,7 +59,7 @@ async function playsToTheLine(page, game, take) {
   const t = f.bonusTally;
   assert.deepEqual((await fightOf(page)).flight.landed,
     { attack: tokens(t.attack), block: tokens(t.block), coins: tokens(t.coins) }, 'every token reached its box');
-  return { ...(await fightOf(page)), left };
+  return { ...(await fightOf(page)), left, pulse };
 }
 
 for (const [gunslinger, game] of [['cowboy', 'stampede'], ['prospector', 'gold-rush'], ['scout', 'buffalo-jump']]) {
@@ -64,6 +69,7 @@ for (const [gunslinger, game] of [['cowboy', 'stampede'], ['prospector', 'gold-r
     try {
       const f = await playsToTheLine(page, game, (s) => tap(page, targetOf(s, 'catch')));
       assert.equal(f.phase, 'line');
+      assert.ok(f.pulse > 0, "the intro's whip pulses the street");
       // The rush's spins and the jump's waves count down one by one.
       if (game !== 'stampede') assert.deepEqual(f.left, [3, 2, 1, 0], `${game} counted down`);
       // The run the game kept is the one the rules keep for the same steps.

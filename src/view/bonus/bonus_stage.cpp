@@ -223,7 +223,11 @@ struct BonusStage::Impl {
     if (!intro) return false;
     const double before = *intro, t = *intro += dt;
     const bool calm = hooks.calm && hooks.calm();
-    if (before < times.cut && t >= times.cut && hooks.shake && !calm) hooks.shake(0.3);
+    // The whip kicks the machine: a shake, and the street behind brightens for a moment.
+    if (before < times.cut && t >= times.cut) {
+      if (hooks.shake && !calm) hooks.shake(0.3);
+      if (hooks.pulse) hooks.pulse(0.3);
+    }
     if (before < times.cut + times.whip && t >= times.cut + times.whip && hooks.banner)
       hooks.banner(introTitle + "!", colour("--gold"), 1.4);
     if (before < bannerEnd() && t >= bannerEnd()) {
