@@ -191,8 +191,15 @@ async function blastsToTheEnd(page, lock) {
   const acts = [...round.rowActs, ...round.columnActs, ...round.chain.flatMap((c) => c.acts)];
   const tracers = acts.filter((a) => (a.amounts.shoot ?? 0) > 0).length;
   const coins = acts.reduce((n, a) => n + ((a.amounts.pays ?? 0) > 0 ? Math.min(10, 3 + Math.floor(a.amounts.pays / 4)) : 0), 0);
-  // Once the row is banked, the HUD's tally shows what the row made.
-  for (let i = 0; i < 300 && !['REEL', 'CHAIN', 'BLAST!'].includes((await fight(page)).hud.label); i++) await advance(page, 0.05);
+  // The explosions jolt the machine; once the row is banked, the HUD's tally shows what the row made.
+  let jolt = 0;
+  for (let i = 0; i < 300; i++) {
+    const f = await fight(page);
+    jolt = Math.max(jolt, Math.abs(f.jolt));
+    if (['REEL', 'CHAIN', 'BLAST!'].includes(f.hud.label)) break;
+    await advance(page, 0.05);
+  }
+  assert.ok(jolt > 0.3, `the big explosion jolts the machine (${jolt})`);
   const tally = (await fight(page)).bonusTally;
   assert.deepEqual([tally.attack, tally.block, tally.coins], [round.row.shoot ?? 0, round.row.guard ?? 0, round.row.pays ?? 0]);
   await until(page, 'reveal', 1, 80);

@@ -322,6 +322,7 @@ struct BlastShow::Impl {
     const auto p = hooks.cell(b.cell);
     if (!calm()) {
       if (hooks.shake) hooks.shake(b.big ? 0.9 : 0.25);
+      if (hooks.jolt) hooks.jolt(b.big ? 1.2 : 0.3);
       if (p) bits->burst(p->x, p->y, b.big ? 42 : 16, b.big ? 520 : 300, colour("--art-orange"), b.big ? 5 : 3, b.big ? 0.75 : 0.5);
     }
     if (b.big && hooks.pulse) hooks.pulse(0.9);

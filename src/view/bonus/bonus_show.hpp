@@ -61,6 +61,8 @@ struct BonusHooks {
   std::function<void(const std::string& text, float x, float y, std::uint32_t colour, float size)> floatText;
   std::function<void(const std::string& text, std::uint32_t colour, double seconds)> banner;
   std::function<void(double strength)> shake;
+  // Drops the machine a little and lets it spring back (1 is a full jolt).
+  std::function<void(double strength)> jolt;
   // Brightens the street behind the machine for a moment (1 is a full pulse).
   std::function<void(double strength)> pulse;
   // A HUD mark's box in design pixels ("hp", "ledger-coins"), or none.

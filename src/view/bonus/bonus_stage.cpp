@@ -223,8 +223,9 @@ struct BonusStage::Impl {
     if (!intro) return false;
     const double before = *intro, t = *intro += dt;
     const bool calm = hooks.calm && hooks.calm();
-    // The whip kicks the machine: a shake, and the street behind brightens for a moment.
+    // The whip kicks the machine: a jolt and a shake, and the street behind brightens for a moment.
     if (before < times.cut && t >= times.cut) {
+      if (hooks.jolt && !calm) hooks.jolt(0.5);
       if (hooks.shake && !calm) hooks.shake(0.3);
       if (hooks.pulse) hooks.pulse(0.3);
     }

@@ -390,6 +390,7 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   };
   bh.banner = [&m](const std::string& text, std::uint32_t c, double seconds) { m.machine->banner(text, c, seconds); };
   bh.shake = [&m](double strength) { m.machine->shake(strength); };
+  bh.jolt = [&m](double strength) { m.machine->jolt(strength); };
   bh.pulse = [&m](double strength) { m.backdrop->pulse(strength); };
   bh.mark = [&m](const std::string& name) { return decl::markRect(name, m.client.stage()); };
   bh.showGrid = [&m](const rules::Json& grid) {
@@ -627,6 +628,7 @@ std::string FightApp::state() const {
   out += ",\"lastRites\":" + (u.lastRites ? u.lastRites->dump() : std::string("null"));
   out += ",\"hud\":" + m.shownWords;
   out += ",\"backdropPulse\":" + std::to_string(m.backdrop->glowAlpha());
+  out += ",\"jolt\":" + std::to_string(m.machine->jolted());
   out += ",\"flight\":" + m.flight->state();
   out += ",\"bonusMode\":" + (u.bonusMode ? platform::jsonString(*u.bonusMode) : std::string("null"));
   out += ",\"coach\":" + m.coach->state();

@@ -221,8 +221,9 @@ void MachineView::place() {
   const double calm = hooks_.calm && hooks_.calm() ? 0 : 1;
   const float sx = static_cast<float>(std::sin(91 * time_) * look("SHAKE_PX") * shake_ * calm);
   const float sy = static_cast<float>(std::cos(77 * time_) * look("SHAKE_PX") * shake_ * calm);
+  const float jolt = static_cast<float>(spring_ * look("JOLT_PX") * calm);
   root_->x = x + sx;
-  root_->y = y + sy;
+  root_->y = y + sy + jolt;
   root_->scaleX = root_->scaleY = k_;
   screens::MachineLayout l;
   l.x = x;
@@ -493,6 +494,15 @@ void MachineView::flashCell(int cell, std::uint32_t c) {
 
 void MachineView::shake(double strength) { shake_ = std::max(shake_, strength); }
 
+void MachineView::jolt(double strength) {
+  if (strength <= 0) return;
+  // A new jolt takes over from a weaker one still ringing.
+  if (std::fabs(spring_) < strength) {
+    spring_ = strength;
+    springSpeed_ = 0;
+  }
+}
+
 void MachineView::floatText(const std::string& text, float x, float y, std::uint32_t c, float size, double delay,
                             float rise, double life) {
   render::TextStyle st;
@@ -677,6 +687,18 @@ bool MachineView::frame(double dt) {
   if (shake_ > 0) {
     busy = true;
     shake_ = std::max(0.0, shake_ - 1.6 * dt);
+  }
+  // The jolt's spring, stepped in fixed steps (stiffness 1024, damping 2 × 0.32 × 32).
+  if (spring_ != 0 || springSpeed_ != 0) {
+    busy = true;
+    constexpr double kStep = 1.0 / 240;
+    springLeft_ += std::min(dt, 0.1);
+    while (springLeft_ >= kStep) {
+      springLeft_ -= kStep;
+      springSpeed_ += (-1024 * spring_ - 2 * 0.32 * 32 * springSpeed_) * kStep;
+      spring_ += springSpeed_ * kStep;
+    }
+    if (std::fabs(spring_) < 1e-3 && std::fabs(springSpeed_) < 1e-2) spring_ = springSpeed_ = springLeft_ = 0;
   }
   // Floaters.
   for (auto it = floaters_.begin(); it != floaters_.end();) {
