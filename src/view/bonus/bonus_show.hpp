@@ -108,6 +108,9 @@ class BonusShow {
   // the event's moment come.
   virtual double hold(const rules::Json& /*event*/) const { return 0; }
   virtual void play(const rules::Json& /*event*/) {}
+  // When, into its hold, the HUD's tally takes the figures an event of the
+  // game carries (none: seven tenths of the way).
+  virtual std::optional<double> tallyAt(const rules::Json& /*event*/) const { return std::nullopt; }
   // Where the show takes taps, in design pixels; none for the whole screen.
   // A show that leaves the big button to the player keeps to the reels.
   virtual std::optional<render::Rect> tapArea() const { return std::nullopt; }

@@ -363,6 +363,13 @@ double showHold(const std::vector<std::unique_ptr<BonusShow>>& shows, const rule
   return 0;
 }
 
+// When the tally takes an event's figures: where its show says, else 70% into its hold.
+double tallyAt(const std::vector<std::unique_ptr<BonusShow>>& shows, const rules::Json& event, double own) {
+  for (const auto& show : shows)
+    if (show->hold(event) > 0) return show->tallyAt(event).value_or(0.7 * own);
+  return 0.7 * own;
+}
+
 }  // namespace
 
 double BonusStage::hold(const rules::Json& event) const {
@@ -377,7 +384,8 @@ void BonusStage::play(const rules::Json& event) {
   Impl& m = *impl_;
   const double own = showHold(m.shows, event);
   if (auto f = bonusFinale(event)) m.finale.emplace(m.time + own + m.introLeft(), std::move(*f));
-  if (auto p = progressOf(event, m.herd)) m.progress.emplace_back(m.time + 0.7 * own + m.introLeft(), std::move(*p));
+  if (auto p = progressOf(event, m.herd))
+    m.progress.emplace_back(m.time + tallyAt(m.shows, event, own) + m.introLeft(), std::move(*p));
   for (auto& show : m.shows) {
     if (show->hold(event) <= 0) continue;
     if (m.introLeft() > 0) m.waiting.emplace_back(show.get(), event);

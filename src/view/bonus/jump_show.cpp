@@ -179,6 +179,12 @@ double JumpShow::hold(const rules::Json& e) const {
   return 0;
 }
 
+// A wave's takings join the tally as its groups float what they pay.
+std::optional<double> JumpShow::tallyAt(const rules::Json& e) const {
+  if (e.value("type", "") == "buffalo-wave") return kPayAtS;
+  return std::nullopt;
+}
+
 void JumpShow::play(const rules::Json& e) {
   Impl& m = *impl_;
   const std::string type = e.value("type", "");

@@ -148,6 +148,12 @@ double RushShow::hold(const rules::Json& e) const {
   return 0;
 }
 
+// A spin's takings join the tally as its best line shows them.
+std::optional<double> RushShow::tallyAt(const rules::Json& e) const {
+  if (e.value("type", "") == "rush-spin") return tumbleS(impl_->reels) + kLineAtS;
+  return std::nullopt;
+}
+
 void RushShow::play(const rules::Json& e) {
   Impl& m = *impl_;
   const std::string type = e.value("type", "");
