@@ -97,7 +97,12 @@ async function huntsToTheEnd(page, shootAt, bank) {
   s = await fight(page);
   const want = cardOf(round, good, round.x0);
   assert.deepEqual({ action: s.bonus.show.cards[good].action, text: s.bonus.show.cards[good].text }, want);
+  // What the shot took is banked into the HUD's tally once its card has flown to the ledger.
+  const lane = { shoot: 'attack', guard: 'block', pays: 'coins' }[want.action];
+  await advance(page, 0.45);
+  assert.equal((await fight(page)).bonusTally[lane], 0, 'not banked a second after the shot');
   await until(page, 'ready');
+  assert.equal((await fight(page)).bonusTally[lane], (await storedRun(page)).huntRound.totals[want.action], 'banked by the reload');
   if (bank) {
     // BANK IT on the big button ends the hunt.
     s = await fight(page);
