@@ -6,7 +6,8 @@
 // line, where they fly to the yield boxes; the run kept is the one `jamboree
 // play --ride --run` keeps for the same steps. A tap on the big FAST button
 // hurries the show, and so does Space for the rush and the jump. The games
-// play on the held clock. Reference screenshots of the stampede at its height.
+// play on the held clock. Reference screenshots of the stampede, the gold
+// rush and the buffalo jump at their heights.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { errorsOf } from './game_driver.mjs';
@@ -35,8 +36,19 @@ async function clockUntil(page, ready, what, step = 0.25, most = 400) {
 // Plays the game to its result card on the held clock, then takes the card by `take`.
 async function playsToTheLine(page, game, take) {
   await page.waitForFunction((g) => window.fight().bonus.game === g, game, { timeout: 30000 });
-  await clockUntil(page, (f) => f.bonus.show && f.bonus.show.up, 'the show');
-  const f = await clockUntil(page, (s) => s.bonusResult, 'the result card');
+  // How much the street behind the machine brightened on the way in.
+  let pulse = 0;
+  await clockUntil(page, (f) => {
+    pulse = Math.max(pulse, f.backdropPulse);
+    return f.bonus.show && f.bonus.show.up;
+  }, 'the show', 0.1);
+  // The counter of what is left, as the HUD showed it on the way.
+  const left = [];
+  const f = await clockUntil(page, (s) => {
+    const n = s.bonusTally?.remaining;
+    if (n !== undefined && left[left.length - 1] !== n) left.push(n);
+    return s.bonusResult;
+  }, 'the result card');
   assert.equal(f.phase, 'line', 'the game banked into the next line');
   assert.equal(f.bonusMode, game);
   await take(f);
@@ -47,7 +59,7 @@ async function playsToTheLine(page, game, take) {
   const t = f.bonusTally;
   assert.deepEqual((await fightOf(page)).flight.landed,
     { attack: tokens(t.attack), block: tokens(t.block), coins: tokens(t.coins) }, 'every token reached its box');
-  return fightOf(page);
+  return { ...(await fightOf(page)), left, pulse };
 }
 
 for (const [gunslinger, game] of [['cowboy', 'stampede'], ['prospector', 'gold-rush'], ['scout', 'buffalo-jump']]) {
@@ -57,6 +69,9 @@ for (const [gunslinger, game] of [['cowboy', 'stampede'], ['prospector', 'gold-r
     try {
       const f = await playsToTheLine(page, game, (s) => tap(page, targetOf(s, 'catch')));
       assert.equal(f.phase, 'line');
+      assert.ok(f.pulse > 0, "the intro's whip pulses the street");
+      // The rush's spins and the jump's waves count down one by one.
+      if (game !== 'stampede') assert.deepEqual(f.left, [3, 2, 1, 0], `${game} counted down`);
       // The run the game kept is the one the rules keep for the same steps.
       assert.deepEqual(await storedRun(page), scriptedBonus(b.slot, ['close']));
       assert.deepEqual(errorsOf(b), []);
@@ -119,6 +134,40 @@ for (const [size, viewport] of [['phone', undefined], ['laptop', LAPTOP]]) {
       await b.close();
     }
   });
+}
+
+// The gold rush at its richest line (its second spin's, drawn in gold with
+// what it paid) and the buffalo jump's first wave (its groups lit in their
+// suits' colours under what each pays), each a moment after it came.
+const heights = [
+  { name: 'rush', gunslinger: 'prospector', game: 'gold-rush', what: "gold rush's best line",
+    at: (s) => s.spins === 2 && s.lined },
+  { name: 'jump', gunslinger: 'scout', game: 'buffalo-jump', what: "buffalo jump's paying wave",
+    at: (s) => s.step === 1 && s.wave === 'paid' && s.groups > 0 },
+];
+for (const height of heights) {
+  for (const [size, viewport] of [['phone', undefined], ['laptop', LAPTOP]]) {
+    test(`the ${height.what} looks as it should (${size})`, async () => {
+      const b = await openBonus(server, height.gunslinger, viewport, { still: true });
+      const { page } = b;
+      try {
+        await page.waitForFunction((g) => window.fight().bonus.game === g, height.game, { timeout: 30000 });
+        // On the way the new grids tumble in: the reels fall between whole rows.
+        let fell = false;
+        await clockUntil(page, (f) => {
+          fell ||= f.reelTops.some((t) => Math.abs(t - Math.round(t)) > 0.01);
+          return f.bonus.show && height.at(f.bonus.show);
+        }, height.what, 0.05, 400);
+        assert.ok(fell, 'the reels tumbled');
+        await page.evaluate(() => window.fightClock(2, 0.3));
+        await page.waitForTimeout(300);
+        await matchesReference(page, `${height.name}-${size}`, `${height.name}-${size}`);
+        assert.deepEqual(errorsOf(b), []);
+      } finally {
+        await b.close();
+      }
+    });
+  }
 }
 
 // The game ends on its win screen: the title over turning rays, and what it

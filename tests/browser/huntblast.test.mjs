@@ -4,7 +4,7 @@
 // a head is shot and its card says what the rules dealt, BANK ends it, the
 // rest of the cards turn and CONTINUE leads on. The blast: the dynamite hops,
 // a tap locks it where it stands, the row and reel blow and the rest of the
-// boulders go. Each ends on the run `jamboree play --ride --run` keeps for
+// boulders go, each reward then showing the badges of what it makes. Each ends on the run `jamboree play --ride --run` keeps for
 // the same steps. Reference screenshots of a shot card, of the blast's
 // explosions and of its tracers in flight, at a phone's and a laptop's size,
 // with the clock held.
@@ -97,7 +97,12 @@ async function huntsToTheEnd(page, shootAt, bank) {
   s = await fight(page);
   const want = cardOf(round, good, round.x0);
   assert.deepEqual({ action: s.bonus.show.cards[good].action, text: s.bonus.show.cards[good].text }, want);
+  // What the shot took is banked into the HUD's tally once its card has flown to the ledger.
+  const lane = { shoot: 'attack', guard: 'block', pays: 'coins' }[want.action];
+  await advance(page, 0.45);
+  assert.equal((await fight(page)).bonusTally[lane], 0, 'not banked a second after the shot');
   await until(page, 'ready');
+  assert.equal((await fight(page)).bonusTally[lane], (await storedRun(page)).huntRound.totals[want.action], 'banked by the reload');
   if (bank) {
     // BANK IT on the big button ends the hunt.
     s = await fight(page);
@@ -177,6 +182,7 @@ async function blastsToTheEnd(page, lock) {
   }
   assert.ok(seen.size > 2, 'the dynamite hops');
   assert.equal((await storedRun(page)).blastRound.chosen, null);
+  assert.ok((await fight(page)).bonus.show.badges.every((b) => b.length === 0), 'no badge shows through a boulder');
   await lock(await fight(page));
   // The show takes the rules' choice on its next frame.
   await advance(page, 0.05);
@@ -190,9 +196,23 @@ async function blastsToTheEnd(page, lock) {
   const acts = [...round.rowActs, ...round.columnActs, ...round.chain.flatMap((c) => c.acts)];
   const tracers = acts.filter((a) => (a.amounts.shoot ?? 0) > 0).length;
   const coins = acts.reduce((n, a) => n + ((a.amounts.pays ?? 0) > 0 ? Math.min(10, 3 + Math.floor(a.amounts.pays / 4)) : 0), 0);
+  // The explosions jolt the machine; once the row is banked, the HUD's tally shows what the row made.
+  let jolt = 0;
+  for (let i = 0; i < 300; i++) {
+    const f = await fight(page);
+    jolt = Math.max(jolt, Math.abs(f.jolt));
+    if (['REEL', 'CHAIN', 'BLAST!'].includes(f.hud.label)) break;
+    await advance(page, 0.05);
+  }
+  assert.ok(jolt > 0.3, `the big explosion jolts the machine (${jolt})`);
+  const tally = (await fight(page)).bonusTally;
+  assert.deepEqual([tally.attack, tally.block, tally.coins], [round.row.shoot ?? 0, round.row.guard ?? 0, round.row.pays ?? 0]);
   await until(page, 'reveal', 1, 80);
   s = await fight(page);
   assert.equal(s.bonus.show.open.length, s.cells.length, 'every boulder is gone');
+  // Every uncovered reward that counted something shows a badge of what it makes.
+  for (const a of acts.filter((x) => Object.values(x.amounts).some((n) => n > 0)))
+    assert.ok(s.bonus.show.badges[a.slot].length > 0, `cell ${a.slot} (${a.kind}) shows its badge`);
   assert.ok(tracers + coins > 0, 'the round counts something that flies');
   assert.deepEqual([s.bonus.show.tracers, s.bonus.show.coins, s.bonus.show.landed], [tracers, coins, tracers + coins]);
   await toTheCard(page);

@@ -6,8 +6,8 @@
 // Space) hurries the rest. By pointer, and by keys at the fast speed in calm
 // mode, on the held clock, each ending on the run `jamboree play --ride
 // --run` keeps for the same spin; the big button and the rail follow the
-// show. Reference screenshots of the first shot and of the vultures pecking,
-// at a phone's and a laptop's size.
+// show. Reference screenshots of the first shot, of the vultures pecking and
+// of the gold board, at a phone's and a laptop's size.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
@@ -132,11 +132,13 @@ test('last rites by keys, fast and calm: Space spins, the board turns to gold, E
   }
 });
 
-// The first shot (the cylinder stopped, the crosshair moving on), and the
-// vultures pecking down their reels, each at a phone's and a laptop's size.
+// The first shot (the cylinder stopped, the crosshair moving on), the
+// vultures pecking down their reels, and the board turned to gold with each
+// nugget's value on it, each at a phone's and a laptop's size.
 const looks = [
   { name: 'rites', slot: shots, stage: 'shots', at: 1.75, what: 'first shot' },
   { name: 'rites-vultures', slot: vultures, stage: 'vultures', at: 1.6, what: 'vultures pecking' },
+  { name: 'rites-gold', slot: gold, stage: 'gold', at: 2.5, what: 'gold board, every nugget valued,' },
 ];
 for (const look of looks) {
   for (const [size, viewport] of [['phone', PHONE], ['laptop', LAPTOP]]) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../rules/fixture_catalog.hpp"
+
 namespace jamboree::view {
 namespace {
 
@@ -73,6 +75,28 @@ TEST(CellBadges, WhatEachCellShowsOnAndOffTheLine) {
     ASSERT_EQ(got.size(), 9u);
     EXPECT_EQ(shown(got[static_cast<std::size_t>(c.at)]), c.want) << c.name;
   }
+}
+
+// The blast's board stands in for the reels: its cells show what they could
+// make on that board, though the reels hold something else and a reel is blind.
+TEST(CellBadges, ABoardStandingInForTheReels) {
+  auto catalog = rules::testing::fixtureCatalog();
+  rules::Run run = rules::testing::fixtureRun(*catalog);
+  run.phase = "buffalo-blast";
+  int uid = 900;
+  auto copy = [&uid](const std::string& kind) { return rules::Cell{rules::SymbolInstance{uid++, kind, 0, 0, std::nullopt, std::nullopt}}; };
+  for (auto& c : run.grid) c = copy("prickly-pear");
+  run.fight.blind = {0};
+  rules::Grid board(9);
+  board[1] = copy("six-shooter");
+  board[4] = copy("gold-nugget");
+  const BoardBadges got = boardBadges(run, board, *catalog);
+  ASSERT_EQ(got.cells.size(), 9u);
+  std::vector<std::string> want(9, "");
+  want[1] = "attack:4*";  // on the blind reel all the same; a chance, so starred
+  want[4] = "coins:3";
+  for (int c = 0; c < 9; ++c) EXPECT_EQ(shown(got.cells[static_cast<std::size_t>(c)]), want[static_cast<std::size_t>(c)]) << "cell " << c;
+  EXPECT_TRUE(got.arrows.empty());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "view/bonus/act_flights.hpp"
 #include "view/bonus/blast_plan.hpp"
 #include "view/bonus/show_parts.hpp"
+#include "view/fight/badge_art.hpp"
 #include "view/render/sprite.hpp"
 
 namespace jamboree::view {
@@ -62,6 +63,10 @@ BoulderLook boulderLook(std::uint32_t seed) {
   return b;
 }
 
+rules::Amounts plus(const rules::Amounts& a, const rules::Amounts& b) {
+  return {a.shoot + b.shoot, a.guard + b.guard, a.pays + b.pays};
+}
+
 std::string amountsText(const Json& a) {
   std::string out;
   auto add = [&](const char* key, const char* unit) {
@@ -78,6 +83,9 @@ std::string amountsText(const Json& a) {
 
 struct Cell {
   std::shared_ptr<render::Node> root;
+  // What the reward could make, as the machine's badges say it (in cell units).
+  std::shared_ptr<render::Node> badges;
+  CellBadges shownBadges;
   std::shared_ptr<render::Graphics> socket, fx;
   std::shared_ptr<render::Sprite> reward, boulder;
   BoulderLook look;
@@ -115,6 +123,9 @@ struct BlastShow::Impl {
   int nextAct = 0;
   bool charged = false, held = false, countLit = false, chainLit = false, banked = false;
   bool told = false;  // the choice has been played out
+  // What the HUD's tally shows: the groups banked so far, and the acts of the
+  // group being counted.
+  rules::Amounts tallied, counting;
 
   Impl(render::Node& layer, const BonusHooks& h) : hooks(h) {
     root = layer.make<render::Node>();
@@ -173,6 +184,7 @@ struct BlastShow::Impl {
       cell.look = boulderLook(seed ^ static_cast<std::uint32_t>((copy ? copy->uid : 0) * 40503u + c * 977u));
       cell.dropAt = landed ? -10 : (c / rows) * 0.08;
     }
+    buildBadges(run, r.grid);
     hops = std::make_unique<DynamiteHops>(seed ^ 0x9e3779b9u, count());
     root->visible = true;
     clock = stepAt = 0;
@@ -182,6 +194,27 @@ struct BlastShow::Impl {
     charged = held = countLit = chainLit = banked = false;
     bits->clear();
     flights->clear();
+  }
+
+  // Each reward's badges, standing over its cell once the boulder is gone,
+  // with a bloom's arrows towards the cells it would grow.
+  void buildBadges(const rules::Run& run, const rules::Grid& grid) {
+    if (!hooks.badges) return;
+    const BoardBadges board = hooks.badges(run, grid);
+    for (int c = 0; c < count() && c < static_cast<int>(board.cells.size()); ++c) {
+      Cell& cell = cells[static_cast<std::size_t>(c)];
+      cell.shownBadges = board.cells[static_cast<std::size_t>(c)];
+      std::shared_ptr<render::Graphics> arrows;
+      for (const auto& [from, to] : board.arrows) {
+        if (from != c) continue;
+        if (!cell.badges) cell.badges = cell.root->make<render::Node>();
+        if (!arrows) arrows = cell.badges->make<render::Graphics>();
+        bloomArrow(*arrows, 0, 0, to / rows - from / rows, to % rows - from % rows, 1);
+      }
+      if (cell.shownBadges.badges.empty()) continue;
+      if (!cell.badges) cell.badges = cell.root->make<render::Node>();
+      badgeRow(*cell.badges, cell.shownBadges);
+    }
   }
 
   void clear() {
@@ -274,6 +307,8 @@ struct BlastShow::Impl {
     nextBurst = nextCount = 0;
     nextAct = 0;
     charged = held = countLit = banked = told = false;
+    tallied = {};
+    counting = {};
     setStage(Stage::fuse, "fuse");
     sound("blast-fuse");
   }
@@ -287,6 +322,7 @@ struct BlastShow::Impl {
     const auto p = hooks.cell(b.cell);
     if (!calm()) {
       if (hooks.shake) hooks.shake(b.big ? 0.9 : 0.25);
+      if (hooks.jolt) hooks.jolt(b.big ? 1.2 : 0.3);
       if (p) bits->burst(p->x, p->y, b.big ? 42 : 16, b.big ? 520 : 300, colour("--art-orange"), b.big ? 5 : 3, b.big ? 0.75 : 0.5);
     }
     if (b.big && hooks.pulse) hooks.pulse(0.9);
@@ -333,6 +369,8 @@ struct BlastShow::Impl {
         if (!text.empty() && hooks.floatText) hooks.floatText(text, p->x, p->y, colour("--gold"), 16);
         fly(*p, amounts);
       }
+      counting = plus(counting, amountsOf(a.value("amounts", Json::object())));
+      tell();
       sound("blast-count", std::pow(2.0, nextAct / 12.0));
       ++nextAct;
     }
@@ -340,17 +378,45 @@ struct BlastShow::Impl {
       banked = true;
       const std::string words = c.what == "row" ? "ROW BANKED" : c.what == "column" ? "REEL BANKED" : "CHAIN BANKED";
       if (hooks.floatText) {
-        const auto r = hooks.reels ? hooks.reels() : std::nullopt;
-        const render::Rect v = hooks.visible();
-        hooks.floatText(words, r ? r->x + r->width / 2 : v.x + v.width / 2, r ? r->y - 28 : v.y + 120, colour("--gold"), 18);
+        const render::Point at = bannerStart();
+        hooks.floatText(words, at.x, at.y, colour("--gold"), 18);
       }
       sound("blast-count", 1.5);
+      // The banked group's own sum stands in for its acts' (the rules round it as a whole).
+      tallied = plus(tallied, amountsOf(c.what == "row"      ? round.value("row", Json::object())
+                                    : c.what == "column" ? round.value("column", Json::object())
+                                                         : round["chain"][static_cast<std::size_t>(c.chain)].value("amounts", Json::object())));
+      counting = {};
+      tell();
     }
     if (banked && t >= c.bankedAt + timing().bankGap - 1e-9) {
       ++nextCount;
       nextAct = 0;
       countLit = chainLit = banked = false;
     }
+  }
+
+  static rules::Amounts amountsOf(const Json& a) {
+    return {a.value("shoot", 0), a.value("guard", 0), a.value("pays", 0)};
+  }
+
+  // The HUD's tally grows as the acts are counted.
+  void tell() const {
+    const rules::Amounts n = plus(tallied, counting);
+    fight().showBonusProgress(Json{{"attack", n.shoot}, {"block", n.guard}, {"coins", n.pays}});
+  }
+
+  // Where a banked group's words start: they rise onto the cabinet's top rim,
+  // which keeps them clear of the HUD over a phone's cabinet and whole on a
+  // laptop, whose cabinet stands at the top of the screen.
+  render::Point bannerStart() const {
+    constexpr float kHalf = 14, kRise = 34;  // an 18 px banner's half height; how far it floats up
+    const render::Rect v = hooks.visible();
+    const auto r = hooks.reels ? hooks.reels() : std::nullopt;
+    if (!r) return {v.x + v.width / 2, v.y + v.height / 3};
+    const float rim = 15 * hooks.cellSize() / 106;  // the cabinet's padding round the reels
+    const float rest = std::max(r->y - rim / 2, v.y + 4 + kHalf);
+    return {r->x + r->width / 2, rest + kRise};
   }
 
   // A shot streaks to the outlaw's health bar and coins spray to the ledger's
@@ -430,6 +496,13 @@ struct BlastShow::Impl {
       cell.boulder->alpha = static_cast<float>(a);
       cell.boulder->visible = a > 0;
       drawCellFx(cell, c, side, t, open);
+      // The badges come as the blast's fire dies down, faded with what the blast did not reach.
+      if (cell.badges) {
+        const double in = open ? show::clamp01((t - cell.openAt - (cell.faded ? 0 : 0.25)) / 0.25) : 0;
+        cell.badges->alpha = static_cast<float>(in * (cell.faded ? 0.5 : 1));
+        cell.badges->visible = in > 0;
+        cell.badges->scaleX = cell.badges->scaleY = side / 106;
+      }
     }
     drawFrame(side);
     drawStick(side, t);
@@ -600,6 +673,17 @@ std::string BlastShow::state() const {
       out += (first ? "" : ",") + std::to_string(c);
       first = false;
     }
+  // The badges standing on each cell now (none while its boulder is on it).
+  out += "],\"badges\":[";
+  for (std::size_t c = 0; c < m.cells.size(); ++c) {
+    const Cell& cell = m.cells[c];
+    out += c ? ",[" : "[";
+    if (cell.badges && cell.badges->visible) {
+      const std::vector<std::string> words = badgeWords(cell.shownBadges);
+      for (std::size_t i = 0; i < words.size(); ++i) out += (i ? "," : "") + platform::jsonString(words[i]);
+    }
+    out += "]";
+  }
   return out + "]}";
 }
 

@@ -23,6 +23,7 @@
 #include "rules/flow/fight_actions.hpp"
 #include "rules/run/records.hpp"
 #include "rules/store/states.hpp"
+#include "view/fight/cell_badges.hpp"
 #include "view/render/math.hpp"
 #include "view/render/node.hpp"
 #include "view/render/texture.hpp"
@@ -60,6 +61,8 @@ struct BonusHooks {
   std::function<void(const std::string& text, float x, float y, std::uint32_t colour, float size)> floatText;
   std::function<void(const std::string& text, std::uint32_t colour, double seconds)> banner;
   std::function<void(double strength)> shake;
+  // Drops the machine a little and lets it spring back (1 is a full jolt).
+  std::function<void(double strength)> jolt;
   // Brightens the street behind the machine for a moment (1 is a full pulse).
   std::function<void(double strength)> pulse;
   // A HUD mark's box in design pixels ("hp", "ledger-coins"), or none.
@@ -67,8 +70,13 @@ struct BonusHooks {
   // The reels show a grid the rules' events carry (its stored JSON); a line
   // lights across them (empty: none); a cell flashes.
   std::function<void(const rules::Json& grid)> showGrid;
+  // The reels drop a grid in reel by reel, the cells in `gone` shattered first.
+  std::function<void(const rules::Json& grid, const std::vector<int>& gone)> tumbleGrid;
   std::function<void(const std::vector<int>& path)> lightLine;
   std::function<void(int cell, std::uint32_t colour)> flashCell;
+  // What each cell of a board could make, as the machine's badges say it
+  // (the blast shows them on the cells it uncovers).
+  std::function<BoardBadges(const rules::Run& run, const rules::Grid& grid)> badges;
   std::function<void(const std::vector<std::string>& parts)> log;
 };
 
@@ -100,6 +108,9 @@ class BonusShow {
   // the event's moment come.
   virtual double hold(const rules::Json& /*event*/) const { return 0; }
   virtual void play(const rules::Json& /*event*/) {}
+  // When, into its hold, the HUD's tally takes the figures an event of the
+  // game carries (none: seven tenths of the way).
+  virtual std::optional<double> tallyAt(const rules::Json& /*event*/) const { return std::nullopt; }
   // Where the show takes taps, in design pixels; none for the whole screen.
   // A show that leaves the big button to the player keeps to the reels.
   virtual std::optional<render::Rect> tapArea() const { return std::nullopt; }

@@ -69,7 +69,10 @@ std::optional<rules::Json> progressOf(const rules::Json& e, rules::Amounts& herd
     return std::nullopt;
   }
   if (e.contains("remaining")) out["remaining"] = e["remaining"];
+  // The jump's waves say how many are left and how many wilds raised its multiplier.
+  else if (e.contains("left")) out["remaining"] = e["left"];
   if (const auto x = e.find("multiplier"); x != e.end() && x->is_number()) out["multiplier"] = *x;
+  else if (const auto w = e.find("extra"); w != e.end() && w->is_number_integer()) out["multiplier"] = 1 + w->get<int>();
   return out;
 }
 
@@ -220,7 +223,12 @@ struct BonusStage::Impl {
     if (!intro) return false;
     const double before = *intro, t = *intro += dt;
     const bool calm = hooks.calm && hooks.calm();
-    if (before < times.cut && t >= times.cut && hooks.shake && !calm) hooks.shake(0.3);
+    // The whip kicks the machine: a jolt and a shake, and the street behind brightens for a moment.
+    if (before < times.cut && t >= times.cut) {
+      if (hooks.jolt && !calm) hooks.jolt(0.5);
+      if (hooks.shake && !calm) hooks.shake(0.3);
+      if (hooks.pulse) hooks.pulse(0.3);
+    }
     if (before < times.cut + times.whip && t >= times.cut + times.whip && hooks.banner)
       hooks.banner(introTitle + "!", colour("--gold"), 1.4);
     if (before < bannerEnd() && t >= bannerEnd()) {
@@ -355,6 +363,13 @@ double showHold(const std::vector<std::unique_ptr<BonusShow>>& shows, const rule
   return 0;
 }
 
+// When the tally takes an event's figures: where its show says, else 70% into its hold.
+double tallyAt(const std::vector<std::unique_ptr<BonusShow>>& shows, const rules::Json& event, double own) {
+  for (const auto& show : shows)
+    if (show->hold(event) > 0) return show->tallyAt(event).value_or(0.7 * own);
+  return 0.7 * own;
+}
+
 }  // namespace
 
 double BonusStage::hold(const rules::Json& event) const {
@@ -369,7 +384,8 @@ void BonusStage::play(const rules::Json& event) {
   Impl& m = *impl_;
   const double own = showHold(m.shows, event);
   if (auto f = bonusFinale(event)) m.finale.emplace(m.time + own + m.introLeft(), std::move(*f));
-  if (auto p = progressOf(event, m.herd)) m.progress.emplace_back(m.time + 0.7 * own + m.introLeft(), std::move(*p));
+  if (auto p = progressOf(event, m.herd))
+    m.progress.emplace_back(m.time + tallyAt(m.shows, event, own) + m.introLeft(), std::move(*p));
   for (auto& show : m.shows) {
     if (show->hold(event) <= 0) continue;
     if (m.introLeft() > 0) m.waiting.emplace_back(show.get(), event);

@@ -597,6 +597,12 @@ HuntShow::~HuntShow() = default;
 // The reveal waits for the show to play each of its game's events.
 double HuntShow::hold(const rules::Json& event) const { return bonusShowHold(event, impl_->reels).value_or(0); }
 
+// A shot's value is banked into the tally once it has flown to the ledger.
+std::optional<double> HuntShow::tallyAt(const rules::Json& event) const {
+  if (event.value("type", "") == "hunt-shot") return HuntTiming{}.bank;
+  return std::nullopt;
+}
+
 void HuntShow::sync(const rules::Run& run, const rules::UiState& ui) { impl_->sync(run, ui); }
 
 bool HuntShow::frame(double dt) { return impl_->frame(dt); }

@@ -25,6 +25,7 @@ class HuntShow : public BonusShow {
   bool press(float x, float y) override;
   bool key(const platform::KeyEvent& e) override;
   double hold(const rules::Json& event) const override;
+  std::optional<double> tallyAt(const rules::Json& event) const override;
   std::optional<std::string> prompt() const override;
   std::optional<render::Rect> tapArea() const override;
   std::string state() const override;

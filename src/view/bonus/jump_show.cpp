@@ -5,6 +5,7 @@
 #include "decl/css/tokens.hpp"
 #include "view/bonus/bonus_words.hpp"
 #include "view/look.hpp"
+#include "view/render/graphics.hpp"
 
 namespace jamboree::view {
 
@@ -27,22 +28,63 @@ constexpr double kLightAtS = 0.65, kPayAtS = 1.3, kShatterAtS = 1.9;
 
 struct JumpShow::Impl {
   BonusHooks hooks;
+  std::shared_ptr<render::Graphics> glow;
   bool up = false, lit = true, paid = true, shattered = true;
   rules::Json wave;
   int reels = 5, step = 0;
   double clock = 0, x = 1;
 
-  explicit Impl(BonusHooks h) : hooks(std::move(h)) {}
+  Impl(render::Node& layer, BonusHooks h) : hooks(std::move(h)) { glow = layer.make<render::Graphics>(); }
 
   double tumbleS() const { return look("SHATTER_GAP_S") * 4 + 0.14 + (reels - 1) * look("TUMBLE_GAP_S") + look("TUMBLE_FALL_S"); }
+
+  bool calm() const { return hooks.calm && hooks.calm(); }
+
+  // The reels drop the new grid in, each landing with a slab's thud a whole
+  // tone above the last (at once in calm mode).
+  void tumble(const rules::Json& grid, const std::vector<int>& gone) const {
+    const bool still = calm();
+    if (hooks.tumbleGrid && !still) hooks.tumbleGrid(grid, gone);
+    else if (hooks.showGrid) hooks.showGrid(grid);
+    for (int reel = 0; reel < reels; ++reel)
+      sound("slab", std::pow(std::pow(2.0, 2.0 / 12), reel),
+            0.14 + look("TUMBLE_GAP_S") * reel + (still ? 0 : look("TUMBLE_FALL_S")));
+  }
 
   void sound(const std::string& id, double pitch = 1, double delay = 0) const {
     if (hooks.sound) hooks.sound(id, pitch, delay);
   }
 
-  void floatAt(int cell, const std::string& text, std::uint32_t c, float dy = 0) const {
-    const auto at = hooks.cell ? hooks.cell(cell) : std::nullopt;
-    if (at && hooks.floatText) hooks.floatText(text, at->x, at->y + dy, c, 20);
+  // The middle of a group's cells, where its award floats.
+  std::optional<render::Point> centreOf(const rules::Json& cells) const {
+    float x = 0, y = 0;
+    int n = 0;
+    for (const auto& c : cells)
+      if (const auto at = c.is_number_integer() && hooks.cell ? hooks.cell(c.get<int>()) : std::nullopt) {
+        x += at->x;
+        y += at->y;
+        ++n;
+      }
+    if (n == 0) return std::nullopt;
+    return render::Point{x / n, y / n};
+  }
+
+  // The lit groups stay lit in their suits' colours until their cells shatter.
+  void draw() {
+    glow->clear();
+    if (!up || !lit || shattered) return;
+    const float side = hooks.cellSize ? hooks.cellSize() : 106;
+    const float breathe = calm() ? 1.0f : static_cast<float>(0.85 + 0.15 * std::sin((clock - kLightAtS) * 9));
+    for (const auto& g : wave.value("groups", rules::Json::array())) {
+      const std::uint32_t c = colour(suitToken(g.value("suit", "")));
+      for (const auto& cell : g.value("cells", rules::Json::array())) {
+        const auto at = cell.is_number_integer() && hooks.cell ? hooks.cell(cell.get<int>()) : std::nullopt;
+        if (!at) continue;
+        const float s = side - 6;
+        glow->roundRect(at->x - s / 2, at->y - s / 2, s, s, 10).fill(c, 0.22f * breathe);
+        glow->roundRect(at->x - s / 2, at->y - s / 2, s, s, 10).stroke({4, c, breathe});
+      }
+    }
   }
 
   void lightGroups() {
@@ -58,21 +100,23 @@ struct JumpShow::Impl {
     for (const auto& g : wave.value("groups", rules::Json::array()))
       for (const auto& c : g.value("cells", rules::Json::array()))
         if (c.is_number_integer() && hooks.flashCell) hooks.flashCell(c.get<int>(), colour(suitToken(g.value("suit", ""))));
+    groupsLit = static_cast<int>(wave.value("groups", rules::Json::array()).size());
   }
+  int groupsLit = 0;
 
   void payGroups() {
     const auto groups = wave.value("groups", rules::Json::array());
     const auto awards = wave.value("awards", rules::Json::array());
     for (std::size_t g = 0; g < groups.size(); ++g) {
-      const auto cells = groups[g].value("cells", rules::Json::array());
-      if (cells.empty() || !cells[cells.size() / 2].is_number_integer()) continue;
-      const int centre = cells[cells.size() / 2].get<int>();
+      const auto centre = centreOf(groups[g].value("cells", rules::Json::array()));
+      if (!centre || !hooks.floatText) continue;
       const auto words = g < awards.size() ? amountWords(awards[g]) : decltype(amountWords(rules::Json{})){};
       const std::string suit = groups[g].value("suit", "");
-      if (words.empty()) floatAt(centre, suit == "wild" ? "+1\u00d7" : "CURSES CLEAR", colour(suitToken(suit)));
-      float dy = 0;
+      if (words.empty()) hooks.floatText(suit == "wild" ? "+1\u00d7" : "CURSES CLEAR", centre->x, centre->y, colour(suitToken(suit)), 20);
+      // Several amounts stand one over another, centred on the group.
+      float dy = -12.0f * static_cast<float>(words.size() - 1);
       for (const auto& [text, token] : words) {
-        floatAt(centre, text, colour(token), dy);
+        hooks.floatText(text, centre->x, centre->y + dy, colour(token), 20);
         dy += 24;
       }
     }
@@ -86,21 +130,25 @@ struct JumpShow::Impl {
       if (hooks.flashCell) hooks.flashCell(c.get<int>(), colour("--parchment"));
       ++k;
     }
-    if (hooks.showGrid) hooks.showGrid(wave.value("after", rules::Json::array()));
-    for (int reel = 0; reel < reels; ++reel)
-      sound("slab", std::pow(std::pow(2.0, 2.0 / 12), reel), 0.14 + look("TUMBLE_GAP_S") * reel);
-    if (hooks.shake) hooks.shake(0.3);
+    std::vector<int> gone;
+    for (const auto& c : wave.value("cleared", rules::Json::array()))
+      if (c.is_number_integer()) gone.push_back(c.get<int>());
+    tumble(wave.value("after", rules::Json::array()), gone);
+    if (hooks.shake && !calm()) hooks.shake(0.3);
   }
 };
 
-JumpShow::JumpShow(render::Node&, BonusHooks hooks) : impl_(std::make_unique<Impl>(std::move(hooks))) {}
+JumpShow::JumpShow(render::Node& layer, BonusHooks hooks) : impl_(std::make_unique<Impl>(layer, std::move(hooks))) {}
 
 JumpShow::~JumpShow() = default;
 
 void JumpShow::sync(const rules::Run& run, const rules::UiState& ui) {
   Impl& m = *impl_;
   m.reels = run.reels;
-  if (m.up && run.phase != "buffalo-jump" && ui.bonusMode != std::optional<std::string>("buffalo-jump")) m.up = false;
+  if (m.up && run.phase != "buffalo-jump" && ui.bonusMode != std::optional<std::string>("buffalo-jump")) {
+    m.up = false;
+    m.glow->clear();
+  }
 }
 
 bool JumpShow::frame(double dt) {
@@ -119,6 +167,7 @@ bool JumpShow::frame(double dt) {
     m.shattered = true;
     m.shatter();
   }
+  m.draw();
   return !m.shattered;
 }
 
@@ -130,28 +179,36 @@ double JumpShow::hold(const rules::Json& e) const {
   return 0;
 }
 
+// A wave's takings join the tally as its groups float what they pay.
+std::optional<double> JumpShow::tallyAt(const rules::Json& e) const {
+  if (e.value("type", "") == "buffalo-wave") return kPayAtS;
+  return std::nullopt;
+}
+
 void JumpShow::play(const rules::Json& e) {
   Impl& m = *impl_;
   const std::string type = e.value("type", "");
   if (type == "buffalo-start") {
     m.up = true;
     m.sound("slide");
-    if (m.hooks.showGrid) m.hooks.showGrid(e.value("grid", rules::Json::array()));
-    for (int reel = 0; reel < m.reels; ++reel)
-      m.sound("slab", std::pow(std::pow(2.0, 2.0 / 12), reel), 0.14 + look("TUMBLE_GAP_S") * reel);
-    if (m.hooks.shake) m.hooks.shake(0.7);
+    m.tumble(e.value("grid", rules::Json::array()), {});
+    if (m.hooks.shake && !m.calm()) m.hooks.shake(0.7);
   } else if (type == "buffalo-wave") {
     m.up = true;
     m.wave = e;
     m.step = e.value("step", 0);
     m.clock = 0;
     m.lit = m.paid = m.shattered = false;
+    m.groupsLit = 0;
   }
 }
 
 std::string JumpShow::state() const {
   const Impl& m = *impl_;
-  return "{\"up\":" + std::string(m.up ? "true" : "false") + ",\"step\":" + std::to_string(m.step) + "}";
+  // The wave's stage: its groups lit, their awards floated, the cells shattered.
+  const char* wave = !m.lit ? "landing" : !m.paid ? "lit" : !m.shattered ? "paid" : "tumbled";
+  return "{\"up\":" + std::string(m.up ? "true" : "false") + ",\"step\":" + std::to_string(m.step) +
+         ",\"wave\":\"" + wave + "\",\"groups\":" + std::to_string(m.shattered ? 0 : m.groupsLit) + "}";
 }
 
 }  // namespace jamboree::view

@@ -93,6 +93,14 @@ struct RitesShow::Impl {
   };
   std::vector<Mote> motes;
   std::vector<std::vector<float>> cracks;
+  // The nuggets' values, each standing on its nugget from its reel's turn
+  // until the board is handed over.
+  struct Value {
+    std::shared_ptr<render::Text> text;
+    int cell = 0;
+    double at = 0;
+  };
+  std::vector<Value> values;
 
   Impl(render::Node& layer, BonusHooks h, Told tl, RitesTimes t) : hooks(std::move(h)), told(std::move(tl)), times(t) {
     root = layer.make<render::Node>();
@@ -140,6 +148,7 @@ struct RitesShow::Impl {
     finished = false;
     clock = 0;
     nextCue = nextChange = nextValue = 0;
+    dropValues();
     root->visible = true;
     input->eventMode = render::EventMode::statik;
     bits->clear();
@@ -174,7 +183,13 @@ struct RitesShow::Impl {
     if (hooks.log) hooks.log({"BATTLE", "RITES", plan.outcome == "snuffed" ? "SNUFFED" : plan.outcome});
   }
 
+  void dropValues() {
+    for (Value& v : values) v.text->removeFromParent();
+    values.clear();
+  }
+
   void clear() {
+    dropValues();
     on = fast = false;
     root->visible = false;
     input->eventMode = render::EventMode::none;
@@ -218,8 +233,10 @@ struct RitesShow::Impl {
       const int cell = reel * rows + row;
       if (static_cast<std::size_t>(cell) >= after.size() || !after[static_cast<std::size_t>(cell)].is_object()) continue;
       const int v = after[static_cast<std::size_t>(cell)].value("coinValue", 0);
-      if (v <= 0 || !hooks.cell || !hooks.floatText) continue;
-      if (const auto p = hooks.cell(cell)) hooks.floatText("+" + std::to_string(v), p->x, p->y - 8, colour("--gold"), 20);
+      if (v <= 0) continue;
+      Value shownValue{show::words(*root, "+" + std::to_string(v), 20, colour("--gold")), cell, clock};
+      shownValue.text->visible = false;
+      values.push_back(std::move(shownValue));
     }
   }
 
@@ -476,11 +493,31 @@ struct RitesShow::Impl {
     if (t < build && !calm() && hooks.shake) hooks.shake(0.15 + 0.2 * u);
   }
 
+  // A value pops up from its nugget's middle to its top and stays; it fades
+  // once the board is handed over.
+  void drawValues(float side) {
+    const bool still = calm();
+    for (Value& v : values) {
+      const auto p = hooks.cell ? hooks.cell(v.cell) : std::nullopt;
+      v.text->visible = p.has_value();
+      if (!p) continue;
+      const double u = still ? 1 : clamp01((clock - v.at) / 0.25);
+      const double rise = 1 - (1 - u) * (1 - u);
+      v.text->x = p->x;
+      v.text->y = p->y - side * static_cast<float>(0.06 + 0.26 * rise);
+      const float pop = still ? 1.0f : static_cast<float>(1 + 0.4 * (1 - u));
+      v.text->scaleX = v.text->scaleY = pop;
+      const double gone = finished ? clamp01((clock - plan.finishAt) / 0.3) : 0;
+      v.text->alpha = static_cast<float>(std::min(1.0, u * 3) * (1 - gone));
+    }
+  }
+
   void draw() {
     const float side = hooks.cellSize ? hooks.cellSize() : 106;
     const auto r = hooks.reels ? hooks.reels() : std::nullopt;
     act->clear();
     over->clear();
+    drawValues(side);
     drawDusk(side);
     if (!r) return;
     const float k = unitScale();
@@ -604,6 +641,7 @@ std::string RitesShow::state() const {
   out += ",\"seen\":" + std::to_string(m.seen);
   out += ",\"t\":" + std::to_string(m.clock);
   out += ",\"changed\":" + std::to_string(m.nextChange);
+  out += ",\"values\":" + std::to_string(m.values.size());
   return out + "}";
 }
 

@@ -15,8 +15,15 @@ namespace {
 
 std::uint32_t colour(std::string_view token) { return css::token(token).rgb; }
 
-constexpr double kTumbleS = 0.14 + 0.42;  // the new grid falls in
+// When reel `reel` of a tumbling grid lands.
+double landingAt(int reel, bool still) {
+  return still ? 0.14 + look("TUMBLE_GAP_S") * reel : 0.14 + look("TUMBLE_GAP_S") * reel + look("TUMBLE_FALL_S");
+}
+// After the new grid has tumbled in: the sticky cells' call, then the best line.
 constexpr double kStickyCallS = 0.7, kLineAtS = 0.75;
+
+// How long a new grid takes to tumble in on `reels` reels.
+double tumbleS(int reels) { return 0.14 + look("TUMBLE_GAP_S") * std::max(0, reels - 1) + look("TUMBLE_FALL_S"); }
 
 }  // namespace
 
@@ -27,7 +34,7 @@ struct RushShow::Impl {
   std::set<int> sticky, fresh;
   std::vector<int> line;
   rules::Json paid;
-  int multiplier = 1, spinsLeft = 0, reels = 5;
+  int multiplier = 1, spinsLeft = 0, reels = 5, spins = 0;
   double clock = 0, lineFor = 0;
   bool called = true, lined = true;
 
@@ -35,7 +42,8 @@ struct RushShow::Impl {
 
   void spin(const rules::Json& e) {
     up = true;
-    clock = 0;
+    ++spins;
+    clock = -tumbleS(reels);
     called = lined = false;
     fresh.clear();
     for (const auto& c : e.value("stuck", rules::Json::array()))
@@ -49,11 +57,16 @@ struct RushShow::Impl {
     multiplier = e.value("multiplier", 1);
     spinsLeft = e.value("remaining", 0);
     if (hooks.lightLine) hooks.lightLine({});
-    if (hooks.showGrid) hooks.showGrid(e.value("grid", rules::Json::array()));
+    // The new grid tumbles in, each reel landing with a slab's thud (at once in calm mode).
+    const rules::Json grid = e.value("grid", rules::Json::array());
+    const bool still = hooks.calm && hooks.calm();
+    if (hooks.tumbleGrid && !still) hooks.tumbleGrid(grid, {});
+    else if (hooks.showGrid) hooks.showGrid(grid);
     if (hooks.sound) {
-      for (int reel = 0; reel < reels; ++reel) hooks.sound("slab", std::pow(std::pow(2.0, 2.0 / 12), reel), 0.14 + 0.11 * reel);
+      for (int reel = 0; reel < reels; ++reel)
+        hooks.sound("slab", std::pow(std::pow(2.0, 2.0 / 12), reel), landingAt(reel, still));
     }
-    if (hooks.shake) hooks.shake(0.35);
+    if (hooks.shake && !still) hooks.shake(0.35);
   }
 
   void draw() {
@@ -63,6 +76,8 @@ struct RushShow::Impl {
     for (int cell : sticky) {
       const auto at = hooks.cell ? hooks.cell(cell) : std::nullopt;
       if (!at) continue;
+      // A new sticky cell glows once its reel has landed.
+      if (fresh.count(cell) && clock < 0) continue;
       const bool isNew = fresh.count(cell) && clock < kStickyCallS + 0.6;
       glow->roundRect(at->x - s / 2 + 3, at->y - s / 2 + 3, s - 6, s - 6, 10)
           .stroke({isNew ? 5.0f : 3.5f, colour("--gold"), isNew ? 1.0f : 0.8f});
@@ -85,6 +100,7 @@ void RushShow::sync(const rules::Run& run, const rules::UiState& ui) {
     m.up = false;
     m.sticky.clear();
     m.fresh.clear();
+    m.spins = 0;
     m.glow->clear();
   }
 }
@@ -127,9 +143,15 @@ bool RushShow::frame(double dt) {
 double RushShow::hold(const rules::Json& e) const {
   const std::string type = e.value("type", "");
   if (type == "rush-start") return 0.4;
-  if (type == "rush-spin") return kTumbleS + kLineAtS + look("RUSH_LINE_S");
+  if (type == "rush-spin") return tumbleS(impl_->reels) + kLineAtS + look("RUSH_LINE_S");
   if (type == "rush-end") return 0.6;
   return 0;
+}
+
+// A spin's takings join the tally as its best line shows them.
+std::optional<double> RushShow::tallyAt(const rules::Json& e) const {
+  if (e.value("type", "") == "rush-spin") return tumbleS(impl_->reels) + kLineAtS;
+  return std::nullopt;
 }
 
 void RushShow::play(const rules::Json& e) {
@@ -143,7 +165,8 @@ void RushShow::play(const rules::Json& e) {
 std::string RushShow::state() const {
   const Impl& m = *impl_;
   return "{\"up\":" + std::string(m.up ? "true" : "false") + ",\"sticky\":" + std::to_string(m.sticky.size()) +
-         ",\"multiplier\":" + std::to_string(m.multiplier) + ",\"spinsLeft\":" + std::to_string(m.spinsLeft) + "}";
+         ",\"multiplier\":" + std::to_string(m.multiplier) + ",\"spinsLeft\":" + std::to_string(m.spinsLeft) +
+         ",\"spins\":" + std::to_string(m.spins) + ",\"lined\":" + (m.lined && m.lineFor > 0 ? "true" : "false") + "}";
 }
 
 }  // namespace jamboree::view

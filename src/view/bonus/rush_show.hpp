@@ -21,6 +21,7 @@ class RushShow : public BonusShow {
   bool key(const platform::KeyEvent&) override { return false; }
   double hold(const rules::Json& event) const override;
   void play(const rules::Json& event) override;
+  std::optional<double> tallyAt(const rules::Json& event) const override;
   std::string state() const override;
 
   struct Impl;

@@ -88,4 +88,26 @@ std::vector<BadgeCell> badgeCellsOf(const rules::Run& run, const std::vector<int
   return cells;
 }
 
+BoardBadges boardBadges(const rules::Run& run, const rules::Grid& grid, const rules::Catalog& catalog) {
+  // The board read as if it stood on the reels: no reel is blind to it.
+  rules::Run on = run;
+  on.grid = grid;
+  on.fight.blind.clear();
+  const std::vector<BadgeCell> cells = badgeCellsOf(on, {}, rules::cellRanges(on, catalog), catalog);
+  const bool rearguard = rules::scoreContextOf(on, catalog).mods.rearguardPct > 0;
+  BoardBadges out;
+  out.cells = cellBadges(cells, {}, on.reels, on.rows, rearguard);
+  for (std::size_t c = 0; c < out.cells.size() && c < cells.size(); ++c)
+    if (std::any_of(out.cells[c].badges.begin(), out.cells[c].badges.end(), [](const CellBadge& b) { return b.kind == "bloom"; }))
+      for (int to : cells[c].grows) out.arrows.emplace_back(static_cast<int>(c), to);
+  return out;
+}
+
+std::vector<std::string> badgeWords(const CellBadges& cell) {
+  std::vector<std::string> out;
+  for (const CellBadge& b : cell.badges)
+    out.push_back(b.kind + ":" + std::to_string(b.value) + (b.star ? "*" : "") + (cell.faded ? "~" : ""));
+  return out;
+}
+
 }  // namespace jamboree::view

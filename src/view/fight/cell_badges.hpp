@@ -6,6 +6,7 @@
 //   auto shown = cellBadges(cells, line, reels, rows, rearguard);
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules/catalog.hpp"
@@ -45,5 +46,18 @@ std::vector<CellBadges> cellBadges(const std::vector<BadgeCell>& cells, const st
 // shape, or the line's own preview for its cells once it is a valid line.
 std::vector<BadgeCell> badgeCellsOf(const rules::Run& run, const std::vector<int>& line,
                                     const std::vector<rules::CellRange>& ranges, const rules::Catalog& catalog);
+
+// The badges of a board that stands in for the reels (the blast's, under its
+// boulders), no line picked: each cell's range over every line shape on that
+// board, and a bloom's arrows as (from, to) cells.
+struct BoardBadges {
+  std::vector<CellBadges> cells;
+  std::vector<std::pair<int, int>> arrows;
+};
+BoardBadges boardBadges(const rules::Run& run, const rules::Grid& grid, const rules::Catalog& catalog);
+
+// A cell's badges as the browser tests read them: "kind:value", "*" when it
+// may make more, "~" when faded.
+std::vector<std::string> badgeWords(const CellBadges& cell);
 
 }  // namespace jamboree::view

@@ -95,7 +95,8 @@ struct FightApp::Impl {
     busy = rites->frame(dt) || busy;
     busy = backdrop->frame(dt) || busy;
     busy = swingCharms(dt) || busy;
-    busy = machine->frame(dt) || busy;
+    // The machine's own clock hurries with the game (its floats, flashes and tumbles).
+    busy = machine->frame(ui().bonusFast && !ui().bonusResult ? dt * 4 : dt) || busy;
     busy = wheel->frame(dt) || busy;
     busy = bonus->frame(show) || busy;
     busy = flight->frame(dt) || busy;
@@ -389,15 +390,20 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   };
   bh.banner = [&m](const std::string& text, std::uint32_t c, double seconds) { m.machine->banner(text, c, seconds); };
   bh.shake = [&m](double strength) { m.machine->shake(strength); };
+  bh.jolt = [&m](double strength) { m.machine->jolt(strength); };
   bh.pulse = [&m](double strength) { m.backdrop->pulse(strength); };
   bh.mark = [&m](const std::string& name) { return decl::markRect(name, m.client.stage()); };
   bh.showGrid = [&m](const rules::Json& grid) {
     if (auto shown = m.withGrid(m.run(), grid)) m.machine->showGrid(*shown);
   };
+  bh.tumbleGrid = [&m](const rules::Json& grid, const std::vector<int>& gone) {
+    if (auto shown = m.withGrid(m.run(), grid)) m.machine->tumbleGrid(*shown, gone);
+  };
   bh.lightLine = [&m](const std::vector<int>& path) {
     m.machine->lightLine(path, path.empty() ? -1 : static_cast<int>(path.size()) - 1);
   };
   bh.flashCell = [&m](int cell, std::uint32_t c) { m.machine->flashCell(cell, c); };
+  bh.badges = [&m](const rules::Run& r, const rules::Grid& grid) { return boardBadges(r, grid, *m.catalog); };
   bh.log = [&m](const std::vector<std::string>& parts) { m.client.logScene(parts); };
   m.bonus = std::make_unique<BonusStage>(client.layer(Layer::fx), bh);
   if (client.hasSound()) {
@@ -564,11 +570,8 @@ std::string FightApp::state() const {
   const auto& badges = m.machine->badgesShown();
   for (std::size_t c = 0; c < badges.size(); ++c) {
     out += c ? ",[" : "[";
-    for (std::size_t i = 0; i < badges[c].badges.size(); ++i) {
-      const CellBadge& b = badges[c].badges[i];
-      out += (i ? "," : "") + platform::jsonString(b.kind + ":" + std::to_string(b.value) + (b.star ? "*" : "") +
-                                                   (badges[c].faded ? "~" : ""));
-    }
+    const std::vector<std::string> words = badgeWords(badges[c]);
+    for (std::size_t i = 0; i < words.size(); ++i) out += (i ? "," : "") + platform::jsonString(words[i]);
     out += "]";
   }
   out += "]";
@@ -625,6 +628,7 @@ std::string FightApp::state() const {
   out += ",\"lastRites\":" + (u.lastRites ? u.lastRites->dump() : std::string("null"));
   out += ",\"hud\":" + m.shownWords;
   out += ",\"backdropPulse\":" + std::to_string(m.backdrop->glowAlpha());
+  out += ",\"jolt\":" + std::to_string(m.machine->jolted());
   out += ",\"flight\":" + m.flight->state();
   out += ",\"bonusMode\":" + (u.bonusMode ? platform::jsonString(*u.bonusMode) : std::string("null"));
   out += ",\"coach\":" + m.coach->state();

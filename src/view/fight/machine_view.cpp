@@ -11,6 +11,7 @@
 #include "rules/line/score.hpp"
 #include "rules/machine/rig.hpp"
 #include "view/look.hpp"
+#include "view/fight/badge_art.hpp"
 #include "view/fight/charge_lamps.hpp"
 #include "view/fight/kiss_flights.hpp"
 #include "view/fight/orb_flight.hpp"
@@ -34,6 +35,7 @@ struct MachineView::Reel {
   double top = 1, from = 1, to = 1, t = 0, dur = 0;
   bool moving = false, tease = false, kick = true;
   bool scroll = false;  // a nudge's or reroll's scroll: it lands without the stop sounds
+  bool fall = false;    // a tumble: it falls in without a tick, gathering speed
   double bounce = 0;
   int triggers = 0;  // bonus-trigger symbols it lands this spin
 };
@@ -219,8 +221,9 @@ void MachineView::place() {
   const double calm = hooks_.calm && hooks_.calm() ? 0 : 1;
   const float sx = static_cast<float>(std::sin(91 * time_) * look("SHAKE_PX") * shake_ * calm);
   const float sy = static_cast<float>(std::cos(77 * time_) * look("SHAKE_PX") * shake_ * calm);
+  const float jolt = static_cast<float>(spring_ * look("JOLT_PX") * calm);
   root_->x = x + sx;
-  root_->y = y + sy;
+  root_->y = y + sy + jolt;
   root_->scaleX = root_->scaleY = k_;
   screens::MachineLayout l;
   l.x = x;
@@ -378,7 +381,7 @@ double MachineView::spin(const rules::Run& run) {
     reel.moving = true;
     reel.tease = p.tease;
     reel.kick = true;
-    reel.scroll = false;
+    reel.scroll = reel.fall = false;
     reel.triggers = triggers[static_cast<std::size_t>(n)];
   }
   landed_ = 0;
@@ -413,8 +416,45 @@ double MachineView::scrollReel(const rules::Run& run, int n, bool nudge) {
   reel.kick = false;
   reel.tease = false;
   reel.scroll = true;
+  reel.fall = false;
   reel.triggers = 0;
   return reel.dur;
+}
+
+double MachineView::tumbleGrid(const rules::Run& run, const std::vector<int>& gone) {
+  if (run.rows != rows_ || run.reels != reelCount_) {
+    showGrid(run);
+    return 0;
+  }
+  constexpr double kLead = 0.14;
+  const double gap = look("TUMBLE_GAP_S"), fall = look("TUMBLE_FALL_S");
+  double last = 0;
+  for (int n = 0; n < reelCount_; ++n) {
+    Reel& reel = *reels_[static_cast<std::size_t>(n)];
+    std::vector<std::string> shown, fresh;
+    const int fromTop = static_cast<int>(std::floor(reel.top));
+    for (int w = 0; w < rows_; ++w) {
+      const auto idx = static_cast<std::size_t>(fromTop + w);
+      const bool shattered = std::find(gone.begin(), gone.end(), n * rows_ + w) != gone.end();
+      shown.push_back(idx < reel.strip.size() && !shattered ? reel.strip[idx] : "");
+      const auto cell = static_cast<std::size_t>(n * rows_ + w);
+      const rules::Cell& c = cell < run.grid.size() ? run.grid[cell] : rules::Cell{};
+      const rules::SymbolDef* d = c ? catalog_.symbol(c->kind) : nullptr;
+      fresh.push_back(!c || (d && d->dust) ? "" : c->kind);
+    }
+    ReelScroll scroll = scrollOf(shown, fresh, false);
+    reel.strip = std::move(scroll.strip);
+    reel.from = reel.top = scroll.from;
+    reel.to = 1;
+    reel.t = -(kLead + n * gap);
+    reel.dur = fall;
+    reel.moving = true;
+    reel.kick = reel.tease = false;
+    reel.scroll = reel.fall = true;
+    reel.triggers = 0;
+    last = kLead + n * gap + fall;
+  }
+  return last;
 }
 
 double MachineView::slam() {
@@ -453,6 +493,15 @@ void MachineView::flashCell(int cell, std::uint32_t c) {
 }
 
 void MachineView::shake(double strength) { shake_ = std::max(shake_, strength); }
+
+void MachineView::jolt(double strength) {
+  if (strength <= 0) return;
+  // A new jolt takes over from a weaker one still ringing.
+  if (std::fabs(spring_) < strength) {
+    spring_ = strength;
+    springSpeed_ = 0;
+  }
+}
 
 void MachineView::floatText(const std::string& text, float x, float y, std::uint32_t c, float size, double delay,
                             float rise, double life) {
@@ -599,10 +648,12 @@ bool MachineView::frame(double dt) {
       busy = true;
       const double before = r.top;
       r.t += dt;
+      const double e = std::clamp(r.t / std::max(1e-6, r.dur), 0.0, 1.0);
       if (r.kick) r.top = reelTop(r.from, r.to, r.t, r.dur, r.tease, timings_);
-      else r.top = r.from + (r.to - r.from) * reelEase(std::min(1.0, r.t / std::max(1e-6, r.dur)));
+      else if (r.fall) r.top = r.from + (r.to - r.from) * e * e;
+      else r.top = r.from + (r.to - r.from) * reelEase(e);
       // A click as the strip passes a symbol: once a frame at most, and not too close together.
-      if (hooks_.sound && std::floor(before) != std::floor(r.top) && r.t > timings_.kick && !ticked &&
+      if (hooks_.sound && !r.fall && std::floor(before) != std::floor(r.top) && r.t > timings_.kick && !ticked &&
           time_ - lastTick_ >= 0.035) {
         hooks_.sound({"tick", r.tease ? 1.25 : 1.0});
         lastTick_ = time_;
@@ -636,6 +687,18 @@ bool MachineView::frame(double dt) {
   if (shake_ > 0) {
     busy = true;
     shake_ = std::max(0.0, shake_ - 1.6 * dt);
+  }
+  // The jolt's spring, stepped in fixed steps (stiffness 1024, damping 2 × 0.32 × 32).
+  if (spring_ != 0 || springSpeed_ != 0) {
+    busy = true;
+    constexpr double kStep = 1.0 / 240;
+    springLeft_ += std::min(dt, 0.1);
+    while (springLeft_ >= kStep) {
+      springLeft_ -= kStep;
+      springSpeed_ += (-1024 * spring_ - 2 * 0.32 * 32 * springSpeed_) * kStep;
+      spring_ += springSpeed_ * kStep;
+    }
+    if (std::fabs(spring_) < 1e-3 && std::fabs(springSpeed_) < 1e-2) spring_ = springSpeed_ = springLeft_ = 0;
   }
   // Floaters.
   for (auto it = floaters_.begin(); it != floaters_.end();) {
@@ -1137,33 +1200,6 @@ std::string MachineView::cursesState() const {
 
 // ---- Cell badges -------------------------------------------------------------
 
-namespace {
-
-// A badge's icon, centred on (x, y), about 12 units across.
-void badgeIcon(render::Graphics& g, const std::string& kind, float x, float y, std::uint32_t c) {
-  const std::uint32_t ink = colour("--ink");
-  if (kind == "attack") {
-    g.circle(x, y, 5).stroke({2, c, 1});
-    g.moveTo(x - 7, y).lineTo(x + 7, y).moveTo(x, y - 7).lineTo(x, y + 7).stroke({2, c, 1});
-  } else if (kind == "guard") {
-    g.poly({x - 5.5f, y - 6, x + 5.5f, y - 6, x + 5.5f, y, x, y + 7, x - 5.5f, y}).fill(c).stroke({1.5f, ink, 1});
-  } else if (kind == "coins") {
-    g.circle(x, y, 6).fill(c).stroke({1.5f, ink, 1});
-    g.circle(x, y, 3).stroke({1.2f, ink, 0.6f});
-  } else if (kind == "hex") {
-    g.circle(x, y, 5.5f).stroke({2, c, 1});
-    g.moveTo(x - 4, y + 4).lineTo(x + 4, y - 4).stroke({2, c, 1});
-  } else {  // bloom: five petals
-    for (int i = 0; i < 5; ++i) {
-      const float a = static_cast<float>(i * 2 * M_PI / 5 - M_PI / 2);
-      g.circle(x + 3.6f * std::cos(a), y + 3.6f * std::sin(a), 2.8f).fill(c);
-    }
-    g.circle(x, y, 2).fill(colour("--art-yellow-light"));
-  }
-}
-
-}  // namespace
-
 void MachineView::drawBadges() {
   std::vector<CellBadges> want;
   const bool moving = std::any_of(reels_.begin(), reels_.end(), [](const auto& r) { return r->moving; });
@@ -1193,79 +1229,17 @@ void MachineView::drawBadges() {
   // A bloom's small arrows, each from the cell's edge towards a cell it would grow.
   if (!arrows.empty() && rows_ > 0) {
     auto g = badgesNode_->make<render::Graphics>();
-    const std::uint32_t hot = colour("--tease-hot"), ink = colour("--ink");
     for (const auto& [from, to] : arrows) {
-      const float dx = static_cast<float>(to / rows_ - from / rows_), dy = static_cast<float>(to % rows_ - from % rows_);
       const float cx = kPad + (from / rows_) * kPitch + kCell / 2, cy = kPad + (from % rows_) * kPitch + kCell / 2;
-      // The tip stands in the gap between the two cells.
-      const float tx = cx + dx * (kCell / 2 + kGap / 2), ty = cy + dy * (kCell / 2 + kGap / 2);
-      const float bx = tx - dx * 12, by = ty - dy * 12, px = -dy * 7, py = dx * 7;
-      const float alpha = want[static_cast<std::size_t>(from)].faded ? 0.35f : 1;
-      const std::vector<float> pts{tx, ty, bx + px, by + py, bx - px, by - py};
-      g->poly(pts).fill(hot, alpha).stroke({2, ink, alpha});
+      bloomArrow(*g, cx, cy, to / rows_ - from / rows_, to % rows_ - from % rows_,
+                 want[static_cast<std::size_t>(from)].faded ? 0.35f : 1);
     }
   }
-  const float px = static_cast<float>(look("BADGE_PX")), h = px + 8;
-  for (int c = 0; c < static_cast<int>(want.size()) && rows_ > 0; ++c) {
-    const CellBadges& cell = want[static_cast<std::size_t>(c)];
-    if (cell.badges.empty()) continue;
-    auto row = badgesNode_->make<render::Node>();
-    row->alpha = cell.faded ? 0.35f : 1;
-    struct Laid {
-      const CellBadge* badge;
-      std::string words;
-      float w;
-    };
-    std::vector<Laid> laid;
-    float total = 0;
-    for (const CellBadge& b : cell.badges) {
-      std::string words = (b.kind == "hex" ? "-" : b.kind == "bloom" ? "+" : "") + std::to_string(b.value);
-      const float w = 8 + 14 + 2 + px * 0.62f * static_cast<float>(words.size()) + (b.star ? 9 : 0) + 6;
-      laid.push_back({&b, std::move(words), w});
-      total += w;
+  for (int c = 0; c < static_cast<int>(want.size()) && rows_ > 0; ++c)
+    if (auto row = badgeRow(*badgesNode_, want[static_cast<std::size_t>(c)])) {
+      row->x = kPad + (c / rows_) * kPitch + kCell / 2;
+      row->y = kPad + (c % rows_) * kPitch + kCell / 2;
     }
-    total += 2 * static_cast<float>(laid.size() - 1);
-    const float fit = std::min(1.0f, (kCell - 4) / total);
-    const int r = c / rows_, w = c % rows_;
-    row->x = kPad + r * kPitch + kCell / 2;
-    row->y = kPad + w * kPitch + kCell - 2 - h * fit / 2;
-    row->scaleX = row->scaleY = fit;
-    auto g = row->make<render::Graphics>();
-    float x = -total / 2;
-    for (const Laid& l : laid) {
-      const std::string& kind = l.badge->kind;
-      const std::uint32_t c1 = colour(kind == "attack"  ? "--shot"
-                                      : kind == "guard" ? "--shield"
-                                      : kind == "coins" ? "--pay"
-                                      : kind == "hex"   ? "--suit-sin"
-                                                        : "--tease-hot");
-      g->roundRect(x, -h / 2, l.w, h, h / 2).fill(colour("--ink"), 1);
-      g->roundRect(x, -h / 2, l.w, h, h / 2).stroke({2, c1, 1});
-      badgeIcon(*g, kind, x + 8 + 7, 0, c1);
-      render::TextStyle st;
-      st.fontFamily = "Bungee, Impact, sans-serif";
-      st.fontSize = px;
-      st.fill = 0xffffff;
-      st.stroke = colour("--ink");
-      st.strokeWidth = 3.5f;
-      auto figure = row->make<render::Text>(l.words, st);
-      figure->anchorY = 0.5f;
-      figure->x = x + 8 + 14 + 2;
-      figure->y = 0;
-      if (l.badge->star) {
-        // A small star: it may make more than it shows.
-        const float sx = x + l.w - 9, sy = -h / 2 + 6;
-        std::vector<float> pts;
-        for (int i = 0; i < 10; ++i) {
-          const float a = static_cast<float>(i * M_PI / 5 - M_PI / 2), rr = i % 2 ? 2.2f : 5.0f;
-          pts.push_back(sx + rr * std::cos(a));
-          pts.push_back(sy + rr * std::sin(a));
-        }
-        g->poly(pts).fill(colour("--tease")).stroke({1, colour("--ink"), 1});
-      }
-      x += l.w + 2;
-    }
-  }
 }
 
 void MachineView::drawFlashes(double dt) {

@@ -68,7 +68,17 @@ class MachineView {
   void flashCell(int cell, std::uint32_t colour);
   // The shown grid becomes the run's grid.
   void showGrid(const rules::Run& run);
+  // The run's grid tumbles in, reel by reel: each reel's new column falls in
+  // from above (eased in, as things fall) while the old one, the cells in
+  // `gone` already shattered, drops out below; the first reel starts after a
+  // short lead, each next one `TUMBLE_GAP_S` later, each falling over
+  // `TUMBLE_FALL_S` and landing with a bounce. Gives the time until the last lands.
+  double tumbleGrid(const rules::Run& run, const std::vector<int>& gone = {});
   void shake(double strength);
+  // A jolt: the machine drops by `strength` × JOLT_PX and springs back (off in calm mode).
+  void jolt(double strength);
+  // How far a jolt has the machine dropped now, in jolts (for the browser tests).
+  double jolted() const { return spring_; }
   // A figure floating up from a design point (design pixels).
   void floatText(const std::string& text, float x, float y, std::uint32_t colour, float size, double delay = 0,
                  float rise = 34, double life = 1.1);
@@ -200,6 +210,8 @@ class MachineView {
   bool placedOnce_ = false;
   screens::MachineLayout layout_;
   double time_ = 0, shake_ = 0, lastTick_ = -1;
+  // The vertical spring a jolt sets bouncing: its stretch (in jolts) and speed.
+  double spring_ = 0, springSpeed_ = 0, springLeft_ = 0;
   int landed_ = 0;  // trigger symbols landed so far in this spin
   ReelTimings timings_;
   // The line being lit by the playback (path, how far), or none.
