@@ -40,6 +40,8 @@ struct SceneChanger::Impl {
   Wipe wipe;
   Phase phase = Phase::none;
   bool musicPaused = false;  // a dark change stopped the music
+  bool arrived = true;       // the covered hook ran for this change
+  double realAt = 0;         // the monotonic clock at the last step, ms
   double t = 0;
   std::string from, to;
 
@@ -179,6 +181,8 @@ struct SceneChanger::Impl {
     if (calm) wipe = calmWipe(wipe);
     log({upper(from), "TO " + upper(to), "START"});
     t = 0;
+    arrived = false;
+    if (hooks.now) realAt = hooks.now();
     // A dark change stops the music with the old scene; a crossfade brings back music a dark one stopped.
     if (wipe.music == "dark") {
       if (hooks.pauseMusic) hooks.pauseMusic(wipe.musicOutS);
@@ -194,8 +198,17 @@ struct SceneChanger::Impl {
     } else {
       phase = Phase::hold;
       log({upper(from), "COVERED HOLD"});
+      draw();
+      return arrive();
     }
     draw();
+  }
+
+  // The cover is full: the new scene may be built under it.
+  void arrive() {
+    if (arrived) return;
+    arrived = true;
+    if (hooks.covered) hooks.covered();
   }
 
   void resumeMusic() {
@@ -205,6 +218,8 @@ struct SceneChanger::Impl {
   }
 
   void end() {
+    // A change that never covered the screen (a cut, a dissolve) still brings its scene.
+    arrive();
     resumeMusic();
     if (phase != Phase::none || !from.empty()) {
       log({upper(from), "TO " + upper(to), "END"});
@@ -266,11 +281,21 @@ struct SceneChanger::Impl {
     }
   }
 
-  bool step(double dt) {
+  // A change keeps its length on the wall clock: it counts the time that
+  // really passed (not only the frame step, which stops at 0.05 s), so frames
+  // the browser was slow to draw, or one the new scene's build held up under
+  // the cover, make it skip ahead rather than run long. Each phase starts with
+  // what the last frame ran past the end of the one before.
+  bool step(double dt, bool measured) {
     if (phase == Phase::none) return false;
+    if (hooks.now) {
+      const double at = hooks.now();
+      if (measured) dt = std::max(0.0, (at - realAt) / 1000);
+      realAt = at;
+    }
     t += dt;
     if (phase == Phase::out && t >= sideLength(wipe.out)) {
-      t = 0;
+      t -= sideLength(wipe.out);
       log({upper(from), phaseWord(wipe.out.style, true), "END"});
       if (wipe.out.style == "dissolve" || wipe.out.style == "slide") {
         end();
@@ -278,9 +303,11 @@ struct SceneChanger::Impl {
       }
       phase = Phase::hold;
       log({upper(to), "COVERED HOLD"});
+      draw();
+      arrive();
     }
     if (phase == Phase::hold && t >= wipe.holdS) {
-      t = 0;
+      t -= wipe.holdS;
       if (wipe.in.style == "cut") {
         end();
         return false;
@@ -321,12 +348,16 @@ void SceneChanger::change(const std::string& from, const std::string& to, bool c
   m.start(from, to, calm);
 }
 
-bool SceneChanger::frame(double dt) { return impl_->step(dt); }
+bool SceneChanger::frame(double dt) { return impl_->step(dt, true); }
+
+bool SceneChanger::advance(double seconds) { return impl_->step(seconds, false); }
 
 void SceneChanger::finish() {
   if (impl_->phase != Phase::none) impl_->end();
 }
 
 bool SceneChanger::active() const { return impl_->phase != Phase::none; }
+
+bool SceneChanger::covering() const { return impl_->phase == Phase::hold; }
 
 }  // namespace jamboree::view
