@@ -1,7 +1,8 @@
 // How long every scene change of a run takes on the wall clock against its
 // own length: a run played by pointer in headless Chromium (the title, the
 // gunslingers, the church and its gifts, the map, the first fight, a place,
-// the second fight thrown to the end card, back to the title). A change is
+// the second fight thrown to the end card, back to the title), then a
+// gunslinger left to chance, who rides from the choice straight to the map. A change is
 // timed from its start (the old scene caught) to the end of the frame that
 // ends it; its length is what scenes.css gives the pair (out, pauses, hold,
 // in). The game's clock is never moved on by hand while a change plays, so
@@ -71,10 +72,16 @@ function recordChanges() {
     }
     fn(t);
     const t1 = performance.now();
-    if (open) { open.frames++; open.worstFrame = Math.max(open.worstFrame, t1 - t0); lastFrame = t1; }
+    if (open) {
+      open.frames++;
+      open.worstFrame = Math.max(open.worstFrame, t1 - t0);
+      (open.costs ||= []).push(Math.round(t1 - t0));
+      lastFrame = t1;
+    }
     if (ended) {
       ended.frames++;
       ended.worstFrame = Math.max(ended.worstFrame, t1 - t0);
+      (ended.costs ||= []).push(Math.round(t1 - t0));
       ended.last = t1;
       window.changes.push(ended);
       ended = null;
@@ -82,11 +89,20 @@ function recordChanges() {
   });
 }
 
-// A change plays on the frames the browser draws: the drivers' clock steps wait for it.
+// A change plays on the frames the browser draws, as a player's would: a
+// driver's clock step waits until it has played, and while it plays a
+// driver's questions get the last answer again (the game's state is dear to
+// build, and a driver asking in a loop would hold up the frames measured here).
 async function clockWaitsForChanges(page) {
   await page.evaluate(() => {
-    const step = window.gameClock;
-    window.gameClock = (mode, s) => (mode === 2 && window.game().changing ? undefined : step(mode, s));
+    const step = window.gameClock, state = window.game;
+    let last = null;
+    window.game = () => (window.changeOpen && last ? last : (last = { ...state(), changing: !!window.changeOpen }));
+    const played = () => new Promise((done) => {
+      const look = () => (window.changeOpen ? setTimeout(look, 20) : done());
+      look();
+    });
+    window.gameClock = (mode, s) => (mode === 2 && window.changeOpen ? played() : step(mode, s));
   });
 }
 
@@ -101,24 +117,47 @@ async function screenIs(page, screen) {
 const screenOn = (want) => window.game().screen === want;
 const pickIs = (want) => window.game().view.pick === want;
 
+// Opens the game on the title, its first tap taken, ready for NEW GAME.
+async function openTitle(b, server) {
+  const { page } = b;
+  if (throttle > 1) {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
+  }
+  await page.addInitScript(recordChanges);
+  await page.addInitScript(() => {
+    localStorage.setItem('gallowmere.meta', JSON.stringify({ runs: 1, wins: 0, furthest: 0, bestHit: 0, tutored: true, downed: [], seen: [], won: [], heat: 0 }));
+  });
+  await page.goto(`${server.url}/pages/run.html?seed=${SEED}&start=title`);
+  await page.waitForFunction(() => window.game && window.game() && window.game().screen === 'title', null, { timeout: 30000 });
+  await page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
+  await clockWaitsForChanges(page);
+  await page.keyboard.press('Enter');
+  await page.waitForTimeout(600);
+}
+
+// The gunslinger left to chance: the choice rides straight onto the map.
+async function atRandom(server) {
+  const b = await launch(viewport);
+  const { page } = b;
+  try {
+    await openTitle(b, server);
+    await tapTarget(page, 'new-game');
+    await screenIs(page, 'gunslinger');
+    await tapUntil(page, 'previous', (want) => window.game().view.choice === want, 'random');
+    await tapTarget(page, 'ride');
+    await screenIs(page, 'map');
+    return await page.evaluate(() => window.changes);
+  } finally {
+    await b.close();
+  }
+}
+
 async function oneRun(server) {
   const b = await launch(viewport);
   const { page } = b;
   try {
-    if (throttle > 1) {
-      const cdp = await page.context().newCDPSession(page);
-      await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
-    }
-    await page.addInitScript(recordChanges);
-    await page.addInitScript(() => {
-      localStorage.setItem('gallowmere.meta', JSON.stringify({ runs: 1, wins: 0, furthest: 0, bestHit: 0, tutored: true, downed: [], seen: [], won: [], heat: 0 }));
-    });
-    await page.goto(`${server.url}/pages/run.html?seed=${SEED}&start=title`);
-    await page.waitForFunction(() => window.game && window.game() && window.game().screen === 'title', null, { timeout: 30000 });
-    await page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
-    await clockWaitsForChanges(page);
-    await page.keyboard.press('Enter');
-    await page.waitForTimeout(600);
+    await openTitle(b, server);
     await tapTarget(page, 'new-game');
     await screenIs(page, 'gunslinger');
     await tapTarget(page, 'ride');
@@ -172,13 +211,14 @@ const server = await startServer();
 const byPair = new Map();
 try {
   for (let i = 0; i < runs; i++) {
-    const changes = await oneRun(server);
+    const changes = [...await oneRun(server), ...(await atRandom(server)).slice(1)];
     console.log(`run ${i + 1}:`);
     for (const c of changes) {
       const pair = `${c.from}→${c.to}`;
       const wall = c.last - c.start, length = lengthOf(c.from, c.to);
       console.log(`  ${pair.padEnd(20)} ${wall.toFixed(0).padStart(5)} ms of ${length.toFixed(0).padStart(4)} ms, ` +
-        `${c.frames} frames, longest frame ${c.worstFrame.toFixed(0)} ms, longest gap ${c.worstGap.toFixed(0)} ms, first ${c.firstGap?.toFixed(0)} ms [${(c.trace||[]).slice(0,12).join(' ')}]${c.note ? ' (' + c.note + ')' : ''}`);
+        `${c.frames} frames, longest frame ${c.worstFrame.toFixed(0)} ms, longest gap ${c.worstGap.toFixed(0)} ms, first ${c.firstGap?.toFixed(0)} ms` +
+        (process.env.FRAMES ? `\n    gaps [${(c.trace || []).join(' ')}]\n    costs [${(c.costs || []).join(' ')}]` : '') + `${c.note ? ' (' + c.note + ')' : ''}`);
       if (!byPair.has(pair)) byPair.set(pair, { length, walls: [], frames: [], gaps: [] });
       const p = byPair.get(pair);
       p.walls.push(wall);

@@ -144,19 +144,23 @@ struct GameApp::Impl {
   void build() {
     if (!building) return;
     building = false;
-    // Back to the screen still standing (the change turned round before it covered).
-    if (screen && shownName == screenName) return;
-    // The old screen leaves the stage before the new one builds; an open
-    // panel is built again over the new one.
-    const bool panelled = panel != nullptr;
-    panel.reset();
-    screen.reset();
-    shownName = screenName;
-    screen = screenMakers().at(screenName)(*context);
-    // A held clock holds the fight's own clocks too, from its first frame.
-    if (auto* f = dynamic_cast<FightScreen*>(screen.get()); f && clock.held) f->app.holdClock(true);
-    if (panelled) panel = panelMakers().at(panelName).make(*context);
-    client.logScene({"SCREEN", screenName}, "UI");
+    if (screen && shownName == screenName) {
+      // Back to the screen still standing (the change turned round before it
+      // covered): it catches up with the stores it was not told of meanwhile.
+      screen->sync();
+    } else {
+      // The old screen leaves the stage before the new one builds; an open
+      // panel is built again over the new one.
+      const bool panelled = panel != nullptr;
+      panel.reset();
+      screen.reset();
+      shownName = screenName;
+      screen = screenMakers().at(screenName)(*context);
+      // A held clock holds the fight's own clocks too, from its first frame.
+      if (auto* f = dynamic_cast<FightScreen*>(screen.get()); f && clock.held) f->app.holdClock(true);
+      if (panelled) panel = panelMakers().at(panelName).make(*context);
+      client.logScene({"SCREEN", screenName}, "UI");
+    }
     client.screens().request();
     if (revealWaiting) {
       revealWaiting = false;
