@@ -2,7 +2,8 @@
 // own length: a run played by pointer in headless Chromium (the title, the
 // gunslingers, the church and its gifts, the map, the first fight, a place,
 // the second fight thrown to the end card, back to the title), then a
-// gunslinger left to chance, who rides from the choice straight to the map. A change is
+// gunslinger left to chance, who rides from the choice straight to the map,
+// and a new rider's target practice, skipped for the church. A change is
 // timed from its start (the old scene caught) to the end of the frame that
 // ends it; its length is what scenes.css gives the pair (out, pauses, hold,
 // in). The game's clock is never moved on by hand while a change plays, so
@@ -117,15 +118,16 @@ async function screenIs(page, screen) {
 const screenOn = (want) => window.game().screen === want;
 const pickIs = (want) => window.game().view.pick === want;
 
-// Opens the game on the title, its first tap taken, ready for NEW GAME.
-async function openTitle(b, server) {
+// Opens the game on the title, its first tap taken, ready for NEW GAME (a
+// rider who was taught the fight, unless `pupil`).
+async function openTitle(b, server, pupil = false) {
   const { page } = b;
   if (throttle > 1) {
     const cdp = await page.context().newCDPSession(page);
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
   }
   await page.addInitScript(recordChanges);
-  await page.addInitScript(() => {
+  if (!pupil) await page.addInitScript(() => {
     localStorage.setItem('gallowmere.meta', JSON.stringify({ runs: 1, wins: 0, furthest: 0, bestHit: 0, tutored: true, downed: [], seen: [], won: [], heat: 0 }));
   });
   await page.goto(`${server.url}/pages/run.html?seed=${SEED}&start=title`);
@@ -147,6 +149,28 @@ async function atRandom(server) {
     await tapUntil(page, 'previous', (want) => window.game().view.choice === want, 'random');
     await tapTarget(page, 'ride');
     await screenIs(page, 'map');
+    return await page.evaluate(() => window.changes);
+  } finally {
+    await b.close();
+  }
+}
+
+// A new rider: NEW GAME goes to target practice, which is skipped for the church.
+async function practice(server) {
+  const b = await launch(viewport);
+  const { page } = b;
+  const coachAt = (want) => window.game().screen === 'fight' && window.game().view.coach?.step === want;
+  try {
+    await openTitle(b, server, true);
+    await tapTarget(page, 'new-game');
+    await screenIs(page, 'fight');
+    await page.waitForFunction(coachAt, 'howdy', { timeout: 15000, polling: 100 });
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => !window.game().view.coach.typing, null, { timeout: 5000, polling: 100 });
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(coachAt, 'poster', { timeout: 5000, polling: 100 });
+    await tapTarget(page, 'skip');
+    await screenIs(page, 'church');
     return await page.evaluate(() => window.changes);
   } finally {
     await b.close();
@@ -211,7 +235,7 @@ const server = await startServer();
 const byPair = new Map();
 try {
   for (let i = 0; i < runs; i++) {
-    const changes = [...await oneRun(server), ...(await atRandom(server)).slice(1)];
+    const changes = [...await oneRun(server), ...(await atRandom(server)).slice(1), ...await practice(server)];
     console.log(`run ${i + 1}:`);
     for (const c of changes) {
       const pair = `${c.from}→${c.to}`;

@@ -32,6 +32,10 @@ struct SceneChanger::Impl {
   std::string sheet;
   SceneChangerHooks hooks;
   std::shared_ptr<render::Sprite> picture;  // the old scene
+  // Under the picture, the cover's colour: what a fading picture (the zoom)
+  // fades into, so the stage beneath (the old screen until the cover is
+  // full) never shows through it.
+  std::shared_ptr<render::Graphics> backing;
   std::shared_ptr<render::Graphics> cover;
   // The iris: an inverse mask of the cover, a circle or a picture, kept for the change.
   std::shared_ptr<render::Graphics> holeCircle = std::make_shared<render::Graphics>();
@@ -46,6 +50,9 @@ struct SceneChanger::Impl {
   std::string from, to;
 
   Impl(Client& c, std::string s, SceneChangerHooks h) : client(c), sheet(std::move(s)), hooks(std::move(h)) {
+    backing = client.layer(Layer::cover).make<render::Graphics>();
+    backing->visible = false;
+    backing->eventMode = render::EventMode::none;
     picture = client.layer(Layer::cover).make<render::Sprite>();
     picture->visible = false;
     picture->eventMode = render::EventMode::none;
@@ -55,6 +62,7 @@ struct SceneChanger::Impl {
   }
 
   ~Impl() {
+    backing->removeFromParent();
     picture->removeFromParent();
     cover->removeFromParent();
   }
@@ -117,6 +125,9 @@ struct SceneChanger::Impl {
     r.renderTo(client.stage(), caught, render::Matrix::scale(res, res));
     picture->texture = caught.texture;
     picture->visible = true;
+    const render::Rect v = screen();
+    backing->clear().rect(v.x - 1, v.y - 1, v.width + 2, v.height + 2).fill(wipe.colour, 1);
+    backing->visible = wipe.out.style != "dissolve" && wipe.out.style != "slide";
     placePicture(1, {0, 0});
   }
 
@@ -131,6 +142,7 @@ struct SceneChanger::Impl {
   }
 
   void releasePicture() {
+    backing->visible = false;
     picture->visible = false;
     picture->texture = nullptr;
     caught = {};
@@ -195,6 +207,11 @@ struct SceneChanger::Impl {
       catchOldScene();
       phase = Phase::out;
       log({upper(from), phaseWord(wipe.out.style, true)});
+      // A dissolve or a slide never covers: the new scene stands under the picture from the start.
+      if (wipe.out.style == "dissolve" || wipe.out.style == "slide") {
+        draw();
+        return arrive();
+      }
     } else {
       phase = Phase::hold;
       log({upper(from), "COVERED HOLD"});
@@ -269,9 +286,9 @@ struct SceneChanger::Impl {
         }
         return;
       }
-      case Phase::hold: picture->visible = false; drawCover(1); return;
+      case Phase::hold: picture->visible = backing->visible = false; drawCover(1); return;
       case Phase::in: {
-        picture->visible = false;
+        picture->visible = backing->visible = false;
         const WipeSide& s = wipe.in;
         const double p = sideProgress(s, false, aperture(s), t);
         if (s.style == "iris") drawIris(s, p);
