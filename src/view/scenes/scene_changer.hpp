@@ -2,8 +2,9 @@
 // caught as a picture in the cover layer and played out (a fade, an iris on a
 // mark, a zoom towards it, a dissolve or a slide), the screen stays covered a
 // moment while the new scene is built underneath (the `covered` hook, once the
-// cover is full), and the new scene is played in (a fade or an iris). The cover takes every tap while it stands. Panels
-// are not scenes: they never start a change.
+// cover is full), and the new scene is played in (a fade or an iris). The
+// cover takes every tap while it stands. Panels are not scenes: they never
+// start a change.
 //
 //   SceneChanger changer(client, kScenesSheet, {mark, picture});
 //   changer.change("map", "fight", calm);   // just before the screens swap
