@@ -60,6 +60,17 @@ async function shoot(page, name, seconds = 1.5) {
   await matchesReference(page, name, name);
 }
 
+// The screen a change brings is built once the change's cover is full, not
+// as the change starts, so building it never holds up a frame that shows.
+function builtUnderCover(logs, from, to) {
+  const start = logs.findLastIndex((l) => l.includes(`SCENE - ${from} - TO ${to} - START`));
+  assert.ok(start >= 0, `a change from ${from} to ${to}`);
+  const later = logs.slice(start);
+  const covered = later.findIndex((l) => l.includes(`SCENE - ${to} - COVERED HOLD`) || l.includes(`SCENE - ${from} - COVERED HOLD`));
+  const built = later.findIndex((l) => l.includes(`UI - SCREEN - ${to} - `));
+  assert.ok(covered >= 0 && built > covered, later.filter((l) => / - (SCENE|SCREEN) - /.test(l)).slice(0, 8).join('\n'));
+}
+
 // The fight played to its end: the outlaw falls and the map comes back, one outlaw down.
 async function winsAndRidesOn(b, by) {
   const moves = await playFight(b, by, {}, { hold: false });
@@ -68,6 +79,7 @@ async function winsAndRidesOn(b, by) {
   const s = await screenIs(b.page, 'map');
   assert.equal(s.phase, 'map');
   assert.equal(s.beaten, 1);
+  builtUnderCover(b.logs, 'FIGHT', 'MAP');
 }
 
 // The rider fires the weakest line every turn until the purse cannot pay a
@@ -154,6 +166,7 @@ test('a whole run by pointer: the first fight, the Trading Post, busted by the s
     // The saddlebag, the strongbox and the safe open in turn; then the map.
     const taken = await takeChurchGifts(page, 'pointer');
     s = await screenIs(page, 'map');
+    builtUnderCover(b.logs, 'PRIZES', 'MAP');
     assert.equal(s.phase, 'map');
     assert.equal(s.gunslinger, 'cowboy');
     const stored = JSON.parse(await page.evaluate(() => localStorage.getItem('gallowmere.run'))).run;
@@ -165,6 +178,7 @@ test('a whole run by pointer: the first fight, the Trading Post, busted by the s
     await tapUntil(page, 'street-outlaw:sloth', screenOn, 'fight');
     s = await screenIs(page, 'fight');
     assert.equal(s.phase, 'spin');
+    builtUnderCover(b.logs, 'MAP', 'FIGHT');
     await winsAndRidesOn(b, 'pointer');
 
     // The first fork: the Trading Post's arrival plays, then its saddlebag

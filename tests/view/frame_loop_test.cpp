@@ -138,15 +138,21 @@ TEST(FrameLoop, OnTouchScreensFramesAreCappedAtSixty) {
 
 TEST(FrameClock, RemovedListenersStopAndRemovalDuringATickIsSafe) {
   FrameClock c;
-  int a = 0;
+  int a = 0, b = 0;
   std::function<void()> removeB;
   auto removeA = c.add([&](double) {
     a++;
     removeB();
     return false;
   });
-  removeB = c.add([&](double) { return true; });
-  EXPECT_TRUE(c.tick(0.1).animating);  // b ran this tick, then was removed
+  // b's owner goes during a's call (a screen replaced under a scene change's
+  // cover): b is not called again, not even later in the same tick.
+  removeB = c.add([&](double) {
+    b++;
+    return true;
+  });
+  EXPECT_FALSE(c.tick(0.1).animating);
+  EXPECT_EQ(b, 0);
   EXPECT_FALSE(c.tick(0.1).animating);
   removeA();
   c.tick(0.1);

@@ -47,7 +47,7 @@ TEST(SceneMusic, ADarkChangeStopsTheMusicUnderTheCoverAndBringsItBack) {
     SceneChanger changer(client, kScenesSheet,
                          {[](const std::string&) { return std::nullopt; }, [](const std::string&) { return nullptr; },
                           [&](double fade) { calls.push_back("pause " + secs(fade)); },
-                          [&](double fade) { calls.push_back("resume " + secs(fade)); }});
+                          [&](double fade) { calls.push_back("resume " + secs(fade)); }, {}, {}});
     changer.change(c.from, c.to, false);
     double t = 0;
     double back = 0;

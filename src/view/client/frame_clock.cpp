@@ -20,8 +20,14 @@ FrameClock::Tick FrameClock::tick(double dt) {
   looped_ = false;
   due_ = std::numeric_limits<double>::infinity();
   Tick t;
-  auto list = listeners_;  // listeners may add or remove others
-  for (auto& e : list) t.animating |= e.fn(dt);
+  // Listeners may add or remove others: one removed during the tick (its
+  // owner gone, say a screen another listener replaced) is not called again.
+  auto list = listeners_;
+  for (auto& e : list) {
+    const int id = e.id;
+    if (std::none_of(listeners_.begin(), listeners_.end(), [id](const Entry& x) { return x.id == id; })) continue;
+    t.animating |= e.fn(dt);
+  }
   t.looped = looped_;
   t.due = due_;
   return t;

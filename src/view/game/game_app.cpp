@@ -92,7 +92,10 @@ struct GameApp::Impl {
   std::unique_ptr<rules::GameFlow> flow;
   ScreenClock clock;
   std::unique_ptr<ScreenContext> context;
-  std::string screenName;
+  std::string screenName;  // the screen the stores ask for
+  std::string shownName;   // the screen on the stage, until a change's cover lets the next one build
+  bool building = false;   // screenName waits to be built under a change's cover
+  bool revealWaiting = false;  // a reveal started while the fight was still to be built
   std::unique_ptr<GameScreen> screen;
   std::unique_ptr<SceneChanger> changer;  // plays the way from one scene to the next
   std::unique_ptr<OpenerOverlay> opener;  // every prize box opens here, over whatever screen is up
@@ -120,28 +123,53 @@ struct GameApp::Impl {
 
   void show(const std::string& name) {
     if (name == screenName && screen) return;
-    // The old scene is caught as a picture before its screen leaves; a held
-    // clock (a still picture for the references) changes at once.
-    if (screen && changer) {
-      if (clock.held) changer->finish();
-      else {
-        const rules::SettingsPtr settings = session->game().getState()->settings;
-        changer->change(screenName, name, settings && settings->calm);
-      }
-    }
-    // The old screen leaves the stage before the new one builds; an open
-    // panel is built again over the new one.
-    const bool panelled = panel != nullptr;
-    panel.reset();
-    screen.reset();
+    const std::string from = screenName;
     screenName = name;
-    screen = screenMakers().at(name)(*context);
-    // A held clock holds the fight's own clocks too, from its first frame.
-    if (auto* f = dynamic_cast<FightScreen*>(screen.get()); f && clock.held) f->app.holdClock(true);
-    if (panelled) panel = panelMakers().at(panelName).make(*context);
-    client.logScene({"SCREEN", name}, "UI");
-    client.screens().request();
+    building = true;
+    // The old scene is caught as a picture before its screen leaves, and the
+    // new screen is built once the change's cover is full (the changer's
+    // covered hook), so the work never holds up a frame that shows. A held
+    // clock (a still picture for the references) changes at once.
+    if (screen && changer && !clock.held) {
+      const rules::SettingsPtr settings = session->game().getState()->settings;
+      changer->change(from, name, settings && settings->calm);
+      if (building && (!changer->active() || changer->covering())) build();
+      return;
+    }
+    if (changer) changer->finish();
+    build();
   }
+
+  // The screen the stores asked for replaces the one on the stage.
+  void build() {
+    if (!building) return;
+    building = false;
+    if (screen && shownName == screenName) {
+      // Back to the screen still standing (the change turned round before it
+      // covered): it catches up with the stores it was not told of meanwhile.
+      screen->sync();
+    } else {
+      // The old screen leaves the stage before the new one builds; an open
+      // panel is built again over the new one.
+      const bool panelled = panel != nullptr;
+      panel.reset();
+      screen.reset();
+      shownName = screenName;
+      screen = screenMakers().at(screenName)(*context);
+      // A held clock holds the fight's own clocks too, from its first frame.
+      if (auto* f = dynamic_cast<FightScreen*>(screen.get()); f && clock.held) f->app.holdClock(true);
+      if (panelled) panel = panelMakers().at(panelName).make(*context);
+      client.logScene({"SCREEN", screenName}, "UI");
+    }
+    client.screens().request();
+    if (revealWaiting) {
+      revealWaiting = false;
+      revealStarted();
+    }
+  }
+
+  // The screen on the stage is the one the stores ask for (not one a change is still leaving).
+  bool settled() const { return screen && !building; }
 
   std::string wantedPanel() const { return panelMakers().contains(ui().panel) ? ui().panel : ""; }
   bool frozen() const { return panel && panelMakers().at(panelName).freezes; }
@@ -169,7 +197,7 @@ struct GameApp::Impl {
   }
 
   void storesChanged() {
-    if (screen) screen->sync();
+    if (settled()) screen->sync();
     if (opener) opener->sync();
     if (panel) panel->sync();
     route();
@@ -218,7 +246,9 @@ struct GameApp::Impl {
   // A reveal plays on the fight's machine, so the fight comes up at once.
   void revealStarted() {
     if (screenName != "fight") show("fight");
-    if (auto* f = dynamic_cast<FightScreen*>(screen.get())) f->app.reveal();
+    // The fight built under the cover plays the reveal from its start.
+    if (!settled()) revealWaiting = true;
+    else if (auto* f = dynamic_cast<FightScreen*>(screen.get())) f->app.reveal();
   }
 
   // Outside the desktop host the title waits for a first tap, unless the sound runs by itself.
@@ -272,7 +302,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
       *m.context, SettingsOverlayOptions{m.options.desktop, m.options.webExtras, [&m] { return m.wanted(); }, m.options.now});
 
   client.screens().setScreens({[&m] {
-    if (m.screen && !m.frozen()) m.screen->refresh();
+    if (m.settled() && !m.frozen()) m.screen->refresh();
     if (m.panel) m.panel->refresh();
     m.opener->refresh();
     m.settings->refresh();
@@ -287,7 +317,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
     const auto before = m.session->ui().getState();
     const bool escape = e.key == "Escape" && !e.repeat && !e.ctrl && !e.meta && !e.alt && m.screenName != "fight";
     if (m.panel) m.panel->key(e);
-    else if (m.screen) m.screen->key(e);
+    else if (m.settled()) m.screen->key(e);
     if (escape && !m.panel && m.session->ui().getState() == before) m.flow->goBack();
   });
   // The scene changes run on the frame clock.
@@ -300,7 +330,9 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
                         },
                         [&client](double fade) {
                           if (client.hasSound()) client.sound().resumeMusic(fade);
-                        }});
+                        },
+                        [&m] { m.build(); },
+                        [&client] { return client.platform().scheduler().now(); }});
   m.removers.push_back(client.clock().add([&m](double dt) {
     if (m.clock.held) {
       m.changer->finish();
@@ -310,7 +342,7 @@ GameApp::GameApp(Client& client, GameAppOptions options) : impl_(std::make_uniqu
   }));
   // The screens' animations (the fight keeps its own clock).
   m.removers.push_back(client.clock().add([&m](double dt) {
-    const bool below = m.screen && m.screenName != "fight" && !m.frozen();
+    const bool below = m.settled() && m.shownName != "fight" && !m.frozen();
     const double step = m.clock.held ? 0 : dt;
     m.clock.time += step;
     bool busy = below && m.screen->frame(step);
@@ -362,7 +394,8 @@ GameApp::~GameApp() {
 const std::string& GameApp::screen() const { return impl_->screenName; }
 
 FightApp* GameApp::fight() {
-  auto* f = dynamic_cast<FightScreen*>(impl_->screen.get());
+  // A fight a change is still leaving is not the one on show.
+  auto* f = impl_->settled() ? dynamic_cast<FightScreen*>(impl_->screen.get()) : nullptr;
   return f ? &f->app : nullptr;
 }
 
@@ -389,7 +422,7 @@ std::string GameApp::state() const {
 
 std::string GameApp::fightState() const {
   const Impl& m = *impl_;
-  if (auto* f = dynamic_cast<const FightScreen*>(m.screen.get())) return f->app.state();
+  if (auto* f = m.settled() ? dynamic_cast<const FightScreen*>(m.screen.get()) : nullptr) return f->app.state();
   // Another screen: the run's figures, and nothing moving.
   const rules::Run& r = m.run();
   return "{\"phase\":" + platform::jsonString(r.phase) + ",\"coins\":" + std::to_string(r.coins) +
@@ -416,8 +449,8 @@ void GameApp::advance(double seconds) {
     const double step = std::min(1.0 / 60, seconds - t);
     m.clock.time += step;
     // A scene change moves on with the screens, so a moved clock never leaves one covering the screen.
-    if (m.changer) m.changer->frame(step);
-    if (!m.frozen()) m.screen->frame(step);
+    if (m.changer) m.changer->advance(step);
+    if (m.settled() && !m.frozen()) m.screen->frame(step);
     if (m.panel) m.panel->frame(step);
     m.settings->frame(step);
     m.opener->frame(step);

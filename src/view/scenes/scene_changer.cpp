@@ -32,6 +32,10 @@ struct SceneChanger::Impl {
   std::string sheet;
   SceneChangerHooks hooks;
   std::shared_ptr<render::Sprite> picture;  // the old scene
+  // Under the picture, the cover's colour: what a fading picture (the zoom)
+  // fades into, so the stage beneath (the old screen until the cover is
+  // full) never shows through it.
+  std::shared_ptr<render::Graphics> backing;
   std::shared_ptr<render::Graphics> cover;
   // The iris: an inverse mask of the cover, a circle or a picture, kept for the change.
   std::shared_ptr<render::Graphics> holeCircle = std::make_shared<render::Graphics>();
@@ -40,10 +44,15 @@ struct SceneChanger::Impl {
   Wipe wipe;
   Phase phase = Phase::none;
   bool musicPaused = false;  // a dark change stopped the music
+  bool arrived = true;       // the covered hook ran for this change
+  double realAt = 0;         // the monotonic clock at the last step, ms
   double t = 0;
   std::string from, to;
 
   Impl(Client& c, std::string s, SceneChangerHooks h) : client(c), sheet(std::move(s)), hooks(std::move(h)) {
+    backing = client.layer(Layer::cover).make<render::Graphics>();
+    backing->visible = false;
+    backing->eventMode = render::EventMode::none;
     picture = client.layer(Layer::cover).make<render::Sprite>();
     picture->visible = false;
     picture->eventMode = render::EventMode::none;
@@ -53,6 +62,7 @@ struct SceneChanger::Impl {
   }
 
   ~Impl() {
+    backing->removeFromParent();
     picture->removeFromParent();
     cover->removeFromParent();
   }
@@ -115,6 +125,9 @@ struct SceneChanger::Impl {
     r.renderTo(client.stage(), caught, render::Matrix::scale(res, res));
     picture->texture = caught.texture;
     picture->visible = true;
+    const render::Rect v = screen();
+    backing->clear().rect(v.x - 1, v.y - 1, v.width + 2, v.height + 2).fill(wipe.colour, 1);
+    backing->visible = wipe.out.style != "dissolve" && wipe.out.style != "slide";
     placePicture(1, {0, 0});
   }
 
@@ -129,6 +142,7 @@ struct SceneChanger::Impl {
   }
 
   void releasePicture() {
+    backing->visible = false;
     picture->visible = false;
     picture->texture = nullptr;
     caught = {};
@@ -179,6 +193,8 @@ struct SceneChanger::Impl {
     if (calm) wipe = calmWipe(wipe);
     log({upper(from), "TO " + upper(to), "START"});
     t = 0;
+    arrived = false;
+    if (hooks.now) realAt = hooks.now();
     // A dark change stops the music with the old scene; a crossfade brings back music a dark one stopped.
     if (wipe.music == "dark") {
       if (hooks.pauseMusic) hooks.pauseMusic(wipe.musicOutS);
@@ -191,11 +207,25 @@ struct SceneChanger::Impl {
       catchOldScene();
       phase = Phase::out;
       log({upper(from), phaseWord(wipe.out.style, true)});
+      // A dissolve or a slide never covers: the new scene stands under the picture from the start.
+      if (wipe.out.style == "dissolve" || wipe.out.style == "slide") {
+        draw();
+        return arrive();
+      }
     } else {
       phase = Phase::hold;
       log({upper(from), "COVERED HOLD"});
+      draw();
+      return arrive();
     }
     draw();
+  }
+
+  // The cover is full: the new scene may be built under it.
+  void arrive() {
+    if (arrived) return;
+    arrived = true;
+    if (hooks.covered) hooks.covered();
   }
 
   void resumeMusic() {
@@ -205,6 +235,8 @@ struct SceneChanger::Impl {
   }
 
   void end() {
+    // A change that never covered the screen (a cut, a dissolve) still brings its scene.
+    arrive();
     resumeMusic();
     if (phase != Phase::none || !from.empty()) {
       log({upper(from), "TO " + upper(to), "END"});
@@ -254,9 +286,9 @@ struct SceneChanger::Impl {
         }
         return;
       }
-      case Phase::hold: picture->visible = false; drawCover(1); return;
+      case Phase::hold: picture->visible = backing->visible = false; drawCover(1); return;
       case Phase::in: {
-        picture->visible = false;
+        picture->visible = backing->visible = false;
         const WipeSide& s = wipe.in;
         const double p = sideProgress(s, false, aperture(s), t);
         if (s.style == "iris") drawIris(s, p);
@@ -266,11 +298,21 @@ struct SceneChanger::Impl {
     }
   }
 
-  bool step(double dt) {
+  // A change keeps its length on the wall clock: it counts the time that
+  // really passed (not only the frame step, which stops at 0.05 s), so frames
+  // the browser was slow to draw, or one the new scene's build held up under
+  // the cover, make it skip ahead rather than run long. Each phase starts with
+  // what the last frame ran past the end of the one before.
+  bool step(double dt, bool measured) {
     if (phase == Phase::none) return false;
+    if (hooks.now) {
+      const double at = hooks.now();
+      if (measured) dt = std::max(0.0, (at - realAt) / 1000);
+      realAt = at;
+    }
     t += dt;
     if (phase == Phase::out && t >= sideLength(wipe.out)) {
-      t = 0;
+      t -= sideLength(wipe.out);
       log({upper(from), phaseWord(wipe.out.style, true), "END"});
       if (wipe.out.style == "dissolve" || wipe.out.style == "slide") {
         end();
@@ -278,9 +320,11 @@ struct SceneChanger::Impl {
       }
       phase = Phase::hold;
       log({upper(to), "COVERED HOLD"});
+      draw();
+      arrive();
     }
     if (phase == Phase::hold && t >= wipe.holdS) {
-      t = 0;
+      t -= wipe.holdS;
       if (wipe.in.style == "cut") {
         end();
         return false;
@@ -321,12 +365,16 @@ void SceneChanger::change(const std::string& from, const std::string& to, bool c
   m.start(from, to, calm);
 }
 
-bool SceneChanger::frame(double dt) { return impl_->step(dt); }
+bool SceneChanger::frame(double dt) { return impl_->step(dt, true); }
+
+bool SceneChanger::advance(double seconds) { return impl_->step(seconds, false); }
 
 void SceneChanger::finish() {
   if (impl_->phase != Phase::none) impl_->end();
 }
 
 bool SceneChanger::active() const { return impl_->phase != Phase::none; }
+
+bool SceneChanger::covering() const { return impl_->phase == Phase::hold; }
 
 }  // namespace jamboree::view

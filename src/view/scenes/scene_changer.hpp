@@ -1,13 +1,15 @@
 // The scene changer: when the game moves to another scene, the old scene is
 // caught as a picture in the cover layer and played out (a fade, an iris on a
 // mark, a zoom towards it, a dissolve or a slide), the screen stays covered a
-// moment while the new scene is built underneath, and the new scene is played
-// in (a fade or an iris). The cover takes every tap while it stands. Panels
-// are not scenes: they never start a change.
+// moment while the new scene is built underneath (the `covered` hook, once the
+// cover is full), and the new scene is played in (a fade or an iris). The
+// cover takes every tap while it stands. Panels are not scenes: they never
+// start a change.
 //
 //   SceneChanger changer(client, kScenesSheet, {mark, picture});
 //   changer.change("map", "fight", calm);   // just before the screens swap
 //   changer.frame(dt);                      // every frame; true while it plays
+//   changer.advance(seconds);               // the screens' clock moved on by hand
 #pragma once
 #include <functional>
 #include <memory>
@@ -27,6 +29,14 @@ struct SceneChangerHooks {
   // seconds) and brings it back as the new scene shows (fading in).
   std::function<void(double fadeOut)> pauseMusic;
   std::function<void(double fadeIn)> resumeMusic;
+  // The cover is full for the first time in this change: the new scene can be
+  // built underneath without showing early. Called once per change (at the
+  // latest when it ends).
+  std::function<void()> covered;
+  // A monotonic clock in milliseconds: the change counts the time that really
+  // passed, so slow frames, and the new scene's build under the cover, take
+  // from its length rather than adding to it. Without it, the frame steps.
+  std::function<double()> now;
 };
 
 class SceneChanger {
@@ -40,11 +50,16 @@ class SceneChanger {
   // change is a plain short fade. A change still going out or holding takes
   // the new scene's way in; one already coming in starts again from a new picture.
   void change(const std::string& from, const std::string& to, bool calm);
-  // One step of the change; true while it plays.
+  // One frame of the change (dt: the frame step, used when there is no
+  // `now` clock); true while it plays.
   bool frame(double dt);
+  // Moves the change on by exactly `seconds` (the screens' clock moved by hand).
+  bool advance(double seconds);
   // Ends any change at once (the screens' clock is held for a still picture).
   void finish();
   bool active() const;
+  // The cover is full (the hold): what is under it does not show.
+  bool covering() const;
 
  private:
   struct Impl;
