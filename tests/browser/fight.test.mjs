@@ -219,6 +219,11 @@ for (const [width, height] of [[390, 844], [1280, 800]]) {
       for (const c of s.best) await tap(page, s.cells[c]);
       await page.evaluate(() => window.fightClock(2, 0.5));
       await shot('line');
+      // The line's cells wear their symbols' word tags: a Prickly Pear's kin, a Six-Shooter's odds.
+      const picked = await state(page);
+      const tagsOf = { 'prickly-pear': ['+2 EACH'], 'six-shooter': ['50%'] };
+      assert.ok(picked.line.some((c) => tagsOf[picked.grid[c]]), JSON.stringify(picked.grid));
+      for (const c of picked.line) assert.deepEqual(picked.wordTags[c] ?? [], tagsOf[picked.grid[c]] ?? [], `cell ${c}`);
 
       await tap(page, targetOf(await state(page), 'go'));
       await page.evaluate(() => window.fightClock(2, 0.55));
@@ -267,7 +272,8 @@ test('a still fight screen draws nothing', async () => {
 });
 
 // A nudge knocks the first reel down a row: the rules shift it at once and the
-// reel scrolls onto it on the held clock, without a kick back, then rests.
+// reel scrolls onto it on the held clock, without a kick back, then rests; the
+// turn comes back to the player only then.
 test('a nudge scrolls its reel down a row', async () => {
   const b = await launch({ width: 390, height: 844 });
   const { page } = b;
@@ -288,8 +294,10 @@ test('a nudge scrolls its reel down a row', async () => {
     assert.deepEqual(mid.grid.slice(1, 3), before.slice(0, 2), 'the reel moved down a row');
     assert.ok(mid.reelTops[0] > 1 && mid.reelTops[0] < 2, `mid-scroll at ${mid.reelTops[0]}`);
     assert.deepEqual(mid.reelTops.slice(1), [1, 1], 'the other reels stand');
+    assert.equal(mid.playing, true, 'the turn waits while the reel scrolls');
     // The scroll takes 0.22 s: it rests within a few steps of the held clock.
     await advanceUntil(page, () => window.fight().reelTops[0] === 1, 0.4, 0.05);
+    assert.equal((await state(page)).playing, false, 'the turn is back once the reel rests');
     await turn(page);
   } finally {
     await b.close();

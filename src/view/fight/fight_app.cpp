@@ -312,6 +312,11 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   };
   mh.calm = [&m] { return m.session->game().getState()->settings->calm; };
   mh.peek = [&m](std::optional<std::string> target) { m.session->ui().setState(UiState::Patch{.peek = std::move(target)}); };
+  mh.pulse = [&m](double strength) { m.backdrop->pulse(strength); };
+  mh.suitTile = [](const std::string& suit) {
+    const auto* s = content::gameContent().suits.find(suit);
+    return s ? s->tile : std::string();
+  };
   m.backdrop = std::make_unique<FightBackdrop>(client.layer(Layer::backdrop));
   m.machine = std::make_unique<MachineView>(client.layer(Layer::machine), client.layer(Layer::fx), *m.catalog, mh);
   PlaybackHooks ph;
@@ -535,7 +540,8 @@ std::string FightApp::state() const {
   out += ",\"respins\":" + std::to_string(r.fight.respins);
   out += ",\"revealing\":" + std::string(u.revealing ? "true" : "false");
   out += ",\"spinning\":" + std::string(u.spinning ? "true" : "false");
-  out += ",\"playing\":" + std::string(m.playback->playing() ? "true" : "false");
+  // A nudge's or reroll's scroll plays on the machine like a batch: the turn is not the player's till it rests.
+  out += ",\"playing\":" + std::string(m.playback->playing() || m.machine->scrolling() ? "true" : "false");
   out += ",\"history\":" + std::string(u.history ? "true" : "false");
   out += ",\"hitShown\":" + std::string(u.tallyExtra && u.tallyExtra->contains("hitTally") && u.revealing ? "true" : "false");
   out += ",\"bonusResult\":" + std::string(u.bonusResult ? "true" : "false");
@@ -572,6 +578,16 @@ std::string FightApp::state() const {
     out += "]";
   }
   out += "]";
+  // Each cell's word tags as their texts.
+  out += ",\"wordTags\":[";
+  const auto& tags = m.machine->wordTagsShown();
+  for (std::size_t c = 0; c < tags.size(); ++c) {
+    out += c ? ",[" : "[";
+    for (std::size_t i = 0; i < tags[c].size(); ++i) out += (i ? "," : "") + platform::jsonString(tags[c][i].text);
+    out += "]";
+  }
+  out += "]";
+  out += ",\"chips\":" + std::to_string(m.machine->chipsFlying());
   out += ",\"charms\":[";
   for (std::size_t i = 0; i < r.charms.size(); ++i) out += (i ? "," : "") + platform::jsonString(r.charms[i]);
   out += "]";

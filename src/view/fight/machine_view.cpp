@@ -72,6 +72,8 @@ MachineView::MachineView(render::Node& machineLayer, render::Node& fxLayer, cons
   flashG_ = overlay_->make<render::Graphics>();
   badgesNode_ = overlay_->make<render::Node>();
   badgesNode_->label = "cell-badges";
+  tagsNode_ = overlay_->make<render::Node>();
+  tagsNode_->label = "word-tags";
   // Pointer input over the whole screen while a gesture runs; a press only
   // starts one on the reels.
   input_ = root_->make<render::Node>();
@@ -90,11 +92,14 @@ MachineView::MachineView(render::Node& machineLayer, render::Node& fxLayer, cons
   lampsG_ = fx_.make<render::Graphics>();
   lampsG_->label = "charge-lamps";
   lampsG_->visible = false;
+  chipsG_ = fx_.make<render::Graphics>();
+  chipsG_->label = "health-chips";
 }
 
 MachineView::~MachineView() {
   root_->removeFromParent();
   lampsG_->removeFromParent();
+  chipsG_->removeFromParent();
   for (auto& r : risers_) r.sprite->removeFromParent();
   for (auto& f : floaters_) f->text->removeFromParent();
   for (auto& o : orbs_) o.g->removeFromParent();
@@ -190,6 +195,24 @@ void MachineView::setStripFromGrid(Reel& reel, const rules::Run& run, int n) {
 
 void MachineView::showGrid(const rules::Run& run) {
   for (int n = 0; n < reelCount_; ++n) setStripFromGrid(*reels_[static_cast<std::size_t>(n)], run, n);
+}
+
+void MachineView::settleFiredGrid(const rules::Run& run) {
+  // What shows now, before the grid is taken back: the lips' landings may already have emptied some cells.
+  std::vector<bool> filled;
+  for (int n = 0; n < reelCount_; ++n)
+    for (int w = 0; w < rows_; ++w) {
+      const Reel& r = *reels_[static_cast<std::size_t>(n)];
+      const auto idx = static_cast<std::size_t>(std::lround(r.top)) + static_cast<std::size_t>(w);
+      filled.push_back(idx < r.strip.size() && !r.strip[idx].empty());
+    }
+  showGrid(run);
+  const bool calm = hooks_.calm && hooks_.calm();
+  const KissedReels cleared = kissedReels(run.fight.hearts, rows_, filled);
+  for (int c : cleared.blank) blankCell(c);
+  if (!calm)
+    for (int c : cleared.puff)
+      if (const auto p = slotPoint(c)) puffs_.push_back({*p, 0});
 }
 
 // ---- Placement -------------------------------------------------------------
@@ -319,7 +342,7 @@ void MachineView::sync(const rules::RunPtr& run, const rules::UiState& ui) {
 }
 
 bool MachineView::linePickable() const {
-  return run_ && run_->phase == "line" && !ui_.revealing && ui_.panel == "none" && !ui_.history;
+  return run_ && run_->phase == "line" && !ui_.revealing && ui_.panel == "none" && !ui_.history && !scrolling();
 }
 
 // ---- Spinning --------------------------------------------------------------
@@ -433,11 +456,16 @@ double MachineView::slam() {
   }
   if (k == 0) return 0;
   shake(0.4);
+  pulse(0.25);
   return std::max(0.0, before - after);
 }
 
 bool MachineView::spinning() const {
   return std::any_of(reels_.begin(), reels_.end(), [](const auto& r) { return r->moving; });
+}
+
+bool MachineView::scrolling() const {
+  return std::any_of(reels_.begin(), reels_.end(), [](const auto& r) { return r->moving && r->scroll; });
 }
 
 // ---- Effects ---------------------------------------------------------------
@@ -687,6 +715,8 @@ bool MachineView::frame(double dt) {
   }
   busy = drawCurses() || busy;
   drawBadges();
+  drawWordTags();
+  busy = drawChips(dt) || busy;
   longPress();
   busy = drawLamps(dt) || busy;
   busy = drawFury() || busy;
@@ -740,6 +770,7 @@ bool MachineView::chargeLit(int charge) {
   shownCharge_ = std::clamp(charge, 0, lamps);
   const int lamp = std::clamp(charge - 1, 0, lamps - 1);
   flares_[static_cast<std::size_t>(lamp)] = 1;
+  pulse(0.25);
   // A golden buffalo rises from the lamp.
   if (const auto ring = chargeRing()) {
     const LampArc arc = lampArcs(lamps)[static_cast<std::size_t>(lamp)];
@@ -762,6 +793,7 @@ void MachineView::chargeCalled() {
   const int lamps = chargeLamps();
   flares_.assign(static_cast<std::size_t>(lamps), 1);
   shownCharge_ = 0;
+  pulse(0.4);
 }
 
 void MachineView::furyShown() { shownFury_ = true; }
@@ -1266,6 +1298,65 @@ void MachineView::drawBadges() {
       x += l.w + 2;
     }
   }
+}
+
+// The line's cells and its candidates wear their symbols' word tags while the badges show.
+void MachineView::drawWordTags() {
+  const bool moving = std::any_of(reels_.begin(), reels_.end(), [](const auto& r) { return r->moving; });
+  const bool showing = run_ && run_->phase == "line" && !ui_.revealing && !ui_.history && !moving && litPath_.empty();
+  if (showing == tagsShowing_ && run_ == tagsRun_ && ui_.line == tagsLine_) return;
+  tagsShowing_ = showing;
+  tagsRun_ = run_;
+  tagsLine_ = ui_.line;
+  std::vector<std::vector<WordTag>> want;
+  if (showing) want = lineWordTags(*run_, ui_.line, catalog_, hooks_.suitTile);
+  if (std::all_of(want.begin(), want.end(), [](const auto& t) { return t.empty(); })) want.clear();
+  if (want == tagsShown_) return;
+  tagsShown_ = want;
+  tagsNode_->removeChildren();
+  for (int c = 0; c < static_cast<int>(want.size()) && rows_ > 0; ++c)
+    if (auto stack = wordTagStack(*tagsNode_, want[static_cast<std::size_t>(c)])) {
+      stack->x = kPad + (c / rows_) * kPitch + kCell - 4;
+      stack->y = kPad + (c % rows_) * kPitch + 4;
+    }
+}
+
+// ---- The health bar's chips ----------------------------------------------------
+
+void MachineView::chipHealth(int before, int after, int maxHp) {
+  const auto bar = hooks_.mark ? hooks_.mark("hp") : std::nullopt;
+  if (!bar || after >= before) return;
+  chipSeed_ = chipSeed_ * 1664525u + 1013904223u;
+  const double m = std::max(1, maxHp);
+  chips_.push_back({healthChip(*bar, before, after, maxHp, chipSeed_), colour(hpToken(before / m)), 0});
+}
+
+bool MachineView::drawChips(double dt) {
+  if (chips_.empty()) return false;
+  auto& g = *chipsG_;
+  g.clear();
+  std::erase_if(chips_, [&](FlyingChip& c) { return (c.t += dt) >= kChipLifeS; });
+  const std::uint32_t ink = colour("--ink");
+  for (const FlyingChip& c : chips_) {
+    const ChipPose p = chipPose(c.chip, c.t);
+    const render::Rect& r = c.chip.piece;
+    const float cx = r.x + r.width / 2 + p.dx, cy = r.y + r.height / 2 + p.dy;
+    const float ca = std::cos(p.angle), sa = std::sin(p.angle);
+    std::vector<float> pts;
+    for (const auto& [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
+      const float lx = x * r.width / 2, ly = y * r.height / 2;
+      pts.push_back(cx + lx * ca - ly * sa);
+      pts.push_back(cy + lx * sa + ly * ca);
+    }
+    g.poly(pts).fill(c.colour, p.alpha).stroke({1.5f, ink, p.alpha});
+    if (p.white > 0) g.poly(pts).fill(0xffffff, p.white * p.alpha);
+    for (std::size_t i = 0; i < c.chip.bits.size(); ++i) {
+      const float s = c.chip.bits[i].size;
+      g.rect(r.right() - s / 2 + p.bits[i].x, r.y + r.height / 2 - s / 2 + p.bits[i].y, s, s).fill(c.colour, p.alpha);
+    }
+  }
+  if (chips_.empty()) g.clear();
+  return true;
 }
 
 void MachineView::drawFlashes(double dt) {

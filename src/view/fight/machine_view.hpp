@@ -21,8 +21,10 @@
 #include "screens/hud/hud_screen.hpp"
 #include "view/fight/cell_badges.hpp"
 #include "view/fight/curse_marks.hpp"
+#include "view/fight/health_chip.hpp"
 #include "view/fight/reel_motion.hpp"
 #include "view/fight/sound_cues.hpp"
+#include "view/fight/word_tags.hpp"
 #include "view/render/graphics.hpp"
 #include "view/render/sprite.hpp"
 #include "view/render/text.hpp"
@@ -40,6 +42,10 @@ struct MachineHooks {
   std::function<bool()> calm;
   // A long press on a symbol shows its card ("symbol:{kind}:{tier}"); none closes it.
   std::function<void(std::optional<std::string> target)> peek;
+  // Brightens the street behind the machine for a moment (1 is a full pulse).
+  std::function<void(double strength)> pulse;
+  // A suit's tile token (its kin tags wear it).
+  std::function<std::string(const std::string& suit)> suitTile;
 };
 
 class MachineView {
@@ -63,12 +69,26 @@ class MachineView {
   // Stops every still-moving reel early; the seconds saved.
   double slam();
   bool spinning() const;
+  // A nudged or rerolled reel is still scrolling onto its new symbols.
+  bool scrolling() const;
   // Lights the fired line up to (and including) its k-th cell; -1 clears it.
   void lightLine(const std::vector<int>& path, int upTo);
   void flashCell(int cell, std::uint32_t colour);
   // The shown grid becomes the run's grid.
   void showGrid(const rules::Run& run);
+  // The final beat of a fired line: the shown grid becomes the run's, and the
+  // other cells of every kissed reel go blank, each symbol still showing there
+  // in a small puff of dust.
+  void settleFiredGrid(const rules::Run& run);
   void shake(double strength);
+  // The street behind the machine brightens for a moment.
+  void pulse(double strength) const {
+    if (hooks_.pulse && strength > 0) hooks_.pulse(strength);
+  }
+  // A piece of the outlaw's health bar breaks off: health went from `before`
+  // to `after` of `maxHp`. Nothing while the bar is not showing.
+  void chipHealth(int before, int after, int maxHp);
+  int chipsFlying() const { return static_cast<int>(chips_.size()); }
   // A figure floating up from a design point (design pixels).
   void floatText(const std::string& text, float x, float y, std::uint32_t colour, float size, double delay = 0,
                  float rise = 34, double life = 1.1);
@@ -120,6 +140,8 @@ class MachineView {
 
   // The badges each cell shows now (empty while none show), for the browser tests.
   const std::vector<CellBadges>& badgesShown() const { return badgesShown_; }
+  // The word tags each cell wears now (empty while none show).
+  const std::vector<std::vector<WordTag>>& wordTagsShown() const { return tagsShown_; }
 
   // Keys: move the line pick a step ("on", "back", "up", "down").
   void stepLine(const std::string& key);
@@ -135,6 +157,8 @@ class MachineView {
   bool drawLine(double dt);
   void drawFlashes(double dt);
   void drawBadges();
+  void drawWordTags();
+  bool drawChips(double dt);
   bool drawCurses();
   void longPress();
   bool drawLamps(double dt);
@@ -255,6 +279,21 @@ class MachineView {
   rules::RunPtr badgesRun_;
   std::vector<int> badgesLine_;
   bool badgesShowing_ = false;
+  // The word tags on the line's cells and its candidates: what was last drawn, and for which run and line.
+  std::shared_ptr<render::Node> tagsNode_;
+  std::vector<std::vector<WordTag>> tagsShown_;
+  rules::RunPtr tagsRun_;
+  std::vector<int> tagsLine_;
+  bool tagsShowing_ = false;
+  // Pieces of the health bar in flight, and how long each has flown.
+  struct FlyingChip {
+    HealthChip chip;
+    std::uint32_t colour = 0;
+    double t = 0;
+  };
+  std::vector<FlyingChip> chips_;
+  std::shared_ptr<render::Graphics> chipsG_;
+  std::uint32_t chipSeed_ = 0x6d2b79f5u;  // presentation only, not the run's dice
   // The gesture under way.
   struct Gesture {
     bool on = false, swiped = false, crossed = false;
