@@ -14,6 +14,7 @@
 #include "rules/flow/game_flow.hpp"
 #include "rules/fight/fight.hpp"
 #include "rules/line/path.hpp"
+#include "rules/line/score.hpp"
 #include "rules/machine/machine.hpp"
 #include "rules/run/run_json.hpp"
 #include "rules/store/game_session.hpp"
@@ -308,7 +309,12 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   mh.setLine = [&m](std::vector<int> line) {
     const std::size_t before = m.ui().line.size();
     m.fight().setLine(line);
-    if (line.size() > before) m.sound("select", 1 + (static_cast<double>(line.size()) - 1) * 0.08);
+    if (line.size() <= before || m.ui().line != line) return;
+    // A grown line clicks up the scale, higher for every link that carries its chain; a broken link thuds.
+    const auto links = rules::linkStates(m.run(), line, *m.catalog);
+    const long carrying = std::count_if(links.begin(), links.end(), [](const rules::LinkState& l) { return l.state == "carries"; });
+    if (!links.empty() && links.back().state == "breaks") m.sound("tap", 0.55);
+    else m.sound("select", 1 + (static_cast<double>(line.size()) - 1) * 0.08 + 0.16 * static_cast<double>(carrying));
   };
   mh.calm = [&m] { return m.session->game().getState()->settings->calm; };
   mh.peek = [&m](std::optional<std::string> target) { m.session->ui().setState(UiState::Patch{.peek = std::move(target)}); };
@@ -316,6 +322,10 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   mh.suitTile = [](const std::string& suit) {
     const auto* s = content::gameContent().suits.find(suit);
     return s ? s->tile : std::string();
+  };
+  mh.suitPaint = [](const std::string& suit) {
+    const auto* s = content::gameContent().suits.find(suit);
+    return s ? s->paint : std::string();
   };
   m.backdrop = std::make_unique<FightBackdrop>(client.layer(Layer::backdrop));
   m.machine = std::make_unique<MachineView>(client.layer(Layer::machine), client.layer(Layer::fx), *m.catalog, mh);

@@ -10,6 +10,7 @@
 #include "rules/line/path.hpp"
 #include "rules/line/score.hpp"
 #include "rules/machine/rig.hpp"
+#include "view/atlas.hpp"
 #include "view/look.hpp"
 #include "view/fight/charge_lamps.hpp"
 #include "view/fight/kiss_flights.hpp"
@@ -69,6 +70,8 @@ MachineView::MachineView(render::Node& machineLayer, render::Node& fxLayer, cons
   cursesNode_->label = "curse-marks";
   holdG_ = overlay_->make<render::Graphics>();
   lineG_ = overlay_->make<render::Graphics>();
+  linkTags_ = overlay_->make<render::Node>();
+  linkTags_->label = "link-tags";
   flashG_ = overlay_->make<render::Graphics>();
   badgesNode_ = overlay_->make<render::Node>();
   badgesNode_->label = "cell-badges";
@@ -963,6 +966,7 @@ bool MachineView::drawLine(double dt) {
   if (!changed) return dimming;
   auto& g = *lineG_;
   g.clear();
+  linkTags_->removeChildren();
   if (line.empty()) return true;
   auto centre = [&](int cell) {
     const int r = cell / rows_, w = cell % rows_;
@@ -994,12 +998,46 @@ bool MachineView::drawLine(double dt) {
     poly(13, colour("--ink"), 1);
     poly(8, lineColour, 1);
     poly(2.5f, 0xffffff, 0.9f);
+    if (!firing && run_) drawLinks(g, line);
   }
   for (int cell : line) {
     auto p = centre(cell);
     g.circle(p.x, p.y + kCell * 0.36f, 7).fill(colour("--ink")).circle(p.x, p.y + kCell * 0.36f, 5).fill(lineColour);
   }
   return true;
+}
+
+// A picked line's links that carry its chain show a thick bar in the suit's
+// colour; one that passes on a boost says by how much.
+void MachineView::drawLinks(render::Graphics& g, const std::vector<int>& line) {
+  const std::vector<rules::LinkState> links = rules::linkStates(*run_, line, catalog_);
+  const rules::Grid grid = rules::visibleGrid(*run_);
+  auto centre = [&](int cell) {
+    return render::Point{kPad + (cell / rows_) * kPitch + kCell / 2, kPad + (cell % rows_) * kPitch + kCell / 2};
+  };
+  auto suitAt = [&](int cell) -> std::string {
+    const auto i = static_cast<std::size_t>(cell);
+    const rules::SymbolDef* d = i < grid.size() && grid[i] ? catalog_.symbol(grid[i]->kind) : nullptr;
+    return d && !d->dust ? d->suit : std::string();
+  };
+  for (std::size_t i = 0; i < links.size() && i + 1 < line.size(); ++i) {
+    const rules::LinkState& link = links[i];
+    const render::Point a = centre(line[i]), b = centre(line[i + 1]);
+    if (link.state == "carries") {
+      std::string suit = link.suit.empty() ? suitAt(line[i + 1]) : link.suit;
+      if (suit.empty()) suit = suitAt(line[i]);
+      const std::string paint = hooks_.suitPaint && !suit.empty() ? hooks_.suitPaint(suit) : std::string();
+      const std::uint32_t c = paint.empty() ? colour("--line") : colour(paint);
+      g.moveTo(a.x, a.y).lineTo(b.x, b.y).stroke({17, colour("--ink"), 1});
+      g.moveTo(a.x, a.y).lineTo(b.x, b.y).stroke({12, c, 1});
+      g.moveTo(a.x, a.y - 2.5f).lineTo(b.x, b.y - 2.5f).stroke({2.5f, 0xffffff, 0.55f});
+    }
+    if (link.boost > 1)
+      if (auto tag = wordTagStack(*linkTags_, {{"boost", "\u00d7" + shortestNumber(link.boost), "--tile-luck"}}, true)) {
+        tag->x = (a.x + b.x) / 2;
+        tag->y = (a.y + b.y) / 2 - 8;
+      }
+  }
 }
 
 // ---- Curse marks --------------------------------------------------------------
@@ -1037,12 +1075,15 @@ void MachineView::outlawActed(render::Point from) {
   shownHearts_ = kept;
 }
 
-// A symbol gone from the reel it stands on: the strip shows it blank.
-void MachineView::blankCell(int cell) {
-  if (rows_ <= 0 || cell < 0 || cell / rows_ >= reelCount_) return;
+// A symbol gone from the reel it stands on: the strip shows it blank. True
+// when a symbol was showing there.
+bool MachineView::blankCell(int cell) {
+  if (rows_ <= 0 || cell < 0 || cell / rows_ >= reelCount_) return false;
   Reel& r = *reels_[static_cast<std::size_t>(cell / rows_)];
   const auto idx = static_cast<std::size_t>(std::lround(r.top)) + static_cast<std::size_t>(cell % rows_);
-  if (idx < r.strip.size()) r.strip[idx].clear();
+  if (idx >= r.strip.size() || r.strip[idx].empty()) return false;
+  r.strip[idx].clear();
+  return true;
 }
 
 bool MachineView::drawLipFlights(double dt) {
@@ -1069,8 +1110,9 @@ bool MachineView::drawLipFlights(double dt) {
       if (shownHearts_) shownHearts_->push_back(l.cell);
       if (hooks_.sound) hooks_.sound({"heal", 1.4});
       if (to && !calm) bursts_.push_back({*to, colour("--art-pink"), 0, 1.6f});
+      // A symbol already gone (the line's final beat came first) makes no second puff.
       for (int c : l.vanish) {
-        blankCell(c);
+        if (!blankCell(c)) continue;
         if (const auto p = slotPoint(c); p && !calm) puffs_.push_back({*p, 0});
       }
       it = lipFlights_.erase(it);

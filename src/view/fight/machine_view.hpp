@@ -44,8 +44,8 @@ struct MachineHooks {
   std::function<void(std::optional<std::string> target)> peek;
   // Brightens the street behind the machine for a moment (1 is a full pulse).
   std::function<void(double strength)> pulse;
-  // A suit's tile token (its kin tags wear it).
-  std::function<std::string(const std::string& suit)> suitTile;
+  // A suit's tile token (its kin tags wear it) and its paint (its carrying links').
+  std::function<std::string(const std::string& suit)> suitTile, suitPaint;
 };
 
 class MachineView {
@@ -155,6 +155,7 @@ class MachineView {
   void drawCabinet();
   void drawReels();
   bool drawLine(double dt);
+  void drawLinks(render::Graphics& g, const std::vector<int>& line);
   void drawFlashes(double dt);
   void drawBadges();
   void drawWordTags();
@@ -179,6 +180,7 @@ class MachineView {
   MachineHooks hooks_;
   std::shared_ptr<render::Node> root_, cabinet_, reelsNode_, overlay_, input_;
   std::shared_ptr<render::Graphics> body_, lineG_, holdG_;
+  std::shared_ptr<render::Node> linkTags_;  // the "×{boost}" tags on the picked line's links
   std::vector<std::unique_ptr<Reel>> reels_;
   std::vector<std::unique_ptr<Floater>> floaters_;
   struct Orb {
@@ -213,7 +215,7 @@ class MachineView {
   };
   std::vector<Puff> puffs_;
   bool drawLipFlights(double dt);
-  void blankCell(int cell);
+  bool blankCell(int cell);
   std::shared_ptr<render::Graphics> burstG_;
   bool drawOrbs(double dt);
   rules::RunPtr run_;

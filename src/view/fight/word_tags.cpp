@@ -88,7 +88,7 @@ std::vector<std::vector<WordTag>> lineWordTags(const rules::Run& run, const std:
   return out;
 }
 
-std::shared_ptr<render::Node> wordTagStack(render::Node& parent, const std::vector<WordTag>& tags) {
+std::shared_ptr<render::Node> wordTagStack(render::Node& parent, const std::vector<WordTag>& tags, bool centred) {
   if (tags.empty()) return nullptr;
   auto stack = parent.make<render::Node>();
   stack->label = "word-tags";
@@ -104,7 +104,7 @@ std::shared_ptr<render::Node> wordTagStack(render::Node& parent, const std::vect
     // Bungee's capitals run about 0.7 of the size wide, its "%" wider.
     const float chars = static_cast<float>(tag.text.size()) + (tag.text.find('%') != std::string::npos ? 0.5f : 0);
     const float w = 4 + kIcon + 2 + kTextPx * 0.7f * chars + 6;
-    const float x = -w, y = static_cast<float>(i) * kStep;
+    const float x = centred ? -w / 2 : -w, y = static_cast<float>(i) * kStep;
     g->roundRect(x, y, w, kPillH, kPillH / 2).fill(colour(tag.colour));
     g->roundRect(x, y, w, kPillH, kPillH / 2).stroke({1.5f, colour("--ink"), 1});
     tagIcon(*g, tag.kind, x + 4 + kIcon / 2, y + kPillH / 2);

@@ -35,8 +35,9 @@ std::vector<std::vector<WordTag>> lineWordTags(const rules::Run& run, const std:
                                                const rules::Catalog& catalog,
                                                const std::function<std::string(const std::string& suit)>& tileOf);
 
-// Draws one cell's tags as pills 17 apart, right-aligned on the origin (the
-// cell's top right, inset). None when it has none.
-std::shared_ptr<render::Node> wordTagStack(render::Node& parent, const std::vector<WordTag>& tags);
+// Draws one cell's tags as pills 17 apart from the origin down, right-aligned
+// on it (a cell's top right, inset), or centred on it (a link's tag). None
+// when it has none.
+std::shared_ptr<render::Node> wordTagStack(render::Node& parent, const std::vector<WordTag>& tags, bool centred = false);
 
 }  // namespace jamboree::view
