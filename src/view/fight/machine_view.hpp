@@ -1,8 +1,9 @@
 // The machine on the fight screen: the cabinet in the HUD's `machine` box,
 // one window per reel with reels that spin and stop, the line swiped, tapped
 // or keyed across the reels (through the line rules' path building), its
-// highlight and the dimming of the cells off it, held reels' outlines, the
-// shake, and floating figures for the reveal playback.
+// highlight, carrying links and word tags and the dimming of the cells off
+// it, held reels' outlines, the shake, and floating figures and the health
+// bar's flying chips for the reveal playback.
 //
 //   MachineView view(layers, catalog, hooks);
 //   view.sync(run, ui);            // on every store change

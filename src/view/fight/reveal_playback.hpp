@@ -72,7 +72,7 @@ class RevealPlayback {
   bool spinShown_ = false;
   std::vector<int> path_;
   int steps_ = 0, damage_ = 0;
-  int startHp_ = 0, maxHp_ = 1;  // the outlaw's health as the batch began, and its most
+  int startHp_ = 0, maxHp_ = 1;  // the outlaw's health as the batch began, and its maximum
   bool ticked_ = false;  // the tally's "tick" plays once a batch
   LandingPlan landing_;   // each hit's damage, landing as its shots arrive
   // The bounty's coin bed, looping until the last coin lands.
