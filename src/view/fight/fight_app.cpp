@@ -598,6 +598,7 @@ std::string FightApp::state() const {
   }
   out += "]";
   out += ",\"chips\":" + std::to_string(m.machine->chipsFlying());
+  out += ",\"shards\":" + std::to_string(m.machine->shardsFlying());
   out += ",\"charms\":[";
   for (std::size_t i = 0; i < r.charms.size(); ++i) out += (i ? "," : "") + platform::jsonString(r.charms[i]);
   out += "]";

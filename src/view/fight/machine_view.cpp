@@ -1373,10 +1373,42 @@ void MachineView::chipHealth(int before, int after, int maxHp) {
   chips_.push_back({healthChip(*bar, before, after, maxHp, chipSeed_), colour(hpToken(before / m)), 0});
 }
 
+void MachineView::breakGuard(render::Point at, bool gone) {
+  chipSeed_ = chipSeed_ * 1664525u + 1013904223u;
+  for (const GuardShard& shard : guardShards(gone, chipSeed_)) shards_.push_back({shard, at, 0});
+  if (!gone) return;
+  guardFlashes_.push_back({at, 0});
+  shake(0.35);
+}
+
+void MachineView::drawShards(render::Graphics& g, double dt) {
+  std::erase_if(shards_, [&](FlyingShard& f) { return (f.t += dt) >= f.shard.life; });
+  std::erase_if(guardFlashes_, [&](GuardGone& f) { return (f.t += dt) >= kGuardFlashS; });
+  const std::uint32_t desert = colour("--suit-desert"), ink = colour("--ink");
+  // Every third shard lightened: the desert colour taken 45% of the way to white.
+  std::uint32_t light = 0;
+  for (int shift : {16, 8, 0}) {
+    const std::uint32_t c = (desert >> shift) & 0xff;
+    light |= (c + (255 - c) * 45 / 100) << shift;
+  }
+  for (const GuardGone& f : guardFlashes_) {
+    const GuardFlash flash = guardFlash(f.t);
+    g.circle(f.at.x, f.at.y, 6 * flash.scale).fill(0xffffff, 0.8f * flash.alpha);
+  }
+  for (const FlyingShard& f : shards_) {
+    const render::Point p = shardOffset(f.shard, f.t);
+    const float a = shardAlpha(f.shard, f.t), r = f.shard.size / 2;
+    const float x = f.from.x + p.x, y = f.from.y + p.y;
+    // A small splinter: a triangle turned by where it flies.
+    g.poly({x - r, y + r, x + r, y + r * 0.6f, x - r * 0.2f, y - r}).fill(f.shard.light ? light : desert, a).stroke({1, ink, a});
+  }
+}
+
 bool MachineView::drawChips(double dt) {
-  if (chips_.empty()) return false;
+  if (chips_.empty() && shards_.empty() && guardFlashes_.empty()) return false;
   auto& g = *chipsG_;
   g.clear();
+  drawShards(g, dt);
   std::erase_if(chips_, [&](FlyingChip& c) { return (c.t += dt) >= kChipLifeS; });
   const std::uint32_t ink = colour("--ink");
   for (const FlyingChip& c : chips_) {
@@ -1397,7 +1429,7 @@ bool MachineView::drawChips(double dt) {
       g.rect(r.right() - s / 2 + p.bits[i].x, r.y + r.height / 2 - s / 2 + p.bits[i].y, s, s).fill(c.colour, p.alpha);
     }
   }
-  if (chips_.empty()) g.clear();
+  if (chips_.empty() && shards_.empty() && guardFlashes_.empty()) g.clear();
   return true;
 }
 

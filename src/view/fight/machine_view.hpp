@@ -22,6 +22,7 @@
 #include "screens/hud/hud_screen.hpp"
 #include "view/fight/cell_badges.hpp"
 #include "view/fight/curse_marks.hpp"
+#include "view/fight/guard_shards.hpp"
 #include "view/fight/health_chip.hpp"
 #include "view/fight/reel_motion.hpp"
 #include "view/fight/sound_cues.hpp"
@@ -90,6 +91,10 @@ class MachineView {
   // to `after` of `maxHp`. Nothing while the bar is not showing.
   void chipHealth(int before, int after, int maxHp);
   int chipsFlying() const { return static_cast<int>(chips_.size()); }
+  // A guard breaks at a design point: shards fly; one that is gone flashes
+  // white and jolts the machine.
+  void breakGuard(render::Point at, bool gone);
+  int shardsFlying() const { return static_cast<int>(shards_.size()); }
   // A figure floating up from a design point (design pixels).
   void floatText(const std::string& text, float x, float y, std::uint32_t colour, float size, double delay = 0,
                  float rise = 34, double life = 1.1);
@@ -106,6 +111,9 @@ class MachineView {
   // Design point of a mark's centre (the machine's top centre when missing).
   render::Point markPoint(const std::string& name) const;
   bool markShown(const std::string& name) const { return hooks_.mark && hooks_.mark(name).has_value(); }
+  std::optional<render::Rect> markRect(const std::string& name) const {
+    return hooks_.mark ? hooks_.mark(name) : std::nullopt;
+  }
   float scale() const { return k_; }
   // The reels' window and a cell's side in design pixels (none while the
   // machine is not placed), and the cell under a design point, or -1.
@@ -161,6 +169,7 @@ class MachineView {
   void drawBadges();
   void drawWordTags();
   bool drawChips(double dt);
+  void drawShards(render::Graphics& g, double dt);
   bool drawCurses();
   void longPress();
   bool drawLamps(double dt);
@@ -295,6 +304,18 @@ class MachineView {
     double t = 0;
   };
   std::vector<FlyingChip> chips_;
+  // Shards of a broken guard in flight, and the white flashes of guards gone.
+  struct FlyingShard {
+    GuardShard shard;
+    render::Point from;
+    double t = 0;
+  };
+  std::vector<FlyingShard> shards_;
+  struct GuardGone {
+    render::Point at;
+    double t = 0;
+  };
+  std::vector<GuardGone> guardFlashes_;
   std::shared_ptr<render::Graphics> chipsG_;
   std::uint32_t chipSeed_ = 0x6d2b79f5u;  // presentation only, not the run's dice
   // The gesture under way.

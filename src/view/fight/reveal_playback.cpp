@@ -104,6 +104,7 @@ void RevealPlayback::landDamage(int event, std::optional<int> amount) {
     view_.floatText("\u2212" + screens::withCommas(share.through), hp.x, hp.y, colour("--shot"), 18);
   }
   const int total = damage_;
+  std::optional<int> guardLeft;
   tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
     Json x = s.tallyExtra.value_or(Json::object());
     if (share.through > 0) {
@@ -113,11 +114,31 @@ void RevealPlayback::landDamage(int event, std::optional<int> amount) {
       x["hitTally"] = total;
     }
     if (share.soaked > 0) {
-      if (x.contains("enemyGuard")) x["enemyGuard"] = std::max(0, x.value("enemyGuard", 0) - share.soaked);
+      if (x.contains("enemyGuard")) {
+        guardLeft = std::max(0, x.value("enemyGuard", 0) - share.soaked);
+        x["enemyGuard"] = *guardLeft;
+      }
       x["enemyGuardHit"] = true;
     }
     p.tallyExtra = std::optional<Json>(x);
   });
+  // Their guard breaks where it shows: its own spot, else the guard's band at the end of the health bar.
+  if (guardLeft) {
+    std::optional<render::Point> at;
+    if (view_.markShown("their-guard-spot")) at = view_.markPoint("their-guard-spot");
+    else if (view_.markShown("hp")) {
+      const auto bar = view_.markRect("hp");
+      const double shown = std::clamp(static_cast<double>(startHp_ - damage_) / maxHp_, 0.0, 1.0);
+      at = render::Point{bar->x + bar->width * static_cast<float>(shown), bar->y + bar->height / 2};
+    }
+    if (at) breakGuard(*at, *guardLeft == 0);
+  }
+}
+
+// A guard breaks: its shards fly, and one that is gone crumbles.
+void RevealPlayback::breakGuard(render::Point at, bool gone) {
+  view_.breakGuard(at, gone);
+  if (gone) sound("crumble", 1.5);
 }
 
 void RevealPlayback::start(const rules::RunPtr& run) {
@@ -423,6 +444,7 @@ void RevealPlayback::run(const Beat& beat) {
     if (!any) {
       say("Zzz\u2026", o.x, o.y, colour("--dim"));
     }
+    std::optional<int> guardLeft;
     tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
       rules::Tally t = s.tally;
       t.coins -= stole;
@@ -430,11 +452,14 @@ void RevealPlayback::run(const Beat& beat) {
       p.tally = t;
       if (blocked > 0) {
         Json x = s.tallyExtra.value_or(Json::object());
-        x["guard"] = std::max(0, x.value("guard", 0) - blocked);
+        guardLeft = std::max(0, x.value("guard", 0) - blocked);
+        x["guard"] = *guardLeft;
         x["guardHit"] = true;
         p.tallyExtra = std::optional<Json>(x);
       }
     });
+    // Your guard takes the blow where your shield shows (at the purse until it does).
+    if (guardLeft) breakGuard(view_.markShown("guard-spot") ? at("guard-spot") : coins, *guardLeft == 0);
   } else if (beat.name == "turn-coins") {
     const int c = num(e, "coins");
     const auto coins = at("coins");

@@ -62,6 +62,7 @@ class RevealPlayback {
   void stopPayout(double fade);
   // Lands `amount` more shots of the hit event `event` belongs to (none: the hit settles).
   void landDamage(int event, std::optional<int> amount);
+  void breakGuard(render::Point at, bool gone);
 
   MachineView& view_;
   PlaybackHooks hooks_;
