@@ -104,6 +104,16 @@ void RevealPlayback::landDamage(int event, std::optional<int> amount) {
     view_.floatText("\u2212" + screens::withCommas(share.through), hp.x, hp.y, colour("--shot"), 18);
   }
   const int total = damage_;
+  // Their guard breaks where it shows before the blow: its own spot, else the
+  // guard's band at the end of the health bar as it stood.
+  std::optional<render::Point> guardAt;
+  if (share.soaked > 0) {
+    if (view_.markShown("their-guard-spot")) guardAt = view_.markPoint("their-guard-spot");
+    else if (const auto bar = view_.markRect("hp")) {
+      const double shown = std::clamp(static_cast<double>(startHp_ - damage_ + share.through) / maxHp_, 0.0, 1.0);
+      guardAt = render::Point{bar->x + bar->width * static_cast<float>(shown), bar->y + bar->height / 2};
+    }
+  }
   std::optional<int> guardLeft;
   tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
     Json x = s.tallyExtra.value_or(Json::object());
@@ -122,17 +132,7 @@ void RevealPlayback::landDamage(int event, std::optional<int> amount) {
     }
     p.tallyExtra = std::optional<Json>(x);
   });
-  // Their guard breaks where it shows: its own spot, else the guard's band at the end of the health bar.
-  if (guardLeft) {
-    std::optional<render::Point> at;
-    if (view_.markShown("their-guard-spot")) at = view_.markPoint("their-guard-spot");
-    else if (view_.markShown("hp")) {
-      const auto bar = view_.markRect("hp");
-      const double shown = std::clamp(static_cast<double>(startHp_ - damage_) / maxHp_, 0.0, 1.0);
-      at = render::Point{bar->x + bar->width * static_cast<float>(shown), bar->y + bar->height / 2};
-    }
-    if (at) breakGuard(*at, *guardLeft == 0);
-  }
+  if (guardLeft && guardAt) breakGuard(*guardAt, *guardLeft == 0);
 }
 
 // A guard breaks: its shards fly, and one that is gone crumbles.
@@ -444,6 +444,8 @@ void RevealPlayback::run(const Beat& beat) {
     if (!any) {
       say("Zzz\u2026", o.x, o.y, colour("--dim"));
     }
+    // Where your shield stands before the blow (it goes with the last of your guard; the purse until it shows).
+    const render::Point shield = view_.markShown("guard-spot") ? at("guard-spot") : coins;
     std::optional<int> guardLeft;
     tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
       rules::Tally t = s.tally;
@@ -458,8 +460,7 @@ void RevealPlayback::run(const Beat& beat) {
         p.tallyExtra = std::optional<Json>(x);
       }
     });
-    // Your guard takes the blow where your shield shows (at the purse until it does).
-    if (guardLeft) breakGuard(view_.markShown("guard-spot") ? at("guard-spot") : coins, *guardLeft == 0);
+    if (guardLeft) breakGuard(shield, *guardLeft == 0);
   } else if (beat.name == "turn-coins") {
     const int c = num(e, "coins");
     const auto coins = at("coins");
