@@ -319,6 +319,7 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   mh.calm = [&m] { return m.session->game().getState()->settings->calm; };
   mh.peek = [&m](std::optional<std::string> target) { m.session->ui().setState(UiState::Patch{.peek = std::move(target)}); };
   mh.pulse = [&m](double strength) { m.backdrop->pulse(strength); };
+  mh.wild = [&m](int cell) { m.fight().wildAction(cell); };
   mh.suitTile = [](const std::string& suit) {
     const auto* s = content::gameContent().suits.find(suit);
     return s ? s->tile : std::string();
@@ -446,6 +447,8 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   m.actions.openBag = [&m] { m.flow->openBag(); };
   m.actions.openSettings = [&m] { m.flow->openSettings(); };
   m.actions.side = [&m] { m.side(); };
+  m.actions.armWild = [&m] { m.fight().armAction(); };
+  m.actions.shootAllLines = [&m] { m.fight().gaugeAction(); };
   m.actions.hold = [&m](int reel) { m.fight().holdTabAction(reel); };
   m.actions.continueBonus = [&m] { m.fight().closeBonus(); };
   m.actions.togglePick = [&m](const std::string& target) {
@@ -548,6 +551,9 @@ std::string FightApp::state() const {
   out += ",\"hp\":" + std::to_string(r.fight.hp);
   out += ",\"spins\":" + std::to_string(r.spins);
   out += ",\"respins\":" + std::to_string(r.fight.respins);
+  out += ",\"tokens\":" + std::to_string(r.tokens);
+  out += ",\"arming\":" + std::string(u.arming ? "true" : "false");
+  out += ",\"gaugeRound\":" + std::string(r.gaugeRound ? "true" : "false");
   out += ",\"revealing\":" + std::string(u.revealing ? "true" : "false");
   out += ",\"spinning\":" + std::string(u.spinning ? "true" : "false");
   // A nudge's or reroll's scroll plays on the machine like a batch: the turn is not the player's till it rests.

@@ -295,6 +295,7 @@ void MachineView::sync(const rules::RunPtr& run, const rules::UiState& ui) {
   const bool shape = !run_ || run->reels != reelCount_ || run->rows != rows_;
   const bool gridChanged = !run_ || run->grid != run_->grid;
   const bool historyChanged = ui.history != ui_.history;
+  const bool fresh = run_ && run != run_;
   if (run != run_) prevRun_ = run_;
   if (!ui.revealing) shownCharge_.reset(), shownFury_.reset(), shownHearts_.reset(), shownSnub_.reset();
   run_ = run;
@@ -341,6 +342,18 @@ void MachineView::sync(const rules::RunPtr& run, const rules::UiState& ui) {
   if (!linePickable() && g_.on) {
     if (g_.peeked && hooks_.peek) hooks_.peek(std::nullopt);
     g_ = Gesture{};
+  }
+  if (fresh && !ui.revealing) showPlacedWild(*run);
+}
+
+// A Wild Card slapped down: its cell (already redrawn with the grid) flashes
+// and the machine and the street behind it jolt.
+void MachineView::showPlacedWild(const rules::Run& run) {
+  for (const rules::Json& e : run.events) {
+    if (e.value("type", "") != "wild") continue;
+    flashCell(e.value("slot", -1), colour("--gold"));
+    shake(0.3);
+    pulse(0.3);
   }
 }
 
@@ -1465,6 +1478,11 @@ int MachineView::cellAt(float x, float y) const {
 void MachineView::pointerDown(float x, float y) {
   if (!linePickable()) return;
   if (x < 0 || y < 0 || x > W_ || y > H_) return;
+  // A Wild Card in hand goes where the press lands.
+  if (ui_.arming) {
+    if (hooks_.wild) hooks_.wild(cellAt(x, y));
+    return;
+  }
   g_ = Gesture{};
   g_.on = true;
   g_.sx = g_.lx = x;

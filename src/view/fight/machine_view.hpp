@@ -46,6 +46,8 @@ struct MachineHooks {
   std::function<void(std::optional<std::string> target)> peek;
   // Brightens the street behind the machine for a moment (1 is a full pulse).
   std::function<void(double strength)> pulse;
+  // A Wild Card in hand is dropped on a cell (-1: beside the reels, which puts it back).
+  std::function<void(int cell)> wild;
   // A suit's tile token (its kin tags wear it) and its paint (its carrying links').
   std::function<std::string(const std::string& suit)> suitTile, suitPaint;
 };
@@ -176,6 +178,7 @@ class MachineView {
   bool drawFury();
   void snort(double dt);
   void setStripFromGrid(Reel& reel, const rules::Run& run, int n);
+  void showPlacedWild(const rules::Run& run);
   render::TextureRef symbolPicture(const std::string& kind);
   // Gestures.
   void pointerDown(float x, float y);
