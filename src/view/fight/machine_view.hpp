@@ -2,7 +2,8 @@
 // one window per reel with reels that spin and stop, the line swiped, tapped
 // or keyed across the reels (through the line rules' path building), its
 // highlight, carrying links and word tags and the dimming of the cells off
-// it, held reels' outlines, the shake, and floating figures and the health
+// it, held reels' outlines, the shake, a Wild Card in hand dropped on the
+// cell pressed (its landing flashed), and floating figures and the health
 // bar's flying chips for the reveal playback.
 //
 //   MachineView view(layers, catalog, hooks);
