@@ -10,6 +10,11 @@ namespace jamboree::view {
 
 std::string shortestNumber(double v) {
   char buf[40];
+  // Whole numbers in full ("50", not "5e+01").
+  if (std::isfinite(v) && v == std::trunc(v) && std::fabs(v) < 1e15) {
+    std::snprintf(buf, sizeof buf, "%.0f", v);
+    return buf;
+  }
   for (int precision = 1; precision <= 17; precision++) {
     std::snprintf(buf, sizeof buf, "%.*g", precision, v);
     if (std::strtod(buf, nullptr) == v) break;

@@ -67,8 +67,8 @@ function withoutClock(stored) {
   return v;
 }
 
-function scriptedRun(commands) {
-  const out = execFileSync(jamboree, ['play', '--seed', String(SEED), '--ride', '--trophy', TROPHY],
+function scriptedRun(commands, seed = SEED, trophy = TROPHY) {
+  const out = execFileSync(jamboree, ['play', '--seed', String(seed), '--ride', '--trophy', trophy],
     { input: commands.join('\n') + '\n', encoding: 'utf8' });
   const lines = out.trim().split('\n');
   return withoutClock(lines[lines.length - 1]);
@@ -219,6 +219,11 @@ for (const [width, height] of [[390, 844], [1280, 800]]) {
       for (const c of s.best) await tap(page, s.cells[c]);
       await page.evaluate(() => window.fightClock(2, 0.5));
       await shot('line');
+      // The line's cells wear their symbols' word tags: a Prickly Pear's kin, a Six-Shooter's odds.
+      const picked = await state(page);
+      const tagsOf = { 'prickly-pear': ['+2 EACH'], 'six-shooter': ['50%'] };
+      assert.ok(picked.line.some((c) => tagsOf[picked.grid[c]]), JSON.stringify(picked.grid));
+      for (const c of picked.line) assert.deepEqual(picked.wordTags[c] ?? [], tagsOf[picked.grid[c]] ?? [], `cell ${c}`);
 
       await tap(page, targetOf(await state(page), 'go'));
       await page.evaluate(() => window.fightClock(2, 0.55));
@@ -267,7 +272,8 @@ test('a still fight screen draws nothing', async () => {
 });
 
 // A nudge knocks the first reel down a row: the rules shift it at once and the
-// reel scrolls onto it on the held clock, without a kick back, then rests.
+// reel scrolls onto it on the held clock, without a kick back, then rests; the
+// turn comes back to the player only then.
 test('a nudge scrolls its reel down a row', async () => {
   const b = await launch({ width: 390, height: 844 });
   const { page } = b;
@@ -288,10 +294,71 @@ test('a nudge scrolls its reel down a row', async () => {
     assert.deepEqual(mid.grid.slice(1, 3), before.slice(0, 2), 'the reel moved down a row');
     assert.ok(mid.reelTops[0] > 1 && mid.reelTops[0] < 2, `mid-scroll at ${mid.reelTops[0]}`);
     assert.deepEqual(mid.reelTops.slice(1), [1, 1], 'the other reels stand');
+    assert.equal(mid.playing, true, 'the turn waits while the reel scrolls');
     // The scroll takes 0.22 s: it rests within a few steps of the held clock.
     await advanceUntil(page, () => window.fight().reelTops[0] === 1, 0.4, 0.05);
+    assert.equal((await state(page)).playing, false, 'the turn is back once the reel rests');
     await turn(page);
   } finally {
     await b.close();
   }
 });
+
+// The right column beside the big button, played by pointer: Willie's Deck's
+// Wild Card taken in hand (the rail asks for a slot) and slapped on a cell,
+// which flashes as the machine jolts; the Twelve Gauge firing every row in a
+// volley of reveals. Each ends on the run the script keeps for the same taps.
+for (const [seed, trophy, width, height] of [[1, 'willies-deck', 390, 844], [7, 'twelve-gauge', 1280, 800]]) {
+  test(`the right column's ${trophy} at ${width}×${height}`, async () => {
+    const b = await launch({ width, height });
+    const { page } = b;
+    try {
+      await page.goto(`${server.url}/pages/fight.html?seed=${seed}&trophy=${trophy}`);
+      await page.waitForFunction(() => window.fight && window.fight() && window.fight().cells[0].x > 0, null, { timeout: 30000 });
+      await page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
+      await page.waitForLoadState('networkidle');
+      let s = await turn(page);
+      await tap(page, targetOf(s, 'go'));
+      await page.evaluate(() => window.fightClock(1));
+      await advanceUntil(page, () => window.fight().phase === 'line' && !window.fight().revealing && !window.fight().playing);
+      await page.evaluate(() => window.fightClock(2, 1));
+      s = await state(page);
+      let commands;
+      if (trophy === 'willies-deck') {
+        assert.equal(s.tokens, 3);
+        await tap(page, targetOf(s, 'arm-wild'));
+        await page.waitForFunction(() => window.fight().arming, null, { timeout: 5000 });
+        assert.equal((await state(page)).hud.rail, 'TAP A SLOT FOR YOUR WILD CARD');
+        await page.evaluate(() => window.fightClock(2, 0.5));
+        await matchesReference(page, `fight-wild-armed-${width}`, `fight-wild-armed-${width}`);
+        const cell = s.grid.findIndex((k) => k !== 'wild-card');
+        await tap(page, s.cells[cell]);
+        await page.waitForFunction(() => window.fight().tokens === 2, null, { timeout: 5000 });
+        const placed = await state(page);
+        assert.equal(placed.grid[cell], 'wild-card');
+        assert.equal(placed.arming, false);
+        assert.deepEqual(placed.line, [], 'the tap placed the card and started no line');
+        await page.evaluate(() => window.fightClock(2, 0.1));
+        assert.ok((await state(page)).backdropPulse > 0, 'the street behind pulses as the card lands');
+        commands = ['spin', `token ${cell}`];
+      } else {
+        await matchesReference(page, `fight-gauge-${width}`, `fight-gauge-${width}`);
+        await tap(page, targetOf(s, 'shoot-all'));
+        await page.waitForFunction(() => window.fight().revealing, null, { timeout: 5000 });
+        // Row after row with no tap between, until the outlaw has answered the last.
+        await advanceUntil(page, () => !window.fight().gaugeRound && !window.fight().revealing && !window.fight().playing, 60, 0.2);
+        const after = await state(page);
+        assert.ok(after.hp < s.hp, `the volley hit (${s.hp} -> ${after.hp})`);
+        assert.equal(after.phase, 'spin');
+        assert.equal(after.hud.label, 'RELOAD');
+        commands = ['spin', 'gauge'];
+      }
+      const stored = await page.evaluate(() => localStorage.getItem('gallowmere.run'));
+      assert.deepEqual(withoutClock(stored), scriptedRun(commands, seed, trophy));
+      const errors = b.logs.filter((l) => (l.startsWith('error') && !l.includes('404')) || l.startsWith('pageerror'));
+      assert.deepEqual(errors, []);
+    } finally {
+      await b.close();
+    }
+  });
+}

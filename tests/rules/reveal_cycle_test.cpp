@@ -7,6 +7,8 @@
 #include "rules/flow/game_flow.hpp"
 #include "rules/flow/instant_reveals.hpp"
 #include "rules/flow/new_run.hpp"
+#include "rules/line/path.hpp"
+#include "rules/machine/machine.hpp"
 
 namespace jamboree::rules {
 namespace {
@@ -251,6 +253,49 @@ TEST_F(Reveals, ContinuingInAFinishedDuelSettlesItAtOnce) {
   EXPECT_EQ(run().phase, "line");
   EXPECT_TRUE(ui().revealing);
   EXPECT_EQ(fake.advances, 1);
+}
+
+// The gauge with the game's own fight rules: a free respin, then every
+// straight row fired as a reveal of its own with no tap between, and the
+// outlaw's one turn after the last.
+TEST_F(Reveals, AGaugeVolleyFiresEveryRowAsItsOwnReveal) {
+  FlowOptions f;
+  f.fight = gameFightRules();
+  f.onReveal = [this] {
+    ++reveals;
+    instant.started();
+  };
+  flow = std::make_unique<GameFlow>(*session, catalog, f);
+  setRun([](rules::Run& r) {
+    r.phase = "spin";
+    r.trophy = "twelve-gauge";
+    r.fight.outlaw = 0;
+    r.fight.hp = 500;
+    r.fight.maxHp = 500;
+    r.coins = 50;
+  });
+  session->ui().setState(UiState::Patch{.screen = std::string("run")});
+  fight().spinAction();
+  settle();
+  ASSERT_EQ(run().phase, "line");
+  const int turn = run().fight.turn, hp = run().fight.hp;
+  reveals = 0;
+  fight().gaugeAction();
+  EXPECT_TRUE(ui().revealing);
+  int rows = 0;  // the straight rows the respun board lets fire
+  for (int row = 0; row < run().rows; ++row) {
+    Path path;
+    for (int reel = 0; reel < run().reels; ++reel) path.push_back(reel * run().rows + row);
+    rows += isValidLine(run(), path, *catalog, modifiersOf(run(), *catalog));
+  }
+  ASSERT_GT(rows, 1);
+  settle();
+  EXPECT_EQ(reveals, 1 + rows);  // the respin, then each row
+  EXPECT_FALSE(run().gaugeRound);
+  EXPECT_TRUE(run().fight.gaugeReload);
+  EXPECT_EQ(run().fight.turn, turn + 1);  // one outlaw's turn, after the last row
+  EXPECT_LT(run().fight.hp, hp);
+  EXPECT_FALSE(ui().revealing);
 }
 
 }  // namespace

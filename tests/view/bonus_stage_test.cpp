@@ -40,6 +40,7 @@ class Stage : public ::testing::Test {
   FakeShow* draw = nullptr;
   FakeShow* drop = nullptr;
   std::vector<std::string> sounds, banners, hushes;
+  std::vector<double> pulses;
   std::unique_ptr<BonusStage> stage;
 
   void SetUp() override {
@@ -48,6 +49,7 @@ class Stage : public ::testing::Test {
     hooks.banner = [this](const std::string& text, std::uint32_t, double) { banners.push_back(text); };
     hooks.visible = [] { return render::Rect{0, 0, 390, 844}; };
     hooks.hush = [this](const std::string& flag, bool raised, double) { hushes.push_back(flag + (raised ? " up" : " down")); };
+    hooks.pulse = [this](double strength) { pulses.push_back(strength); };
     stage = std::make_unique<BonusStage>(fx, hooks, [this](render::Node&, const BonusHooks&) {
       std::vector<std::unique_ptr<BonusShow>> shows;
       auto a = std::make_unique<FakeShow>("quick-draw");
@@ -121,6 +123,19 @@ TEST_F(Stage, AGameOpensWithItsIntroAndItsFirstEventWaitsForIt) {
   EXPECT_DOUBLE_EQ(stage->hold(start), 2.0);
   stage->play(start);
   EXPECT_EQ(draw->played.size(), 2u);
+}
+
+// The herd thundering in lights up the street behind the machine as its
+// gallop starts; the other games' intros leave the street alone.
+TEST_F(Stage, TheStampedesStartPulsesTheStreet) {
+  playing("quick-draw", "quick-draw");
+  EXPECT_TRUE(pulses.empty());
+  playing("line", std::nullopt);
+  playing("stampede", "stampede");
+  EXPECT_NE(std::find(sounds.begin(), sounds.end(), "stampede-gallop"), sounds.end());
+  EXPECT_EQ(pulses, std::vector<double>{0.7});
+  for (int i = 0; i < 20; ++i) stage->frame(0.05);
+  EXPECT_EQ(pulses.size(), 1u);
 }
 
 TEST_F(Stage, TheGoldRushWaitsForItsNuggetToLand) {

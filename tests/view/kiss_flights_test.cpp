@@ -38,5 +38,33 @@ TEST(KissFlights, NewKissesFlyInTurnAndEmptyTheirReels) {
   }
 }
 
+// After a fired line each kissed reel keeps only its kisses: the rest go
+// blank, and those still showing a symbol (not emptied by a landing) puff.
+TEST(KissFlights, AFiredLineEmptiesTheKissedReels) {
+  const std::vector<bool> full(9, true);
+  std::vector<bool> landed = full;
+  landed[6] = landed[8] = false;  // lips already emptied reel 2 but for its kiss
+  struct Case {
+    const char* name;
+    std::vector<int> hearts;
+    std::vector<bool> filled;
+    KissedReels want;
+  };
+  const std::vector<Case> cases{
+      {"no kisses: nothing changes", {}, full, {}},
+      {"one kiss", {4}, full, {{3, 5}, {3, 5}}},
+      {"reels in order, whatever the kisses' order", {7, 1}, full, {{0, 2, 6, 8}, {0, 2, 6, 8}}},
+      {"two kisses on a reel keep each other", {3, 5}, full, {{4}, {4}}},
+      {"cells a landing emptied go blank without a puff", {7, 1}, landed, {{0, 2, 6, 8}, {0, 2}}},
+      {"a cell off the grid empties nothing", {-1, 12}, full, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KissedReels got = kissedReels(c.hearts, 3, c.filled);
+    EXPECT_EQ(got.blank, c.want.blank);
+    EXPECT_EQ(got.puff, c.want.puff);
+  }
+}
+
 }  // namespace
 }  // namespace jamboree::view

@@ -27,7 +27,8 @@
 // goes through the fight actions with each reveal finished at once, so the
 // stored JSON at the end is what the game keeps after the same taps. The
 // bonus games then take: close (the result card taken), hurry, shoot C,
-// bank, blast C, draw X | draw miss, duel-end, ball B, drop-end, sky, wheel.
+// bank, blast C, draw X | draw miss, duel-end, ball B, drop-end, sky, wheel;
+// a Wild Card is armed and dropped by token C, and gauge fires every row.
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -167,6 +168,17 @@ int playThroughFlow(std::int32_t seed, const std::string& trophy, const std::opt
         continue;
       }
       fight.holdTabAction(n);
+    } else if (command == "token") {
+      // A Wild Card taken in hand and dropped on a cell.
+      int n = -1;
+      if (!(in >> n)) {
+        std::cout << "error: token needs a cell\n";
+        continue;
+      }
+      fight.armAction();
+      fight.wildAction(n);
+    } else if (command == "gauge") {
+      fight.gaugeAction();
     } else if (command == "close") {
       // The bonus result card taken.
       fight.resultShown();

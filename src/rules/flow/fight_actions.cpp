@@ -83,8 +83,8 @@ void FightActions::revealFinished() {
     }
     if (rules.interactive && rules.interactive(run->phase)) return;
   }
-  if (rules.fireLine) {
-    RunPtr next = gaugeStep(run, catalog, [&](const RunPtr& r, const Path& path) { return rules.fireLine(r, path, catalog); });
+  if (rules.fireGaugeRow) {
+    RunPtr next = gaugeStep(run, catalog, [&](const RunPtr& r, const Path& path) { return rules.fireGaugeRow(r, path, catalog); });
     if (changed(run, next)) {
       flow_.setRun(next);
       startReveal();
@@ -139,8 +139,8 @@ void FightActions::resume() {
   const Catalog& catalog = *flow_.catalog_;
   const FightRules& rules = flow_.options_.fight;
   RunPtr run = flow_.session_.game().getState()->run;
-  if (run->phase == "line" && run->gaugeRound && rules.fireLine) {
-    RunPtr next = gaugeStep(run, catalog, [&](const RunPtr& r, const Path& path) { return rules.fireLine(r, path, catalog); });
+  if (run->phase == "line" && run->gaugeRound && rules.fireGaugeRow) {
+    RunPtr next = gaugeStep(run, catalog, [&](const RunPtr& r, const Path& path) { return rules.fireGaugeRow(r, path, catalog); });
     flow_.setRun(next);
     if (changed(run, next)) startReveal();
     return;

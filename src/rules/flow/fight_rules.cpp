@@ -72,6 +72,7 @@ BonusProgress bonusProgress(const Run& run) {
 FightRules gameFightRules() {
   FightRules rules;
   rules.fireLine = [](const RunPtr& run, const Path& path, const Catalog& catalog) { return fireLine(run, path, catalog); };
+  rules.fireGaugeRow = [](const RunPtr& run, const Path& path, const Catalog& catalog) { return fireGaugeRow(run, path, catalog); };
   rules.startBonus = [](const RunPtr& run, const std::string& bonus, const Catalog& catalog) {
     return startBonus(run, bonus, catalog);
   };

@@ -22,6 +22,8 @@ Json bonusTallyJson(const BonusProgress& p);
 
 struct FightRules {
   std::function<RunPtr(const RunPtr&, const Path&, const Catalog&)> fireLine;
+  // A row of a gauge volley: fired inside the gauge round, which the player's own fire refuses.
+  std::function<RunPtr(const RunPtr&, const Path&, const Catalog&)> fireGaugeRow;
   std::function<RunPtr(const RunPtr&, const std::string& bonus, const Catalog&)> startBonus;
   std::function<RunPtr(const RunPtr&, const Catalog&)> advanceBonus;
   // In practice the bonus does not play: the run returns to its line.

@@ -571,20 +571,23 @@ bool bonusTriggered(const Run& run, const Catalog& catalog, const Modifiers& mod
   return count * b >= trigger;
 }
 
-RunPtr gaugeFire(const RunPtr& input, const Catalog& catalog) {
-  const Run& in = *input;
+bool gaugeReady(const Run& in, const Catalog& catalog) {
   Rig rig = rigOf(in, catalog);
   if (in.phase != "line" || !rig.gauge || in.fight.gaugeReload || !in.fight.gaugeBlanks.empty() || in.gaugeRound ||
       cascadeUnderWay(in) || in.lastStand)
-    return input;
+    return false;
   Modifiers mods = modifiersOf(in, catalog);
-  bool anyRow = false;
-  for (int row = 0; row < in.rows && !anyRow; ++row) {
+  for (int row = 0; row < in.rows; ++row) {
     Path path;
     for (int reel = 0; reel < in.reels; ++reel) path.push_back(reel * in.rows + row);
-    anyRow = isValidLine(in, path, catalog, mods);
+    if (isValidLine(in, path, catalog, mods)) return true;
   }
-  if (!anyRow) return input;
+  return false;
+}
+
+RunPtr gaugeFire(const RunPtr& input, const Catalog& catalog) {
+  const Run& in = *input;
+  if (!gaugeReady(in, catalog)) return input;
   auto granted = std::make_shared<Run>(in);
   granted->held.clear();
   granted->fight.respins += 1;

@@ -34,6 +34,8 @@ RunPtr switchBet(const RunPtr& run, int bet, const Catalog& catalog);
 // rule, given as `fire(run, path)`.
 using FireLine = std::function<RunPtr(const RunPtr& run, const Path& path)>;
 RunPtr gaugeFire(const RunPtr& run, const Catalog& catalog);
+// Whether a gauge round may start now (what `gaugeFire` asks before it respins).
+bool gaugeReady(const Run& run, const Catalog& catalog);
 RunPtr gaugeStep(const RunPtr& run, const Catalog& catalog, const FireLine& fire);
 
 // The bounty the current outlaw would pay now: the full bounty shrinks with

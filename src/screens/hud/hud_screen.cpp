@@ -556,6 +556,27 @@ std::optional<Use> helpCard(const HudInput& in, const Figures& f) {
   return use("help", {{"key", *target}, {"name", name}, {"tag", tag}, {"text", text}, {"flavor", flavor}});
 }
 
+// The right column beside the big button: the Wild Cards and the gauge when
+// the rig grants them, next to the bet/respin button when that shows too.
+void rightColumn(const HudInput& in, const rules::Rig& rig, decl::Bindings& b, const HudActions& act) {
+  const rules::Run& run = in.run;
+  const rules::UiState& ui = in.ui;
+  const bool history = ui.history.has_value();
+  const bool wilds = rig.token && rig.wilds > 0 && !history;
+  const bool gauge = rig.gauge && !history;
+  b["wilds"] = wilds ? decl::Value("\u00d7" + std::to_string(std::max(0, run.tokens))) : decl::Value(none);
+  const bool cardLeft = run.phase == "line" && !ui.revealing && run.tokens > 0;
+  b["wildState"] = ui.arming ? "armed" : cardLeft ? "" : "off";
+  b["armWild"] = wilds && act.armWild ? handler(act.armWild) : decl::Value(none);
+  b["gaugeShown"] = gauge;
+  b["gaugeLabel"] = run.fight.gaugeReload || !run.fight.gaugeBlanks.empty() ? "RELOAD" : "FIRE ALL";
+  const bool ready = !ui.revealing && ui.panel == "none" && rules::gaugeReady(run, in.catalog);
+  b["gaugeState"] = ready ? "" : "off";
+  b["shootAllLines"] = gauge && act.shootAllLines ? handler(act.shootAllLines) : decl::Value(none);
+  const bool column = wilds || gauge;
+  b["rightState"] = joined({column ? "wild" : "", column && decl::truthy(b, "sideShown") ? "both" : ""}, " ");
+}
+
 }  // namespace
 
 std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory& memory) {
@@ -779,6 +800,7 @@ std::optional<Use> hudTree(const HudInput& in, const HudActions& act, HudMemory&
     b["sideState"] = st;
   }
   b["side"] = act.side && !history ? handler(act.side) : decl::Value(none);
+  rightColumn(in, rig, b, act);
   b["help"] = none;
 
   // Hold tabs under the reels, where the machine view put them.

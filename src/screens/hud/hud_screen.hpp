@@ -29,6 +29,8 @@ struct MachineLayout {
 
 struct HudActions {
   std::function<void()> go, side, openSettings, openBag, continueBonus;
+  // The right column: take a Wild Card in hand (or put it back), fire every row with the gauge.
+  std::function<void()> armWild, shootAllLines;
   std::function<void(int reel)> hold;
   std::function<void(const std::string& target)> togglePick;
   // The history.

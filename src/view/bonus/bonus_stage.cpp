@@ -206,6 +206,8 @@ struct BonusStage::Impl {
     say("bonus-fanfare", times.cut);
     say("voice-" + lower(introTitle), times.cut + times.whip);
     if (bonus == "quick-draw") say("showdown-wail", times.cut + times.whip);
+    // The herd's start lights up the street behind the machine as it thunders in.
+    if (bonus == "stampede" && hooks.pulse) hooks.pulse(0.7);
     pinata->stop();
     hush(true);
   }

@@ -14,6 +14,7 @@
 #include "rules/flow/game_flow.hpp"
 #include "rules/fight/fight.hpp"
 #include "rules/line/path.hpp"
+#include "rules/line/score.hpp"
 #include "rules/machine/machine.hpp"
 #include "rules/run/run_json.hpp"
 #include "rules/store/game_session.hpp"
@@ -309,10 +310,25 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   mh.setLine = [&m](std::vector<int> line) {
     const std::size_t before = m.ui().line.size();
     m.fight().setLine(line);
-    if (line.size() > before) m.sound("select", 1 + (static_cast<double>(line.size()) - 1) * 0.08);
+    if (line.size() <= before || m.ui().line != line) return;
+    // A grown line clicks up the scale, higher for every link that carries its chain; a broken link thuds.
+    const auto links = rules::linkStates(m.run(), line, *m.catalog);
+    const long carrying = std::count_if(links.begin(), links.end(), [](const rules::LinkState& l) { return l.state == "carries"; });
+    if (!links.empty() && links.back().state == "breaks") m.sound("tap", 0.55);
+    else m.sound("select", 1 + (static_cast<double>(line.size()) - 1) * 0.08 + 0.16 * static_cast<double>(carrying));
   };
   mh.calm = [&m] { return m.session->game().getState()->settings->calm; };
   mh.peek = [&m](std::optional<std::string> target) { m.session->ui().setState(UiState::Patch{.peek = std::move(target)}); };
+  mh.pulse = [&m](double strength) { m.backdrop->pulse(strength); };
+  mh.wild = [&m](int cell) { m.fight().wildAction(cell); };
+  mh.suitTile = [](const std::string& suit) {
+    const auto* s = content::gameContent().suits.find(suit);
+    return s ? s->tile : std::string();
+  };
+  mh.suitPaint = [](const std::string& suit) {
+    const auto* s = content::gameContent().suits.find(suit);
+    return s ? s->paint : std::string();
+  };
   m.backdrop = std::make_unique<FightBackdrop>(client.layer(Layer::backdrop));
   m.machine = std::make_unique<MachineView>(client.layer(Layer::machine), client.layer(Layer::fx), *m.catalog, mh);
   PlaybackHooks ph;
@@ -437,6 +453,8 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   m.actions.openBag = [&m] { m.flow->openBag(); };
   m.actions.openSettings = [&m] { m.flow->openSettings(); };
   m.actions.side = [&m] { m.side(); };
+  m.actions.armWild = [&m] { m.fight().armAction(); };
+  m.actions.shootAllLines = [&m] { m.fight().gaugeAction(); };
   m.actions.hold = [&m](int reel) { m.fight().holdTabAction(reel); };
   m.actions.continueBonus = [&m] { m.fight().closeBonus(); };
   m.actions.togglePick = [&m](const std::string& target) {
@@ -539,9 +557,13 @@ std::string FightApp::state() const {
   out += ",\"hp\":" + std::to_string(r.fight.hp);
   out += ",\"spins\":" + std::to_string(r.spins);
   out += ",\"respins\":" + std::to_string(r.fight.respins);
+  out += ",\"tokens\":" + std::to_string(r.tokens);
+  out += ",\"arming\":" + std::string(u.arming ? "true" : "false");
+  out += ",\"gaugeRound\":" + std::string(r.gaugeRound ? "true" : "false");
   out += ",\"revealing\":" + std::string(u.revealing ? "true" : "false");
   out += ",\"spinning\":" + std::string(u.spinning ? "true" : "false");
-  out += ",\"playing\":" + std::string(m.playback->playing() ? "true" : "false");
+  // A nudge's or reroll's scroll plays on the machine like a batch: the turn is not the player's till it rests.
+  out += ",\"playing\":" + std::string(m.playback->playing() || m.machine->scrolling() ? "true" : "false");
   out += ",\"history\":" + std::string(u.history ? "true" : "false");
   out += ",\"hitShown\":" + std::string(u.tallyExtra && u.tallyExtra->contains("hitTally") && u.revealing ? "true" : "false");
   out += ",\"bonusResult\":" + std::string(u.bonusResult ? "true" : "false");
@@ -575,6 +597,17 @@ std::string FightApp::state() const {
     out += "]";
   }
   out += "]";
+  // Each cell's word tags as their texts.
+  out += ",\"wordTags\":[";
+  const auto& tags = m.machine->wordTagsShown();
+  for (std::size_t c = 0; c < tags.size(); ++c) {
+    out += c ? ",[" : "[";
+    for (std::size_t i = 0; i < tags[c].size(); ++i) out += (i ? "," : "") + platform::jsonString(tags[c][i].text);
+    out += "]";
+  }
+  out += "]";
+  out += ",\"chips\":" + std::to_string(m.machine->chipsFlying());
+  out += ",\"shards\":" + std::to_string(m.machine->shardsFlying());
   out += ",\"charms\":[";
   for (std::size_t i = 0; i < r.charms.size(); ++i) out += (i ? "," : "") + platform::jsonString(r.charms[i]);
   out += "]";

@@ -28,4 +28,23 @@ std::vector<KissFlight> kissFlights(const std::vector<int>& before, const std::v
   return out;
 }
 
+KissedReels kissedReels(const std::vector<int>& hearts, int rows, const std::vector<bool>& filled) {
+  KissedReels out;
+  if (rows <= 0) return out;
+  const int cells = static_cast<int>(filled.size());
+  auto has = [](const std::vector<int>& v, int c) { return std::find(v.begin(), v.end(), c) != v.end(); };
+  std::vector<int> reels;
+  for (int cell : hearts)
+    if (cell >= 0 && cell < cells && !has(reels, cell / rows)) reels.push_back(cell / rows);
+  std::sort(reels.begin(), reels.end());
+  for (int reel : reels)
+    for (int w = 0; w < rows; ++w) {
+      const int c = reel * rows + w;
+      if (c >= cells || has(hearts, c)) continue;
+      out.blank.push_back(c);
+      if (filled[static_cast<std::size_t>(c)]) out.puff.push_back(c);
+    }
+  return out;
+}
+
 }  // namespace jamboree::view

@@ -22,4 +22,12 @@ struct KissFlight {
 std::vector<KissFlight> kissFlights(const std::vector<int>& before, const std::vector<int>& after, int rows,
                                     const std::vector<bool>& filled);
 
+// After a fired line, the kissed reels empty but for their kisses: the cells
+// that go blank, and of those the ones still showing a symbol, which puff.
+struct KissedReels {
+  std::vector<int> blank, puff;
+  bool operator==(const KissedReels&) const = default;
+};
+KissedReels kissedReels(const std::vector<int>& hearts, int rows, const std::vector<bool>& filled);
+
 }  // namespace jamboree::view

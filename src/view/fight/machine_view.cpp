@@ -10,6 +10,7 @@
 #include "rules/line/path.hpp"
 #include "rules/line/score.hpp"
 #include "rules/machine/rig.hpp"
+#include "view/atlas.hpp"
 #include "view/look.hpp"
 #include "view/fight/badge_art.hpp"
 #include "view/fight/charge_lamps.hpp"
@@ -71,9 +72,13 @@ MachineView::MachineView(render::Node& machineLayer, render::Node& fxLayer, cons
   cursesNode_->label = "curse-marks";
   holdG_ = overlay_->make<render::Graphics>();
   lineG_ = overlay_->make<render::Graphics>();
+  linkTags_ = overlay_->make<render::Node>();
+  linkTags_->label = "link-tags";
   flashG_ = overlay_->make<render::Graphics>();
   badgesNode_ = overlay_->make<render::Node>();
   badgesNode_->label = "cell-badges";
+  tagsNode_ = overlay_->make<render::Node>();
+  tagsNode_->label = "word-tags";
   // Pointer input over the whole screen while a gesture runs; a press only
   // starts one on the reels.
   input_ = root_->make<render::Node>();
@@ -92,11 +97,14 @@ MachineView::MachineView(render::Node& machineLayer, render::Node& fxLayer, cons
   lampsG_ = fx_.make<render::Graphics>();
   lampsG_->label = "charge-lamps";
   lampsG_->visible = false;
+  chipsG_ = fx_.make<render::Graphics>();
+  chipsG_->label = "health-chips";
 }
 
 MachineView::~MachineView() {
   root_->removeFromParent();
   lampsG_->removeFromParent();
+  chipsG_->removeFromParent();
   for (auto& r : risers_) r.sprite->removeFromParent();
   for (auto& f : floaters_) f->text->removeFromParent();
   for (auto& o : orbs_) o.g->removeFromParent();
@@ -194,6 +202,24 @@ void MachineView::showGrid(const rules::Run& run) {
   for (int n = 0; n < reelCount_; ++n) setStripFromGrid(*reels_[static_cast<std::size_t>(n)], run, n);
 }
 
+void MachineView::settleFiredGrid(const rules::Run& run) {
+  // What shows now, before the grid is taken back: the lips' landings may already have emptied some cells.
+  std::vector<bool> filled;
+  for (int n = 0; n < reelCount_; ++n)
+    for (int w = 0; w < rows_; ++w) {
+      const Reel& r = *reels_[static_cast<std::size_t>(n)];
+      const auto idx = static_cast<std::size_t>(std::lround(r.top)) + static_cast<std::size_t>(w);
+      filled.push_back(idx < r.strip.size() && !r.strip[idx].empty());
+    }
+  showGrid(run);
+  const bool calm = hooks_.calm && hooks_.calm();
+  const KissedReels cleared = kissedReels(run.fight.hearts, rows_, filled);
+  for (int c : cleared.blank) blankCell(c);
+  if (!calm)
+    for (int c : cleared.puff)
+      if (const auto p = slotPoint(c)) puffs_.push_back({*p, 0});
+}
+
 // ---- Placement -------------------------------------------------------------
 
 void MachineView::place() {
@@ -272,6 +298,7 @@ void MachineView::sync(const rules::RunPtr& run, const rules::UiState& ui) {
   const bool shape = !run_ || run->reels != reelCount_ || run->rows != rows_;
   const bool gridChanged = !run_ || run->grid != run_->grid;
   const bool historyChanged = ui.history != ui_.history;
+  const bool fresh = run_ && run != run_;
   if (run != run_) prevRun_ = run_;
   if (!ui.revealing) shownCharge_.reset(), shownFury_.reset(), shownHearts_.reset(), shownSnub_.reset();
   run_ = run;
@@ -319,10 +346,22 @@ void MachineView::sync(const rules::RunPtr& run, const rules::UiState& ui) {
     if (g_.peeked && hooks_.peek) hooks_.peek(std::nullopt);
     g_ = Gesture{};
   }
+  if (fresh && !ui.revealing) showPlacedWild(*run);
+}
+
+// A Wild Card slapped down: its cell (already redrawn with the grid) flashes
+// and the machine and the street behind it jolt.
+void MachineView::showPlacedWild(const rules::Run& run) {
+  for (const rules::Json& e : run.events) {
+    if (e.value("type", "") != "wild") continue;
+    flashCell(e.value("slot", -1), colour("--gold"));
+    shake(0.3);
+    pulse(0.3);
+  }
 }
 
 bool MachineView::linePickable() const {
-  return run_ && run_->phase == "line" && !ui_.revealing && ui_.panel == "none" && !ui_.history;
+  return run_ && run_->phase == "line" && !ui_.revealing && ui_.panel == "none" && !ui_.history && !scrolling();
 }
 
 // ---- Spinning --------------------------------------------------------------
@@ -473,11 +512,16 @@ double MachineView::slam() {
   }
   if (k == 0) return 0;
   shake(0.4);
+  pulse(0.25);
   return std::max(0.0, before - after);
 }
 
 bool MachineView::spinning() const {
   return std::any_of(reels_.begin(), reels_.end(), [](const auto& r) { return r->moving; });
+}
+
+bool MachineView::scrolling() const {
+  return std::any_of(reels_.begin(), reels_.end(), [](const auto& r) { return r->moving && r->scroll; });
 }
 
 // ---- Effects ---------------------------------------------------------------
@@ -750,6 +794,8 @@ bool MachineView::frame(double dt) {
   }
   busy = drawCurses() || busy;
   drawBadges();
+  drawWordTags();
+  busy = drawChips(dt) || busy;
   longPress();
   busy = drawLamps(dt) || busy;
   busy = drawFury() || busy;
@@ -803,6 +849,7 @@ bool MachineView::chargeLit(int charge) {
   shownCharge_ = std::clamp(charge, 0, lamps);
   const int lamp = std::clamp(charge - 1, 0, lamps - 1);
   flares_[static_cast<std::size_t>(lamp)] = 1;
+  pulse(0.25);
   // A golden buffalo rises from the lamp.
   if (const auto ring = chargeRing()) {
     const LampArc arc = lampArcs(lamps)[static_cast<std::size_t>(lamp)];
@@ -825,6 +872,7 @@ void MachineView::chargeCalled() {
   const int lamps = chargeLamps();
   flares_.assign(static_cast<std::size_t>(lamps), 1);
   shownCharge_ = 0;
+  pulse(0.4);
 }
 
 void MachineView::furyShown() { shownFury_ = true; }
@@ -994,6 +1042,7 @@ bool MachineView::drawLine(double dt) {
   if (!changed) return dimming;
   auto& g = *lineG_;
   g.clear();
+  linkTags_->removeChildren();
   if (line.empty()) return true;
   auto centre = [&](int cell) {
     const int r = cell / rows_, w = cell % rows_;
@@ -1025,12 +1074,46 @@ bool MachineView::drawLine(double dt) {
     poly(13, colour("--ink"), 1);
     poly(8, lineColour, 1);
     poly(2.5f, 0xffffff, 0.9f);
+    if (!firing && run_) drawLinks(g, line);
   }
   for (int cell : line) {
     auto p = centre(cell);
     g.circle(p.x, p.y + kCell * 0.36f, 7).fill(colour("--ink")).circle(p.x, p.y + kCell * 0.36f, 5).fill(lineColour);
   }
   return true;
+}
+
+// A picked line's links that carry its chain show a thick bar in the suit's
+// colour; one that passes on a boost says by how much.
+void MachineView::drawLinks(render::Graphics& g, const std::vector<int>& line) {
+  const std::vector<rules::LinkState> links = rules::linkStates(*run_, line, catalog_);
+  const rules::Grid grid = rules::visibleGrid(*run_);
+  auto centre = [&](int cell) {
+    return render::Point{kPad + (cell / rows_) * kPitch + kCell / 2, kPad + (cell % rows_) * kPitch + kCell / 2};
+  };
+  auto suitAt = [&](int cell) -> std::string {
+    const auto i = static_cast<std::size_t>(cell);
+    const rules::SymbolDef* d = i < grid.size() && grid[i] ? catalog_.symbol(grid[i]->kind) : nullptr;
+    return d && !d->dust ? d->suit : std::string();
+  };
+  for (std::size_t i = 0; i < links.size() && i + 1 < line.size(); ++i) {
+    const rules::LinkState& link = links[i];
+    const render::Point a = centre(line[i]), b = centre(line[i + 1]);
+    if (link.state == "carries") {
+      std::string suit = link.suit.empty() ? suitAt(line[i + 1]) : link.suit;
+      if (suit.empty()) suit = suitAt(line[i]);
+      const std::string paint = hooks_.suitPaint && !suit.empty() ? hooks_.suitPaint(suit) : std::string();
+      const std::uint32_t c = paint.empty() ? colour("--line") : colour(paint);
+      g.moveTo(a.x, a.y).lineTo(b.x, b.y).stroke({17, colour("--ink"), 1});
+      g.moveTo(a.x, a.y).lineTo(b.x, b.y).stroke({12, c, 1});
+      g.moveTo(a.x, a.y - 2.5f).lineTo(b.x, b.y - 2.5f).stroke({2.5f, 0xffffff, 0.55f});
+    }
+    if (link.boost > 1)
+      if (auto tag = wordTagStack(*linkTags_, {{"boost", "\u00d7" + shortestNumber(link.boost), "--tile-luck"}}, true)) {
+        tag->x = (a.x + b.x) / 2;
+        tag->y = (a.y + b.y) / 2 - 8;
+      }
+  }
 }
 
 // ---- Curse marks --------------------------------------------------------------
@@ -1068,12 +1151,15 @@ void MachineView::outlawActed(render::Point from) {
   shownHearts_ = kept;
 }
 
-// A symbol gone from the reel it stands on: the strip shows it blank.
-void MachineView::blankCell(int cell) {
-  if (rows_ <= 0 || cell < 0 || cell / rows_ >= reelCount_) return;
+// A symbol gone from the reel it stands on: the strip shows it blank. True
+// when a symbol was showing there.
+bool MachineView::blankCell(int cell) {
+  if (rows_ <= 0 || cell < 0 || cell / rows_ >= reelCount_) return false;
   Reel& r = *reels_[static_cast<std::size_t>(cell / rows_)];
   const auto idx = static_cast<std::size_t>(std::lround(r.top)) + static_cast<std::size_t>(cell % rows_);
-  if (idx < r.strip.size()) r.strip[idx].clear();
+  if (idx >= r.strip.size() || r.strip[idx].empty()) return false;
+  r.strip[idx].clear();
+  return true;
 }
 
 bool MachineView::drawLipFlights(double dt) {
@@ -1100,8 +1186,9 @@ bool MachineView::drawLipFlights(double dt) {
       if (shownHearts_) shownHearts_->push_back(l.cell);
       if (hooks_.sound) hooks_.sound({"heal", 1.4});
       if (to && !calm) bursts_.push_back({*to, colour("--art-pink"), 0, 1.6f});
+      // A symbol already gone (the line's final beat came first) makes no second puff.
       for (int c : l.vanish) {
-        blankCell(c);
+        if (!blankCell(c)) continue;
         if (const auto p = slotPoint(c); p && !calm) puffs_.push_back({*p, 0});
       }
       it = lipFlights_.erase(it);
@@ -1242,6 +1329,97 @@ void MachineView::drawBadges() {
     }
 }
 
+// The line's cells and its candidates wear their symbols' word tags while the badges show.
+void MachineView::drawWordTags() {
+  const bool moving = std::any_of(reels_.begin(), reels_.end(), [](const auto& r) { return r->moving; });
+  const bool showing = run_ && run_->phase == "line" && !ui_.revealing && !ui_.history && !moving && litPath_.empty();
+  if (showing == tagsShowing_ && run_ == tagsRun_ && ui_.line == tagsLine_) return;
+  tagsShowing_ = showing;
+  tagsRun_ = run_;
+  tagsLine_ = ui_.line;
+  std::vector<std::vector<WordTag>> want;
+  if (showing) want = lineWordTags(*run_, ui_.line, catalog_, hooks_.suitTile);
+  if (std::all_of(want.begin(), want.end(), [](const auto& t) { return t.empty(); })) want.clear();
+  if (want == tagsShown_) return;
+  tagsShown_ = want;
+  tagsNode_->removeChildren();
+  for (int c = 0; c < static_cast<int>(want.size()) && rows_ > 0; ++c)
+    if (auto stack = wordTagStack(*tagsNode_, want[static_cast<std::size_t>(c)])) {
+      stack->x = kPad + (c / rows_) * kPitch + kCell - 4;
+      stack->y = kPad + (c % rows_) * kPitch + 4;
+    }
+}
+
+// ---- The health bar's chips ----------------------------------------------------
+
+void MachineView::chipHealth(int before, int after, int maxHp) {
+  const auto bar = hooks_.mark ? hooks_.mark("hp") : std::nullopt;
+  if (!bar || after >= before) return;
+  chipSeed_ = chipSeed_ * 1664525u + 1013904223u;
+  const double m = std::max(1, maxHp);
+  chips_.push_back({healthChip(*bar, before, after, maxHp, chipSeed_), colour(hpToken(before / m)), 0});
+}
+
+void MachineView::breakGuard(render::Point at, bool gone) {
+  chipSeed_ = chipSeed_ * 1664525u + 1013904223u;
+  for (const GuardShard& shard : guardShards(gone, chipSeed_)) shards_.push_back({shard, at, 0});
+  if (!gone) return;
+  guardFlashes_.push_back({at, 0});
+  shake(0.35);
+}
+
+void MachineView::drawShards(render::Graphics& g, double dt) {
+  std::erase_if(shards_, [&](FlyingShard& f) { return (f.t += dt) >= f.shard.life; });
+  std::erase_if(guardFlashes_, [&](GuardGone& f) { return (f.t += dt) >= kGuardFlashS; });
+  const std::uint32_t desert = colour("--suit-desert"), ink = colour("--ink");
+  // Every third shard lightened: the desert colour taken 45% of the way to white.
+  std::uint32_t light = 0;
+  for (int shift : {16, 8, 0}) {
+    const std::uint32_t c = (desert >> shift) & 0xff;
+    light |= (c + (255 - c) * 45 / 100) << shift;
+  }
+  for (const GuardGone& f : guardFlashes_) {
+    const GuardFlash flash = guardFlash(f.t);
+    g.circle(f.at.x, f.at.y, 6 * flash.scale).fill(0xffffff, 0.8f * flash.alpha);
+  }
+  for (const FlyingShard& f : shards_) {
+    const render::Point p = shardOffset(f.shard, f.t);
+    const float a = shardAlpha(f.shard, f.t), r = f.shard.size / 2;
+    const float x = f.from.x + p.x, y = f.from.y + p.y;
+    // A small splinter: a triangle turned by where it flies.
+    g.poly({x - r, y + r, x + r, y + r * 0.6f, x - r * 0.2f, y - r}).fill(f.shard.light ? light : desert, a).stroke({1, ink, a});
+  }
+}
+
+bool MachineView::drawChips(double dt) {
+  if (chips_.empty() && shards_.empty() && guardFlashes_.empty()) return false;
+  auto& g = *chipsG_;
+  g.clear();
+  drawShards(g, dt);
+  std::erase_if(chips_, [&](FlyingChip& c) { return (c.t += dt) >= kChipLifeS; });
+  const std::uint32_t ink = colour("--ink");
+  for (const FlyingChip& c : chips_) {
+    const ChipPose p = chipPose(c.chip, c.t);
+    const render::Rect& r = c.chip.piece;
+    const float cx = r.x + r.width / 2 + p.dx, cy = r.y + r.height / 2 + p.dy;
+    const float ca = std::cos(p.angle), sa = std::sin(p.angle);
+    std::vector<float> pts;
+    for (const auto& [x, y] : {std::pair{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}}) {
+      const float lx = x * r.width / 2, ly = y * r.height / 2;
+      pts.push_back(cx + lx * ca - ly * sa);
+      pts.push_back(cy + lx * sa + ly * ca);
+    }
+    g.poly(pts).fill(c.colour, p.alpha).stroke({1.5f, ink, p.alpha});
+    if (p.white > 0) g.poly(pts).fill(0xffffff, p.white * p.alpha);
+    for (std::size_t i = 0; i < c.chip.bits.size(); ++i) {
+      const float s = c.chip.bits[i].size;
+      g.rect(r.right() - s / 2 + p.bits[i].x, r.y + r.height / 2 - s / 2 + p.bits[i].y, s, s).fill(c.colour, p.alpha);
+    }
+  }
+  if (chips_.empty() && shards_.empty() && guardFlashes_.empty()) g.clear();
+  return true;
+}
+
 void MachineView::drawFlashes(double dt) {
   flashG_->clear();
   for (auto it = flashes_.begin(); it != flashes_.end();) {
@@ -1274,6 +1452,11 @@ int MachineView::cellAt(float x, float y) const {
 void MachineView::pointerDown(float x, float y) {
   if (!linePickable()) return;
   if (x < 0 || y < 0 || x > W_ || y > H_) return;
+  // A Wild Card in hand goes where the press lands.
+  if (ui_.arming) {
+    if (hooks_.wild) hooks_.wild(cellAt(x, y));
+    return;
+  }
   g_ = Gesture{};
   g_.on = true;
   g_.sx = g_.lx = x;

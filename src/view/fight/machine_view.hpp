@@ -1,8 +1,10 @@
 // The machine on the fight screen: the cabinet in the HUD's `machine` box,
 // one window per reel with reels that spin and stop, the line swiped, tapped
 // or keyed across the reels (through the line rules' path building), its
-// highlight and the dimming of the cells off it, held reels' outlines, the
-// shake, and floating figures for the reveal playback.
+// highlight, carrying links and word tags and the dimming of the cells off
+// it, held reels' outlines, the shake, a Wild Card in hand dropped on the
+// cell pressed (its landing flashed), and floating figures and the health
+// bar's flying chips for the reveal playback.
 //
 //   MachineView view(layers, catalog, hooks);
 //   view.sync(run, ui);            // on every store change
@@ -21,8 +23,11 @@
 #include "screens/hud/hud_screen.hpp"
 #include "view/fight/cell_badges.hpp"
 #include "view/fight/curse_marks.hpp"
+#include "view/fight/guard_shards.hpp"
+#include "view/fight/health_chip.hpp"
 #include "view/fight/reel_motion.hpp"
 #include "view/fight/sound_cues.hpp"
+#include "view/fight/word_tags.hpp"
 #include "view/render/graphics.hpp"
 #include "view/render/sprite.hpp"
 #include "view/render/text.hpp"
@@ -40,6 +45,12 @@ struct MachineHooks {
   std::function<bool()> calm;
   // A long press on a symbol shows its card ("symbol:{kind}:{tier}"); none closes it.
   std::function<void(std::optional<std::string> target)> peek;
+  // Brightens the street behind the machine for a moment (1 is a full pulse).
+  std::function<void(double strength)> pulse;
+  // A Wild Card in hand is dropped on a cell (-1: beside the reels, which puts it back).
+  std::function<void(int cell)> wild;
+  // A suit's tile token (its kin tags wear it) and its paint (its carrying links').
+  std::function<std::string(const std::string& suit)> suitTile, suitPaint;
 };
 
 class MachineView {
@@ -63,6 +74,8 @@ class MachineView {
   // Stops every still-moving reel early; the seconds saved.
   double slam();
   bool spinning() const;
+  // A nudged or rerolled reel is still scrolling onto its new symbols.
+  bool scrolling() const;
   // Lights the fired line up to (and including) its k-th cell; -1 clears it.
   void lightLine(const std::vector<int>& path, int upTo);
   void flashCell(int cell, std::uint32_t colour);
@@ -79,6 +92,22 @@ class MachineView {
   void jolt(double strength);
   // How far a jolt has the machine dropped now, in jolts (for the browser tests).
   double jolted() const { return spring_; }
+  // The final beat of a fired line: the shown grid becomes the run's, and the
+  // other cells of every kissed reel go blank, each symbol still showing there
+  // in a small puff of dust.
+  void settleFiredGrid(const rules::Run& run);
+  // The street behind the machine brightens for a moment.
+  void pulse(double strength) const {
+    if (hooks_.pulse && strength > 0) hooks_.pulse(strength);
+  }
+  // A piece of the outlaw's health bar breaks off: health went from `before`
+  // to `after` of `maxHp`. Nothing while the bar is not showing.
+  void chipHealth(int before, int after, int maxHp);
+  int chipsFlying() const { return static_cast<int>(chips_.size()); }
+  // A guard breaks at a design point: shards fly; one that is gone flashes
+  // white and jolts the machine.
+  void breakGuard(render::Point at, bool gone);
+  int shardsFlying() const { return static_cast<int>(shards_.size()); }
   // A figure floating up from a design point (design pixels).
   void floatText(const std::string& text, float x, float y, std::uint32_t colour, float size, double delay = 0,
                  float rise = 34, double life = 1.1);
@@ -95,6 +124,9 @@ class MachineView {
   // Design point of a mark's centre (the machine's top centre when missing).
   render::Point markPoint(const std::string& name) const;
   bool markShown(const std::string& name) const { return hooks_.mark && hooks_.mark(name).has_value(); }
+  std::optional<render::Rect> markRect(const std::string& name) const {
+    return hooks_.mark ? hooks_.mark(name) : std::nullopt;
+  }
   float scale() const { return k_; }
   // The reels' window and a cell's side in design pixels (none while the
   // machine is not placed), and the cell under a design point, or -1.
@@ -130,6 +162,8 @@ class MachineView {
 
   // The badges each cell shows now (empty while none show), for the browser tests.
   const std::vector<CellBadges>& badgesShown() const { return badgesShown_; }
+  // The word tags each cell wears now (empty while none show).
+  const std::vector<std::vector<WordTag>>& wordTagsShown() const { return tagsShown_; }
 
   // Keys: move the line pick a step ("on", "back", "up", "down").
   void stepLine(const std::string& key);
@@ -143,14 +177,19 @@ class MachineView {
   void drawCabinet();
   void drawReels();
   bool drawLine(double dt);
+  void drawLinks(render::Graphics& g, const std::vector<int>& line);
   void drawFlashes(double dt);
   void drawBadges();
+  void drawWordTags();
+  bool drawChips(double dt);
+  void drawShards(render::Graphics& g, double dt);
   bool drawCurses();
   void longPress();
   bool drawLamps(double dt);
   bool drawFury();
   void snort(double dt);
   void setStripFromGrid(Reel& reel, const rules::Run& run, int n);
+  void showPlacedWild(const rules::Run& run);
   render::TextureRef symbolPicture(const std::string& kind);
   // Gestures.
   void pointerDown(float x, float y);
@@ -165,6 +204,7 @@ class MachineView {
   MachineHooks hooks_;
   std::shared_ptr<render::Node> root_, cabinet_, reelsNode_, overlay_, input_;
   std::shared_ptr<render::Graphics> body_, lineG_, holdG_;
+  std::shared_ptr<render::Node> linkTags_;  // the "×{boost}" tags on the picked line's links
   std::vector<std::unique_ptr<Reel>> reels_;
   std::vector<std::unique_ptr<Floater>> floaters_;
   struct Orb {
@@ -199,7 +239,7 @@ class MachineView {
   };
   std::vector<Puff> puffs_;
   bool drawLipFlights(double dt);
-  void blankCell(int cell);
+  bool blankCell(int cell);
   std::shared_ptr<render::Graphics> burstG_;
   bool drawOrbs(double dt);
   rules::RunPtr run_;
@@ -267,6 +307,33 @@ class MachineView {
   rules::RunPtr badgesRun_;
   std::vector<int> badgesLine_;
   bool badgesShowing_ = false;
+  // The word tags on the line's cells and its candidates: what was last drawn, and for which run and line.
+  std::shared_ptr<render::Node> tagsNode_;
+  std::vector<std::vector<WordTag>> tagsShown_;
+  rules::RunPtr tagsRun_;
+  std::vector<int> tagsLine_;
+  bool tagsShowing_ = false;
+  // Pieces of the health bar in flight, and how long each has flown.
+  struct FlyingChip {
+    HealthChip chip;
+    std::uint32_t colour = 0;
+    double t = 0;
+  };
+  std::vector<FlyingChip> chips_;
+  // Shards of a broken guard in flight, and the white flashes of guards gone.
+  struct FlyingShard {
+    GuardShard shard;
+    render::Point from;
+    double t = 0;
+  };
+  std::vector<FlyingShard> shards_;
+  struct GuardGone {
+    render::Point at;
+    double t = 0;
+  };
+  std::vector<GuardGone> guardFlashes_;
+  std::shared_ptr<render::Graphics> chipsG_;
+  std::uint32_t chipSeed_ = 0x6d2b79f5u;  // presentation only, not the run's dice
   // The gesture under way.
   struct Gesture {
     bool on = false, swiped = false, crossed = false;

@@ -79,8 +79,9 @@ void RevealPlayback::tally(const std::function<void(rules::UiState::Patch&, cons
   });
 }
 
-// Guard soaked breaks the outlaw's; what gets through chips the health bar
-// and grows the damage tally. A landing that only clanks on the guard says so.
+// Guard soaked breaks the outlaw's; what gets through chips the health bar,
+// pulses the street and grows the damage tally. A landing that only clanks on
+// the guard says so.
 void RevealPlayback::landDamage(int event, std::optional<int> amount) {
   if (event < 0 || static_cast<std::size_t>(event) >= landing_.recordOf.size()) return;
   const int i = landing_.recordOf[static_cast<std::size_t>(event)];
@@ -95,11 +96,25 @@ void RevealPlayback::landDamage(int event, std::optional<int> amount) {
     else sound("clank", 1.15);
   }
   if (share.through > 0) {
+    const int before = startHp_ - damage_;
+    view_.chipHealth(before, before - share.through, maxHp_);
+    view_.pulse(std::min(0.3, share.through / 60.0));
     damage_ += share.through;
     const auto hp = view_.markPoint("hp");
     view_.floatText("\u2212" + screens::withCommas(share.through), hp.x, hp.y, colour("--shot"), 18);
   }
   const int total = damage_;
+  // Their guard breaks where it shows before the blow: its own spot, else the
+  // guard's band at the end of the health bar as it stood.
+  std::optional<render::Point> guardAt;
+  if (share.soaked > 0) {
+    if (view_.markShown("their-guard-spot")) guardAt = view_.markPoint("their-guard-spot");
+    else if (const auto bar = view_.markRect("hp")) {
+      const double shown = std::clamp(static_cast<double>(startHp_ - damage_ + share.through) / maxHp_, 0.0, 1.0);
+      guardAt = render::Point{bar->x + bar->width * static_cast<float>(shown), bar->y + bar->height / 2};
+    }
+  }
+  std::optional<int> guardLeft;
   tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
     Json x = s.tallyExtra.value_or(Json::object());
     if (share.through > 0) {
@@ -109,11 +124,21 @@ void RevealPlayback::landDamage(int event, std::optional<int> amount) {
       x["hitTally"] = total;
     }
     if (share.soaked > 0) {
-      if (x.contains("enemyGuard")) x["enemyGuard"] = std::max(0, x.value("enemyGuard", 0) - share.soaked);
+      if (x.contains("enemyGuard")) {
+        guardLeft = std::max(0, x.value("enemyGuard", 0) - share.soaked);
+        x["enemyGuard"] = *guardLeft;
+      }
       x["enemyGuardHit"] = true;
     }
     p.tallyExtra = std::optional<Json>(x);
   });
+  if (guardLeft && guardAt) breakGuard(*guardAt, *guardLeft == 0);
+}
+
+// A guard breaks: its shards fly, and one that is gone crumbles.
+void RevealPlayback::breakGuard(render::Point at, bool gone) {
+  view_.breakGuard(at, gone);
+  if (gone) sound("crumble", 1.5);
 }
 
 void RevealPlayback::start(const rules::RunPtr& run) {
@@ -125,6 +150,15 @@ void RevealPlayback::start(const rules::RunPtr& run) {
   damage_ = 0;
   ticked_ = false;
   landing_ = landingPlan(run->events);
+  // The health shown as the batch begins: what its first event carries, else
+  // the run's with the batch's hits put back.
+  startHp_ = run->fight.hp;
+  if (!run->events.empty() && run->events.front().contains("hp") && run->events.front()["hp"].is_number())
+    startHp_ = num(run->events.front(), "hp");
+  else
+    for (const Json& e : run->events)
+      if (e.value("type", "") == "hit") startHp_ += num(e, "damage");
+  maxHp_ = std::max(1, run->fight.maxHp.value_or(startHp_));
   stopPayout(0.15);
   spinShown_ = false;
   path_.clear();
@@ -302,6 +336,7 @@ void RevealPlayback::run(const Beat& beat) {
       view_.floatText("BLOCKED " + std::to_string(blocked), hp.x, hp.y + 18, colour("--suit-desert"), 18, 0.1);
     if (damage > 0) {
       view_.shake(std::min(0.8, damage / 40.0));
+      view_.pulse(std::min(0.7, damage / 50.0));
       // The cheer: the largest whose share the damage reaches, or the top one when the line kills.
       if (hooks_.content && !hooks_.content->cheers.empty()) {
         const auto& cheers = hooks_.content->cheers;
@@ -375,6 +410,7 @@ void RevealPlayback::run(const Beat& beat) {
     if (stole > 0) {
       say("\u2212" + screens::withCommas(stole), coins.x, coins.y, colour("--danger"), 26);
       view_.shake(0.4);
+      view_.pulse(0.4);
     }
     if (blocked > 0) {
       say("BLOCKED " + std::to_string(blocked), coins.x, coins.y + 24, colour("--suit-desert"), 18);
@@ -408,6 +444,9 @@ void RevealPlayback::run(const Beat& beat) {
     if (!any) {
       say("Zzz\u2026", o.x, o.y, colour("--dim"));
     }
+    // Where your shield stands before the blow (it goes with the last of your guard; the purse until it shows).
+    const render::Point shield = view_.markShown("guard-spot") ? at("guard-spot") : coins;
+    std::optional<int> guardLeft;
     tally([&](rules::UiState::Patch& p, const rules::UiState& s) {
       rules::Tally t = s.tally;
       t.coins -= stole;
@@ -415,11 +454,13 @@ void RevealPlayback::run(const Beat& beat) {
       p.tally = t;
       if (blocked > 0) {
         Json x = s.tallyExtra.value_or(Json::object());
-        x["guard"] = std::max(0, x.value("guard", 0) - blocked);
+        guardLeft = std::max(0, x.value("guard", 0) - blocked);
+        x["guard"] = *guardLeft;
         x["guardHit"] = true;
         p.tallyExtra = std::optional<Json>(x);
       }
     });
+    if (guardLeft) breakGuard(shield, *guardLeft == 0);
   } else if (beat.name == "turn-coins") {
     const int c = num(e, "coins");
     const auto coins = at("coins");
@@ -468,10 +509,12 @@ void RevealPlayback::run(const Beat& beat) {
     view_.banner("TRUE FACE!", colour("--danger"), 0.75);
     sound("cheer-huge");
     view_.shake(0.9);
+    view_.pulse(1);
   } else if (beat.name == "jackpot") {
     view_.banner("JACKPOT " + std::to_string(num(e, "damage")), colour("--tease"), 0.75);
     sound("voice-jackpot");
     view_.shake(0.7);
+    view_.pulse(0.8);
   } else if (beat.name == "free-spin") {
     if (hooks_.sound.hush) hooks_.sound.hush(false, 0.3, std::nullopt);
     view_.banner("FREE SPIN!", colour("--gold"), 0.75);
@@ -482,7 +525,8 @@ void RevealPlayback::run(const Beat& beat) {
   } else if (beat.name == "end") {
     view_.landOrbs();
     view_.lightLine({}, -1);
-    view_.showGrid(run);
+    if (!run.events.empty() && run.events.front().value("type", "") == "fired") view_.settleFiredGrid(run);
+    else view_.showGrid(run);
     if (hooks_.log) hooks_.log({"BATTLE", "REVEAL", "END"});
     run_.reset();
     beats_.clear();

@@ -62,6 +62,7 @@ class RevealPlayback {
   void stopPayout(double fade);
   // Lands `amount` more shots of the hit event `event` belongs to (none: the hit settles).
   void landDamage(int event, std::optional<int> amount);
+  void breakGuard(render::Point at, bool gone);
 
   MachineView& view_;
   PlaybackHooks hooks_;
@@ -72,6 +73,7 @@ class RevealPlayback {
   bool spinShown_ = false;
   std::vector<int> path_;
   int steps_ = 0, damage_ = 0;
+  int startHp_ = 0, maxHp_ = 1;  // the outlaw's health as the batch began, and its maximum
   bool ticked_ = false;  // the tally's "tick" plays once a batch
   LandingPlan landing_;   // each hit's damage, landing as its shots arrive
   // The bounty's coin bed, looping until the last coin lands.
