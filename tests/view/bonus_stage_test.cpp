@@ -133,9 +133,11 @@ TEST_F(Stage, TheStampedesStartPulsesTheStreet) {
   playing("line", std::nullopt);
   playing("stampede", "stampede");
   EXPECT_NE(std::find(sounds.begin(), sounds.end(), "stampede-gallop"), sounds.end());
+  EXPECT_NE(std::find(sounds.begin(), sounds.end(), "stampede-whip"), sounds.end());
   EXPECT_EQ(pulses, std::vector<double>{0.7});
+  // Then the intro's own whip kicks once, as for every bonus game.
   for (int i = 0; i < 20; ++i) stage->frame(0.05);
-  EXPECT_EQ(pulses.size(), 1u);
+  EXPECT_EQ(pulses, (std::vector<double>{0.7, 0.3}));
 }
 
 TEST_F(Stage, TheGoldRushWaitsForItsNuggetToLand) {
