@@ -10,6 +10,8 @@
 // each change runs on the frames the browser really drew. Prints each run's
 // changes, then per change the median wall time, the longest frame inside it
 // and the overrun.
+// SHOTS=dir also saves a picture of the title's zoom and of the fight's iris
+// to the map halfway through their way out (the first run only).
 //   node tests/bench/scene_change_bench.mjs [runs] [phone|laptop] [cpu slowdown]
 import fs from 'node:fs';
 import { startServer } from '../browser/server.mjs';
@@ -22,6 +24,24 @@ const runs = Number(process.argv[2] || 3);
 const viewport = process.argv[3] === 'laptop' ? { width: 1280, height: 800 } : { width: 390, height: 844 };
 const throttle = Number(process.argv[4] || 1);  // CPU slowed this many times (4: about a CI runner)
 const SEED = 7;
+const shots = process.env.SHOTS;
+let shotsTaken = false;
+
+// Halfway through the way out of the changes worth looking at, a picture of
+// the screen (the first run only).
+function takeShots(page) {
+  if (!shots || shotsTaken) return;
+  const halfway = { 'TITLE - TO GUNSLINGER': ['title-zoom', 350], 'FIGHT - TO MAP': ['fight-iris', 500] };
+  page.on('console', (msg) => {
+    const m = /SCENE - (\w+ - TO \w+) - START/.exec(msg.text());
+    const shot = m && halfway[m[1]];
+    if (!shot) return;
+    setTimeout(() => {
+      fs.mkdirSync(shots, { recursive: true });
+      page.screenshot({ path: `${shots}/${shot[0]}-${viewport.width}x${viewport.height}.png` }).catch(() => {});
+    }, shot[1]);
+  });
+}
 
 // The sheet's blocks, the shared one first, then from, to, from-and-to.
 const sheet = fs.readFileSync(new URL('../../src/screens/scenes.css', import.meta.url), 'utf8').replace(/\/\*[\s\S]*?\*\//g, '');
@@ -127,6 +147,7 @@ async function openTitle(b, server, pupil = false) {
     await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
   }
   await page.addInitScript(recordChanges);
+  takeShots(page);
   if (!pupil) await page.addInitScript(() => {
     localStorage.setItem('gallowmere.meta', JSON.stringify({ runs: 1, wins: 0, furthest: 0, bestHit: 0, tutored: true, downed: [], seen: [], won: [], heat: 0 }));
   });
@@ -236,6 +257,7 @@ const byPair = new Map();
 try {
   for (let i = 0; i < runs; i++) {
     const changes = [...await oneRun(server), ...(await atRandom(server)).slice(1), ...await practice(server)];
+    shotsTaken = true;
     console.log(`run ${i + 1}:`);
     for (const c of changes) {
       const pair = `${c.from}→${c.to}`;

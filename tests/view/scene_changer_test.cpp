@@ -4,6 +4,8 @@
 // new scene's build) make it skip ahead, not run long.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/headless/headless.hpp"
 #include "view/client/client.hpp"
 #include "view/scenes/scene_changer.hpp"
@@ -131,6 +133,56 @@ TEST(SceneChanger, AdvanceMovesTheChangeOnByItsSecondsWhateverTheClockSays) {
   f.changer->advance(1.0 / 60);
   EXPECT_FALSE(f.changer->active());
   EXPECT_EQ(f.covered, 1);
+}
+
+// Which pictures of the old scene a change takes: a zoom catches its back
+// and front layers apart, a fade or an iris one, a cut none, and leaving a
+// fight for the map none at all (the fight plays on under the iris), saying so.
+TEST(SceneChanger, EachChangeCatchesTheOldScenePicturesItPlaysOut) {
+  struct Case {
+    std::string from, to;
+    int pictures;
+    bool live;
+  };
+  const std::vector<Case> cases{
+      {"title", "gunslinger", 2, false},
+      {"map", "fight", 1, false},
+      {"fight", "church", 1, false},
+      {"fight", "map", 0, true},
+      {"prizes", "map", 0, false},
+  };
+  const std::string skipped = "SCENE - BATTLE - LIVE IRIS - SNAPSHOT SKIPPED";
+  for (const Case& c : cases) {
+    ChangerFixture f(true);
+    f.changer->change(c.from, c.to, false);
+    EXPECT_EQ(f.changer->pictures(), c.pictures) << c.from << " to " << c.to;
+    EXPECT_EQ(f.changer->live(), c.live) << c.from << " to " << c.to;
+    const auto& log = f.client->recentLog();
+    const bool said = std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(skipped) != std::string::npos; });
+    EXPECT_EQ(said, c.live) << c.from << " to " << c.to;
+    f.play(1.0 / 60);
+    EXPECT_EQ(f.changer->pictures(), 0) << c.from << " to " << c.to << ": the pictures go with the change";
+  }
+}
+
+// A fight left for the map while another change is still coming in is not
+// live: the interrupted change's cover stands over it, so it is caught.
+TEST(SceneChanger, AFightLeftDuringAnotherChangeIsCaughtAsAPicture) {
+  ChangerFixture f(true);
+  f.changer->change("map", "fight", false);
+  while (f.changer->active() && !f.changer->covering()) {
+    f.nowMs += 1000.0 / 60;
+    f.changer->frame(1.0 / 60);
+  }
+  for (int i = 0; i < 20; i++) {  // past the hold, into the iris opening on the fight
+    f.nowMs += 1000.0 / 60;
+    f.changer->frame(1.0 / 60);
+  }
+  ASSERT_TRUE(f.changer->active());
+  ASSERT_FALSE(f.changer->covering());
+  f.changer->change("fight", "map", false);
+  EXPECT_FALSE(f.changer->live());
+  EXPECT_EQ(f.changer->pictures(), 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "view/scenes/scene_changer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "view/render/graphics.hpp"
@@ -31,7 +32,10 @@ struct SceneChanger::Impl {
   Client& client;
   std::string sheet;
   SceneChangerHooks hooks;
-  std::shared_ptr<render::Sprite> picture;  // the old scene
+  std::shared_ptr<render::Sprite> picture;  // the old scene (for a zoom, its back layers)
+  // A zoom's front layers (the signs and buttons), caught apart so they swell
+  // faster than the scene behind them and fade.
+  std::shared_ptr<render::Sprite> front;
   // Under the picture, the cover's colour: what a fading picture (the zoom)
   // fades into, so the stage beneath (the old screen until the cover is
   // full) never shows through it.
@@ -40,7 +44,10 @@ struct SceneChanger::Impl {
   // The iris: an inverse mask of the cover, a circle or a picture, kept for the change.
   std::shared_ptr<render::Graphics> holeCircle = std::make_shared<render::Graphics>();
   std::shared_ptr<render::Sprite> holePicture = std::make_shared<render::Sprite>();
-  render::RenderTexture caught;
+  render::RenderTexture caught, caughtFront;
+  // Leaving a fight for the map takes no picture: the fight stays on the
+  // stage, still playing, while the iris closes on it.
+  bool live = false;
   Wipe wipe;
   Phase phase = Phase::none;
   bool musicPaused = false;  // a dark change stopped the music
@@ -56,6 +63,9 @@ struct SceneChanger::Impl {
     picture = client.layer(Layer::cover).make<render::Sprite>();
     picture->visible = false;
     picture->eventMode = render::EventMode::none;
+    front = client.layer(Layer::cover).make<render::Sprite>();
+    front->visible = false;
+    front->eventMode = render::EventMode::none;
     cover = client.layer(Layer::cover).make<render::Graphics>();
     cover->visible = false;
     cover->eventMode = render::EventMode::none;
@@ -64,6 +74,7 @@ struct SceneChanger::Impl {
   ~Impl() {
     backing->removeFromParent();
     picture->removeFromParent();
+    front->removeFromParent();
     cover->removeFromParent();
   }
 
@@ -114,38 +125,66 @@ struct SceneChanger::Impl {
     return std::min(box->width, box->height) / (2.0 * dist);
   }
 
-  // Catches the stage as it stands, at the sheet's resolution, as a picture over it.
-  void catchOldScene() {
-    releasePicture();
+  // Draws the stage into a new texture at the sheet's resolution, showing
+  // only the layers `shown` lets through (the cover layer never).
+  render::RenderTexture catchLayers(const std::function<bool(Layer)>& shown) {
     render::Renderer& r = client.renderer();
     const float res = client.resolution() * static_cast<float>(wipe.snapshotRes);
     const float w = r.pixelWidth() / client.resolution(), h = r.pixelHeight() / client.resolution();
-    if (w <= 0 || h <= 0) return;
-    caught = r.createRenderTexture(w, h, res);
-    r.renderTo(client.stage(), caught, render::Matrix::scale(res, res));
+    if (w <= 0 || h <= 0) return {};
+    std::array<bool, kLayerNames.size()> was{};
+    for (std::size_t i = 0; i < was.size(); i++) {
+      render::Node& l = client.layer(static_cast<Layer>(i));
+      was[i] = l.visible;
+      l.visible = was[i] && shown(static_cast<Layer>(i));
+    }
+    render::RenderTexture rt = r.createRenderTexture(w, h, res);
+    r.renderTo(client.stage(), rt, render::Matrix::scale(res, res));
+    for (std::size_t i = 0; i < was.size(); i++) client.layer(static_cast<Layer>(i)).visible = was[i];
+    return rt;
+  }
+
+  // Catches the stage as it stands as a picture over it; a zoom catches the
+  // back layers and the front layers as two.
+  void catchOldScene() {
+    releasePicture();
+    const bool zoom = wipe.out.style == "zoom";
+    caught = catchLayers([zoom](Layer l) {
+      return l != Layer::cover && (!zoom || l == Layer::backdrop || l == Layer::machine);
+    });
+    if (!caught.texture) return;
     picture->texture = caught.texture;
     picture->visible = true;
+    if (zoom) {
+      caughtFront = catchLayers([](Layer l) { return l == Layer::ui || l == Layer::fx || l == Layer::top; });
+      front->texture = caughtFront.texture;
+      front->visible = caughtFront.texture != nullptr;
+    }
     const render::Rect v = screen();
     backing->clear().rect(v.x - 1, v.y - 1, v.width + 2, v.height + 2).fill(wipe.colour, 1);
     backing->visible = wipe.out.style != "dissolve" && wipe.out.style != "slide";
-    placePicture(1, {0, 0});
+    placePicture(*picture, 1, {0, 0});
+    placePicture(*front, 1, {0, 0});
   }
 
-  // The picture over the stage, scaled by k about a point (design units).
-  void placePicture(float k, render::Point about) {
+  // A picture over the stage, scaled by k about a point (design units).
+  void placePicture(render::Sprite& pic, float k, render::Point about) {
     const render::Node& stage = client.stage();
     const float s = stage.scaleX > 0 ? stage.scaleX : 1;
     const float x0 = -stage.x / s, y0 = -stage.y / s;
-    picture->x = about.x + (x0 - about.x) * k;
-    picture->y = about.y + (y0 - about.y) * k;
-    picture->scaleX = picture->scaleY = k / s;
+    pic.x = about.x + (x0 - about.x) * k;
+    pic.y = about.y + (y0 - about.y) * k;
+    pic.scaleX = pic.scaleY = k / s;
   }
 
   void releasePicture() {
     backing->visible = false;
     picture->visible = false;
     picture->texture = nullptr;
+    front->visible = false;
+    front->texture = nullptr;
     caught = {};
+    caughtFront = {};
   }
 
   void drawCover(float alpha) {
@@ -186,7 +225,7 @@ struct SceneChanger::Impl {
 
   void log(const std::vector<std::string>& parts) { client.logScene(parts); }
 
-  void start(const std::string& a, const std::string& b, bool calm) {
+  void start(const std::string& a, const std::string& b, bool calm, bool fresh) {
     from = a;
     to = b;
     wipe = readWipe(sheet, from, to);
@@ -204,7 +243,10 @@ struct SceneChanger::Impl {
     }
     if (wipe.out.style == "cut" && wipe.in.style == "cut" && wipe.holdS <= 0) return end();
     if (wipe.out.style != "cut") {
-      catchOldScene();
+      releasePicture();
+      live = fresh && from == "fight" && to == "map";
+      if (live) log({"BATTLE", "LIVE IRIS", "SNAPSHOT SKIPPED"});
+      else catchOldScene();
       phase = Phase::out;
       log({upper(from), phaseWord(wipe.out.style, true)});
       // A dissolve or a slide never covers: the new scene stands under the picture from the start.
@@ -243,6 +285,7 @@ struct SceneChanger::Impl {
       log({upper(to), "FULLY SHOWN"});
     }
     phase = Phase::none;
+    live = false;
     releasePicture();
     plainCover();
     cover->visible = false;
@@ -265,9 +308,13 @@ struct SceneChanger::Impl {
         } else if (s.style == "iris") {
           drawIris(s, 1 - p);
         } else if (s.style == "zoom") {
+          // The scene behind grows towards the out point and darkens under
+          // the cover; the front layers swell faster and fade.
           const render::Point at = pointAt(s.at);
-          placePicture(1 + static_cast<float>(wipe.zoom - 1) * p, at);
-          picture->alpha = std::max(0.0f, 1 - 1.6f * p);
+          const float grow = static_cast<float>(wipe.zoom - 1) * p;
+          placePicture(*picture, 1 + grow, at);
+          placePicture(*front, 1 + grow * static_cast<float>(wipe.zoomFront), at);
+          front->alpha = std::max(0.0f, 1 - 1.6f * p);
           drawCover(p);
         } else if (s.style == "dissolve") {
           picture->alpha = 1 - p;
@@ -276,7 +323,7 @@ struct SceneChanger::Impl {
         } else if (s.style == "slide") {
           const float dx = wipe.slide == "left" ? -1.0f : wipe.slide == "right" ? 1.0f : 0.0f;
           const float dy = wipe.slide == "up" ? -1.0f : wipe.slide == "down" ? 1.0f : 0.0f;
-          placePicture(1, {0, 0});
+          placePicture(*picture, 1, {0, 0});
           picture->x += dx * p * v.width;
           picture->y += dy * p * v.height;
           cover->visible = false;
@@ -286,9 +333,9 @@ struct SceneChanger::Impl {
         }
         return;
       }
-      case Phase::hold: picture->visible = backing->visible = false; drawCover(1); return;
+      case Phase::hold: picture->visible = front->visible = backing->visible = false; drawCover(1); return;
       case Phase::in: {
-        picture->visible = backing->visible = false;
+        picture->visible = front->visible = backing->visible = false;
         const WipeSide& s = wipe.in;
         const double p = sideProgress(s, false, aperture(s), t);
         if (s.style == "iris") drawIris(s, p);
@@ -361,8 +408,9 @@ void SceneChanger::change(const std::string& from, const std::string& to, bool c
     m.to = to;
     return;
   }
+  const bool fresh = m.phase == Phase::none;
   if (m.phase == Phase::in) m.log({upper(m.from), "TO " + upper(m.to), "INTERRUPTED"});
-  m.start(from, to, calm);
+  m.start(from, to, calm, fresh);
 }
 
 bool SceneChanger::frame(double dt) { return impl_->step(dt, true); }
@@ -376,5 +424,9 @@ void SceneChanger::finish() {
 bool SceneChanger::active() const { return impl_->phase != Phase::none; }
 
 bool SceneChanger::covering() const { return impl_->phase == Phase::hold; }
+
+int SceneChanger::pictures() const { return (impl_->caught.texture ? 1 : 0) + (impl_->caughtFront.texture ? 1 : 0); }
+
+bool SceneChanger::live() const { return impl_->live && impl_->phase == Phase::out; }
 
 }  // namespace jamboree::view

@@ -1,10 +1,12 @@
 // The scene changer: when the game moves to another scene, the old scene is
 // caught as a picture in the cover layer and played out (a fade, an iris on a
-// mark, a zoom towards it, a dissolve or a slide), the screen stays covered a
-// moment while the new scene is built underneath (the `covered` hook, once the
-// cover is full), and the new scene is played in (a fade or an iris). The
-// cover takes every tap while it stands. Panels are not scenes: they never
-// start a change.
+// mark, a zoom towards it, a dissolve or a slide). A zoom catches the back
+// layers and the front layers as two pictures; leaving a fight for the map
+// catches none: the fight plays on under the closing iris. The screen stays
+// covered a moment while the new scene is built underneath (the `covered`
+// hook, once the cover is full), and the new scene is played in (a fade or an
+// iris). The cover takes every tap while it stands. Panels are not scenes:
+// they never start a change.
 //
 //   SceneChanger changer(client, kScenesSheet, {mark, picture});
 //   changer.change("map", "fight", calm);   // just before the screens swap
@@ -60,6 +62,12 @@ class SceneChanger {
   bool active() const;
   // The cover is full (the hold): what is under it does not show.
   bool covering() const;
+  // The old scene's pictures the change holds: one, two for a zoom (its back
+  // and front layers), none for a cut or a live change.
+  int pictures() const;
+  // Going out with the old scene still on the stage, playing under the
+  // closing iris (leaving a fight for the map).
+  bool live() const;
 
  private:
   struct Impl;
