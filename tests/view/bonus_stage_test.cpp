@@ -6,6 +6,7 @@
 #include "view/bonus/bonus_stage.hpp"
 #include "view/bonus/pinata_intro.hpp"
 #include "view/bonus/rush_intro.hpp"
+#include "view/bonus/stampede_show.hpp"
 #include "view/bonus/tally_flight.hpp"
 #include "view/bonus/win_screen.hpp"
 #include "view/look.hpp"
@@ -125,19 +126,26 @@ TEST_F(Stage, AGameOpensWithItsIntroAndItsFirstEventWaitsForIt) {
   EXPECT_EQ(draw->played.size(), 2u);
 }
 
-// The herd thundering in lights up the street behind the machine as its
-// gallop starts; the other games' intros leave the street alone.
+// The intro's whip kicks the street for every game; the herd thundering in
+// ahead of its first spin lights it up harder, and later spins leave it be.
 TEST_F(Stage, TheStampedesStartPulsesTheStreet) {
-  playing("quick-draw", "quick-draw");
-  EXPECT_TRUE(pulses.empty());
-  playing("line", std::nullopt);
   playing("stampede", "stampede");
   EXPECT_NE(std::find(sounds.begin(), sounds.end(), "stampede-gallop"), sounds.end());
   EXPECT_NE(std::find(sounds.begin(), sounds.end(), "stampede-whip"), sounds.end());
-  EXPECT_EQ(pulses, std::vector<double>{0.7});
-  // Then the intro's own whip kicks once, as for every bonus game.
+  EXPECT_TRUE(pulses.empty());
   for (int i = 0; i < 20; ++i) stage->frame(0.05);
-  EXPECT_EQ(pulses, (std::vector<double>{0.7, 0.3}));
+  EXPECT_EQ(pulses, std::vector<double>{0.3});
+
+  std::vector<double> herd;
+  BonusHooks hooks;
+  hooks.pulse = [&herd](double strength) { herd.push_back(strength); };
+  render::Node layer;
+  StampedeShow show(layer, hooks);
+  const rules::Json spin{{"type", "stampede-spin"}, {"locked", rules::Json::array()}, {"remaining", 2}};
+  show.play(spin);
+  EXPECT_EQ(herd, std::vector<double>{0.7});
+  show.play(spin);
+  EXPECT_EQ(herd.size(), 1u);
 }
 
 TEST_F(Stage, TheGoldRushWaitsForItsNuggetToLand) {

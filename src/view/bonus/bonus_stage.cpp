@@ -206,15 +206,8 @@ struct BonusStage::Impl {
     say("bonus-fanfare", times.cut);
     say("voice-" + lower(introTitle), times.cut + times.whip);
     if (bonus == "quick-draw") say("showdown-wail", times.cut + times.whip);
-    // The herd thunders in: the whip cracks after the gallop, the machine
-    // drops and shakes, and the street behind it lights up.
-    if (bonus == "stampede") {
-      say("stampede-whip", 1.7);
-      const bool calm = hooks.calm && hooks.calm();
-      if (hooks.jolt && !calm) hooks.jolt(1);
-      if (hooks.shake && !calm) hooks.shake(0.7);
-      if (hooks.pulse) hooks.pulse(0.7);
-    }
+    // The herd's whip cracks after its gallop (the herd's own start is the show's).
+    if (bonus == "stampede") say("stampede-whip", 1.7);
     pinata->stop();
     hush(true);
   }

@@ -127,6 +127,14 @@ struct StampedeShow::Impl {
 
   // A spin begins: every free socket spins towards what the rules drew for it.
   void spin(const rules::Json& e) {
+    // The herd thunders in ahead of its first spin: the machine drops and
+    // shakes and the street behind it lights up.
+    if (!up) {
+      const bool calm = hooks.calm && hooks.calm();
+      if (hooks.jolt && !calm) hooks.jolt(1);
+      if (hooks.shake && !calm) hooks.shake(0.7);
+      if (hooks.pulse) hooks.pulse(0.7);
+    }
     up = true;
     root->visible = true;
     settled = false;
