@@ -14,7 +14,8 @@
 // Unchanged sources do no work; an unchanged page is not encoded again.
 //
 //   artpack --root <repo> --pages <dir for the .webp pages> --source <art_atlas.cpp>
-//           [--title-pages <art-title-pages.json>] [--resolutions 0.5,1,2,3]
+//           [--title-pages <art-title-pages.json>] [--set-pages <art-set-pages.json>]
+//           [--resolutions 0.5,1,2,3]
 //   artpack --root <repo> --check <stamp>   (only: is every asked-for picture listed?)
 //   artpack --root <repo> --icons <dir>     (only: the application's icons, art/icons.kdl)
 #include <cairo.h>
@@ -606,7 +607,7 @@ std::string cppString(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path root = ".", pagesDir, source, titlePages, checked, iconsDir;
+  fs::path root = ".", pagesDir, source, titlePages, setPages, checked, iconsDir;
   std::vector<double> only;  // --resolutions: a subset of the manifest's sets
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
@@ -614,6 +615,7 @@ int main(int argc, char** argv) {
     else if (a == "--pages") pagesDir = argv[i + 1];
     else if (a == "--source") source = argv[i + 1];
     else if (a == "--title-pages") titlePages = argv[i + 1];
+    else if (a == "--set-pages") setPages = argv[i + 1];
     else if (a == "--check") checked = argv[i + 1];
     else if (a == "--icons") iconsDir = argv[i + 1];
     else if (a == "--resolutions") {
@@ -665,7 +667,7 @@ int main(int argc, char** argv) {
   std::string stamp = hex10(fnv1a(reinterpret_cast<const std::uint8_t*>(stampText.data()), stampText.size()));
   fs::path stampFile = pagesDir / ".artpack-stamp";
   if (fs::exists(stampFile) && readFile(stampFile) == stamp && fs::exists(source) &&
-      (titlePages.empty() || fs::exists(titlePages))) {
+      (titlePages.empty() || fs::exists(titlePages)) && (setPages.empty() || fs::exists(setPages))) {
     std::cout << "art: " << pictures.size() << " pictures, unchanged\n";
     return 0;
   }
@@ -682,6 +684,7 @@ int main(int argc, char** argv) {
       cpp << "    a.slices[" << cppString(p.name) << "] = {" << p.slice[0] << ", " << p.slice[1] << ", " << p.slice[2]
           << ", " << p.slice[3] << "};\n";
   nlohmann::json title = nlohmann::json::object();
+  nlohmann::json everySet = nlohmann::json::object();  // every page of each set, for the offline copy's size check
   std::set<std::string> keep;  // the page files of this build
   std::size_t encoded = 0, reused = 0;
 
@@ -732,6 +735,7 @@ int main(int argc, char** argv) {
     std::string key = resKey(res);
     cpp << "    {\n      ArtSet s;\n";
     nlohmann::json narrow = nlohmann::json::array(), wide = nlohmann::json::array();
+    nlohmann::json setFiles = nlohmann::json::array(), setTwins = nlohmann::json::array();
     for (std::size_t i = 0; i < pages.size(); i++) {
       auto& pg = pages[i].page;
       double pres = pages[i].group.res;
@@ -773,12 +777,15 @@ int main(int argc, char** argv) {
       for (auto& it : pg.items)
         cpp << "      s.frames[" << cppString(it.name) << "] = {" << i << ", " << it.x << ", " << it.y << ", "
             << it.image->w << ", " << it.image->h << "};\n";
+      setFiles.push_back(pg.file);
+      if (twin) setTwins.push_back(twinFile);
       if (pg.bundle == "chrome" || pg.bundle == "title") narrow.push_back(pg.file);
       if (pg.bundle == "title-wide") wide.push_back(pg.file);
     }
     nlohmann::json wideAll = narrow;
     for (auto& w : wide) wideAll.push_back(w);
     title[key] = {{"narrow", narrow}, {"wide", wideAll}};
+    everySet[key] = {{"pages", setFiles}, {"twins", setTwins}};
     cpp << "      a.sets[" << cppString(key) << "] = std::move(s);\n    }\n";
   }
   cpp << "    return a;\n  }();\n  return &atlas;\n}\n\n}  // namespace jamboree::view\n";
@@ -793,6 +800,7 @@ int main(int argc, char** argv) {
   }
   writeIfChanged(source, cpp.str());
   if (!titlePages.empty()) writeIfChanged(titlePages, title.dump(2) + "\n");
+  if (!setPages.empty()) writeIfChanged(setPages, everySet.dump(2) + "\n");
   writeIfChanged(stampFile, stamp);
   std::cout << "art: " << pictures.size() << " pictures in " << resolutions.size() << " sets, " << encoded
             << " pages encoded, " << reused << " unchanged\n";
