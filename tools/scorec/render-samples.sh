@@ -2,11 +2,12 @@
 # Renders every sample the sound records name: instruments and percussion with
 # fluidsynth, the announcer with espeak-ng and sox, foley with our own sound
 # engine. The masters (mu-law WAVs) go to MASTERS, where the sound sheets are
-# baked from; the files players download go to OUTDIR, each under its .wav
-# name as an MP3 or, where that is no smaller, as the mu-law master itself
-# (decodeAudioData reads a file by its bytes, not its name). The finished
-# folders are cached like the music (render-track.sh), keyed by the three
-# lists, the tool's sources and this script.
+# baked from; the files players download go to OUTDIR, each an MP3 under its
+# .wav name (decodeAudioData reads a file by its bytes, not its name). Even
+# the few clicks whose masters are smaller ship as MP3s: the desktop host's
+# decoder can stall on a tiny mu-law file and hold up every decode after it.
+# The finished folders are cached like the music (render-track.sh), keyed by
+# the three lists, the tool's sources and this script.
 #   render-samples.sh SCOREC AUDIO_SRC_DIR SOUNDFONT OUTDIR MASTERS WORKDIR STAMP
 set -euo pipefail
 scorec=$1 src=$2 soundfont=$3 out=$4 masters=$5 work=$6 stamp=$7
@@ -35,13 +36,7 @@ rm -rf "$work" && mkdir -p "$work/masters" "$work/shipped" "$work/pcm" "$cache"
 for master in "$work/masters"/*.wav; do
   name=$(basename "$master")
   sox "$master" -b 16 "$work/pcm/$name"
-  "${encode[@]}" "$work/pcm/$name" "$work/shipped/$name.mp3"
-  if [[ $(stat -c %s "$work/shipped/$name.mp3") -lt $(stat -c %s "$master") ]]; then
-    mv "$work/shipped/$name.mp3" "$work/shipped/$name"
-  else
-    rm "$work/shipped/$name.mp3"
-    cp "$master" "$work/shipped/$name"
-  fi
+  "${encode[@]}" "$work/pcm/$name" "$work/shipped/$name"
 done
 tar -cf "$cache/$key.tar.$$" -C "$work" ./masters ./shipped && mv "$cache/$key.tar.$$" "$cache/$key.tar"
 unpack
