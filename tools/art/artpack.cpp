@@ -47,6 +47,7 @@
 
 #include "asked_for.hpp"
 #include "astc_page.hpp"
+#include "palette_png.hpp"
 #include "woff_font.hpp"
 #include "content/kdl/kdl.hpp"
 
@@ -576,6 +577,25 @@ int writeIcons(const fs::path& root, const fs::path& outDir) {
       static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), size);
       return CAIRO_STATUS_SUCCESS;
     }, &png);
+    // Every icon is in the offline copy: a palette PNG where that is smaller.
+    cairo_surface_flush(surface);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    const unsigned char* px = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        std::uint32_t v;
+        std::memcpy(&v, px + static_cast<std::size_t>(y) * stride + x * 4, 4);
+        const std::uint32_t a = v >> 24;
+        std::uint8_t* o = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+        for (int k = 0; k < 3; k++) {
+          const std::uint32_t c = (v >> (16 - 8 * k)) & 0xff;
+          o[k] = a ? static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a)) : 0;
+        }
+        o[3] = static_cast<std::uint8_t>(a);
+      }
+    std::string indexed = jamboree::art::palettePng(rgba, w, h);
+    if (indexed.size() < png.size()) png = std::move(indexed);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     g_object_unref(handle);
