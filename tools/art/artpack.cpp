@@ -681,7 +681,7 @@ int main(int argc, char** argv) {
   checkLicences(root, manifest.sources, used, icons);
 
   // Unchanged sources: nothing to do.
-  std::string stampText = "artpack 3\n" + readFile(root / "art" / "pictures.kdl");
+  std::string stampText = "artpack 4\n" + readFile(root / "art" / "pictures.kdl");
   for (auto& r : resolutions) stampText += resKey(r.res) + ":" + std::to_string(r.astcW) + "x" + std::to_string(r.astcH) + "\n";
   for (auto& [name, svg] : svgs) stampText += name + "\n" + svg + "\n";
   std::string stamp = hex10(fnv1a(reinterpret_cast<const std::uint8_t*>(stampText.data()), stampText.size()));
@@ -756,6 +756,9 @@ int main(int argc, char** argv) {
     cpp << "    {\n      ArtSet s;\n";
     nlohmann::json narrow = nlohmann::json::array(), wide = nlohmann::json::array();
     nlohmann::json setFiles = nlohmann::json::array(), setTwins = nlohmann::json::array();
+    // The frames as a table read by one loop: a thousand map insertions written
+    // out one by one would cost the client some 100 KB of code.
+    std::ostringstream frameRows;
     for (std::size_t i = 0; i < pages.size(); i++) {
       auto& pg = pages[i].page;
       double pres = pages[i].group.res;
@@ -795,8 +798,8 @@ int main(int argc, char** argv) {
           << (kind == "boot" ? "true" : "false") << ", " << cppString(pg.bundle) << ", " << pg.w << ", " << pg.h
           << "});\n";
       for (auto& it : pg.items)
-        cpp << "      s.frames[" << cppString(it.name) << "] = {" << i << ", " << it.x << ", " << it.y << ", "
-            << it.image->w << ", " << it.image->h << "};\n";
+        frameRows << "        {" << cppString(it.name) << ", " << i << ", " << it.x << ", " << it.y << ", " << it.image->w
+                  << ", " << it.image->h << "},\n";
       setFiles.push_back(pg.file);
       if (twin) setTwins.push_back(twinFile);
       if (pg.bundle == "chrome" || pg.bundle == "title") narrow.push_back(pg.file);
@@ -806,6 +809,10 @@ int main(int argc, char** argv) {
     for (auto& w : wide) wideAll.push_back(w);
     title[key] = {{"narrow", narrow}, {"wide", wideAll}};
     everySet[key] = {{"pages", setFiles}, {"twins", setTwins}};
+    if (!frameRows.str().empty())
+      cpp << "      static const struct { const char* name; int page, x, y, w, h; } frames[] = {\n"
+          << frameRows.str() << "      };\n"
+          << "      for (const auto& f : frames) s.frames[f.name] = {f.page, f.x, f.y, f.w, f.h};\n";
     cpp << "      a.sets[" << cppString(key) << "] = std::move(s);\n    }\n";
   }
   cpp << "    return a;\n  }();\n  return &atlas;\n}\n\n}  // namespace jamboree::view\n";
