@@ -3,9 +3,9 @@
 # service worker dist/sw.js with that list inside it. Run by
 # src/web/CMakeLists.txt as `cmake -P` with DIST_DIR, WORKER (the worker's
 # source) and GAME_VERSION, after everything else is in the build; with
-# SET_PAGES (every art set's pages, written by artpack), ART_RESOLUTION and
-# OFFLINE_LIMIT it also stops the build when the offline copy of the art set
-# this build runs holds more than OFFLINE_LIMIT bytes.
+# SET_PAGES (every art set's pages, written by artpack) and OFFLINE_LIMIT it
+# also stops the build when the offline copy of any art set holds more than
+# OFFLINE_LIMIT bytes.
 cmake_minimum_required(VERSION 3.20)
 
 function(write_if_changed path content)
@@ -68,30 +68,24 @@ endfunction()
 
 if(SET_PAGES AND OFFLINE_LIMIT)
   file(READ "${SET_PAGES}" set_pages)
-  # The set a build runs: the nearest set to its art resolution, never under 1.
-  set(runs "${ART_RESOLUTION}")
-  if(runs LESS 1)
-    set(runs 1)
-  endif()
+  # A phone downloads the set nearest its pixel density, so every set's copy
+  # must fit, not only the one this build runs.
   string(JSON set_count LENGTH "${set_pages}")
   math(EXPR last "${set_count} - 1")
   set(figures "")
+  set(over "")
   foreach(i RANGE ${last})
     string(JSON key MEMBER "${set_pages}" ${i})
     offline_copy_bytes("${key}" bytes)
     string(APPEND figures " set ${key}: ${bytes};")
-    if(key EQUAL runs)
-      set(runs_bytes ${bytes})
-      set(runs_key "${key}")
+    if(bytes GREATER OFFLINE_LIMIT)
+      string(APPEND over " art set ${key} holds ${bytes} bytes;")
     endif()
   endforeach()
-  if(NOT DEFINED runs_bytes)
-    message(FATAL_ERROR "offline list: the art resolution ${ART_RESOLUTION} has no art set in ${SET_PAGES}")
-  endif()
   message(STATUS "Offline copy in bytes (limit ${OFFLINE_LIMIT}):${figures}")
-  if(runs_bytes GREATER OFFLINE_LIMIT)
-    message(FATAL_ERROR "offline list: the offline copy of art set ${runs_key} holds ${runs_bytes} bytes, "
-                        "over the limit of ${OFFLINE_LIMIT}; make the largest files smaller (game.wasm, audio/, assets/)")
+  if(over)
+    message(FATAL_ERROR "offline list: over the limit of ${OFFLINE_LIMIT}:${over} "
+                        "make the largest files smaller (game.wasm, audio/, assets/)")
   endif()
 endif()
 

@@ -503,6 +503,42 @@ std::vector<std::uint8_t> compose(const Page& page) {
 }
 
 // WebP stores straight alpha.
+// Lossy WebP quality by art set: a page drawn for a denser screen shows each
+// of its pixels smaller, so it hides the same coding noise at a lower quality.
+// That keeps the offline copy of the 3x set under 10 MB.
+int webpQuality(double res) {
+  if (res >= 3) return 66;
+  if (res >= 2) return 80;
+  return 90;
+}
+
+// Edges stay exact up to 2x; at 3x an edge's coverage falls in 12 levels, a
+// step no eye finds on a pixel a third the size, and its pages lose a quarter.
+int webpAlphaQuality(double res) { return res >= 3 ? 50 : 100; }
+
+// The slowest, smallest method: pages are encoded once and kept by name.
+std::vector<std::uint8_t> encodeWebp(const std::vector<std::uint8_t>& rgba, int w, int h, int quality, int alphaQuality) {
+  WebPConfig config;
+  if (!WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, static_cast<float>(quality))) return {};
+  config.method = 6;
+  config.alpha_quality = alphaQuality;
+  WebPPicture pic;
+  if (!WebPPictureInit(&pic)) return {};
+  pic.width = w;
+  pic.height = h;
+  pic.use_argb = 1;
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  pic.writer = WebPMemoryWrite;
+  pic.custom_ptr = &writer;
+  bool ok = WebPPictureImportRGBA(&pic, rgba.data(), w * 4) && WebPEncode(&config, &pic);
+  std::vector<std::uint8_t> out;
+  if (ok) out.assign(writer.mem, writer.mem + writer.size);
+  WebPPictureFree(&pic);
+  WebPMemoryWriterClear(&writer);
+  return out;
+}
+
 std::vector<std::uint8_t> unpremultiply(std::vector<std::uint8_t> px) {
   for (std::size_t i = 0; i < px.size(); i += 4) {
     int a = px[i + 3];
@@ -682,7 +718,9 @@ int main(int argc, char** argv) {
 
   // Unchanged sources: nothing to do.
   std::string stampText = "artpack 4\n" + readFile(root / "art" / "pictures.kdl");
-  for (auto& r : resolutions) stampText += resKey(r.res) + ":" + std::to_string(r.astcW) + "x" + std::to_string(r.astcH) + "\n";
+  for (auto& r : resolutions)
+    stampText += resKey(r.res) + ":" + std::to_string(r.astcW) + "x" + std::to_string(r.astcH) + " q" +
+                 std::to_string(webpQuality(r.res)) + "/" + std::to_string(webpAlphaQuality(r.res)) + "\n";
   for (auto& [name, svg] : svgs) stampText += name + "\n" + svg + "\n";
   std::string stamp = hex10(fnv1a(reinterpret_cast<const std::uint8_t*>(stampText.data()), stampText.size()));
   fs::path stampFile = pagesDir / ".artpack-stamp";
@@ -766,8 +804,11 @@ int main(int argc, char** argv) {
       auto premultiplied = compose(pg);
       bool twin = res >= 1 && set.astcW > 0;
       std::string kind = bootBundles.count(pg.bundle) ? "boot" : "later";
+      int quality = webpQuality(pres), alphaQuality = webpAlphaQuality(pres);
+      // The name follows the pixels and how they are coded, so a new quality is a new page.
       std::uint64_t h = fnv1a(premultiplied.data(), premultiplied.size()) ^
                         (static_cast<std::uint64_t>(pres * 1000) << 8) ^
+                        (static_cast<std::uint64_t>(quality * 101 + alphaQuality) << 24) ^
                         (twin ? static_cast<std::uint64_t>(astcW * 16 + astcH) << 40 : 0);
       std::string stem = "atlas-" + kind + "-" + hex10(h);
       pg.file = stem + ".webp";
@@ -780,11 +821,9 @@ int main(int argc, char** argv) {
       } else {
         encoded++;
         auto straight = unpremultiply(premultiplied);
-        std::uint8_t* out = nullptr;
-        std::size_t size = WebPEncodeRGBA(straight.data(), pg.w, pg.h, pg.w * 4, 90, &out);
-        if (!size) fail("art: WebP encoding failed for a page of " + pg.bundle);
-        writeBytes(pagesDir / pg.file, out, size);
-        WebPFree(out);
+        auto webp = encodeWebp(straight, pg.w, pg.h, quality, alphaQuality);
+        if (webp.empty()) fail("art: WebP encoding failed for a page of " + pg.bundle);
+        writeBytes(pagesDir / pg.file, webp.data(), webp.size());
         if (twin) {
           try {
             auto astc = jamboree::art::encodeAstcPage(premultiplied, pg.w, pg.h, threads, astcW, astcH);
