@@ -2,7 +2,7 @@
 # recipes with Debian's fluidsynth, FluidR3 General MIDI sound font, espeak-ng,
 # sox and lame (scripts/apt-packages.txt): the seven mood tracks
 # (audio/scores/{mood}.kdl into {file} of content/soundtrack.kdl) and the
-# samples the sound records name (into sfx/). Everything lands in
+# samples the sound records name (into sfx/, with their masters kept aside). Everything lands in
 # build/native/audio, which the web build copies into dist/audio.
 #
 # Not part of the default build: `cmake --build build/native --target audio`
@@ -34,12 +34,14 @@ foreach(entry IN LISTS soundtrack_entries)
   list(APPEND audio_outputs "${JAMBOREE_AUDIO_OUT}/${track_file}")
 endforeach()
 
-# The samples, all in one step (their lists are small and render in seconds).
+# The samples, all in one step (their lists are small and render in seconds):
+# the masters (JAMBOREE_SAMPLES_DIR, tools/sound) the sheets are baked from,
+# and the smaller files that ship.
 set(sample_lists "${PROJECT_SOURCE_DIR}/audio/instruments.kdl" "${PROJECT_SOURCE_DIR}/audio/voices.kdl"
                  "${PROJECT_SOURCE_DIR}/audio/foley.kdl")
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/audio-work/samples.stamp"
   COMMAND "${PROJECT_SOURCE_DIR}/tools/scorec/render-samples.sh" $<TARGET_FILE:scorec> "${PROJECT_SOURCE_DIR}/audio"
-          "${JAMBOREE_SOUNDFONT}" "${JAMBOREE_AUDIO_OUT}/sfx" "${CMAKE_BINARY_DIR}/audio-work/samples"
+          "${JAMBOREE_SOUNDFONT}" "${JAMBOREE_AUDIO_OUT}/sfx" "${JAMBOREE_SAMPLES_DIR}" "${CMAKE_BINARY_DIR}/audio-work/samples"
           "${CMAKE_BINARY_DIR}/audio-work/samples.stamp"
   DEPENDS ${sample_lists} "${PROJECT_SOURCE_DIR}/tools/scorec/render-samples.sh" scorec ${scorec_sources}
   COMMENT "Rendering the sound samples"
@@ -53,7 +55,7 @@ list(APPEND audio_outputs "${CMAKE_BINARY_DIR}/audio-work/samples.stamp")
 set(JAMBOREE_BAKED_TABLE "${CMAKE_BINARY_DIR}/audio-work/baked_sprites.cpp")
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/audio-work/baked.stamp"
   BYPRODUCTS "${JAMBOREE_BAKED_TABLE}"
-  COMMAND soundbake --samples "${JAMBOREE_AUDIO_OUT}/sfx" --sheets "${JAMBOREE_AUDIO_OUT}/sfx-baked"
+  COMMAND soundbake --samples "${JAMBOREE_SAMPLES_DIR}" --sheets "${JAMBOREE_AUDIO_OUT}/sfx-baked"
           --table "${JAMBOREE_BAKED_TABLE}"
   COMMAND "${CMAKE_COMMAND}" -E touch "${CMAKE_BINARY_DIR}/audio-work/baked.stamp"
   DEPENDS soundbake "${CMAKE_BINARY_DIR}/audio-work/samples.stamp"

@@ -2,7 +2,10 @@
 # its SHA-256 and its size, the files needed to start, no packs) and the
 # service worker dist/sw.js with that list inside it. Run by
 # src/web/CMakeLists.txt as `cmake -P` with DIST_DIR, WORKER (the worker's
-# source) and GAME_VERSION, after everything else is in the build.
+# source) and GAME_VERSION, after everything else is in the build; with
+# SET_PAGES (every art set's pages, written by artpack) and OFFLINE_LIMIT it
+# also stops the build when the offline copy of any art set holds more than
+# OFFLINE_LIMIT bytes.
 cmake_minimum_required(VERSION 3.20)
 
 function(write_if_changed path content)
@@ -31,6 +34,7 @@ foreach(path IN LISTS paths)
   file(SHA256 "${DIST_DIR}/${path}" sha)
   string(SUBSTRING "${sha}" 0 16 hash)
   file(SIZE "${DIST_DIR}/${path}" size)
+  set("size_${path}" ${size})
   string(APPEND entries "\"${path}\":[\"${hash}\",${size}],")
   string(APPEND ids "${path} ${hash} ${size}\n")
   # What the game needs to start: the page, its manifest and icons, the
@@ -40,6 +44,50 @@ foreach(path IN LISTS paths)
     string(APPEND shell ",\"${path}\"")
   endif()
 endforeach()
+
+# The offline copy a player keeps: every listed file but the list itself and
+# the atlas pages of the other art sets (the client's own rule), WebP pages
+# only, as the client fetches them unless a page asks for ASTC.
+function(offline_copy_bytes set_key out)
+  set(total 0)
+  string(JSON count LENGTH "${set_pages}" "${set_key}" "pages")
+  set(own "")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    string(JSON page GET "${set_pages}" "${set_key}" "pages" ${i})
+    list(APPEND own "assets/${page}")
+  endforeach()
+  foreach(path IN LISTS paths)
+    if(path MATCHES "^assets/atlas-[A-Za-z0-9_-]+\\.(webp|astc)$" AND NOT path IN_LIST own)
+      continue()
+    endif()
+    math(EXPR total "${total} + ${size_${path}}")
+  endforeach()
+  set(${out} ${total} PARENT_SCOPE)
+endfunction()
+
+if(SET_PAGES AND OFFLINE_LIMIT)
+  file(READ "${SET_PAGES}" set_pages)
+  # A phone downloads the set nearest its pixel density, so every set's copy
+  # must fit, not only the one this build runs.
+  string(JSON set_count LENGTH "${set_pages}")
+  math(EXPR last "${set_count} - 1")
+  set(figures "")
+  set(over "")
+  foreach(i RANGE ${last})
+    string(JSON key MEMBER "${set_pages}" ${i})
+    offline_copy_bytes("${key}" bytes)
+    string(APPEND figures " set ${key}: ${bytes};")
+    if(bytes GREATER OFFLINE_LIMIT)
+      string(APPEND over " art set ${key} holds ${bytes} bytes;")
+    endif()
+  endforeach()
+  message(STATUS "Offline copy in bytes (limit ${OFFLINE_LIMIT}):${figures}")
+  if(over)
+    message(FATAL_ERROR "offline list: over the limit of ${OFFLINE_LIMIT}:${over} "
+                        "make the largest files smaller (game.wasm, audio/, assets/)")
+  endif()
+endif()
 
 # The build's id follows from its files, so an unchanged build keeps its id.
 string(SHA256 id "${ids}")

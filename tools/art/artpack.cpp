@@ -14,7 +14,8 @@
 // Unchanged sources do no work; an unchanged page is not encoded again.
 //
 //   artpack --root <repo> --pages <dir for the .webp pages> --source <art_atlas.cpp>
-//           [--title-pages <art-title-pages.json>] [--resolutions 0.5,1,2,3]
+//           [--title-pages <art-title-pages.json>] [--set-pages <art-set-pages.json>]
+//           [--resolutions 0.5,1,2,3]
 //   artpack --root <repo> --check <stamp>   (only: is every asked-for picture listed?)
 //   artpack --root <repo> --icons <dir>     (only: the application's icons, art/icons.kdl)
 #include <cairo.h>
@@ -46,6 +47,7 @@
 
 #include "asked_for.hpp"
 #include "astc_page.hpp"
+#include "palette_png.hpp"
 #include "woff_font.hpp"
 #include "content/kdl/kdl.hpp"
 
@@ -501,6 +503,42 @@ std::vector<std::uint8_t> compose(const Page& page) {
 }
 
 // WebP stores straight alpha.
+// Lossy WebP quality by art set: a page drawn for a denser screen shows each
+// of its pixels smaller, so it hides the same coding noise at a lower quality.
+// That keeps the offline copy of the 3x set under 10 MB.
+int webpQuality(double res) {
+  if (res >= 3) return 66;
+  if (res >= 2) return 80;
+  return 90;
+}
+
+// Edges stay exact up to 2x; at 3x an edge's coverage falls in 12 levels, a
+// step no eye finds on a pixel a third the size, and its pages lose a quarter.
+int webpAlphaQuality(double res) { return res >= 3 ? 50 : 100; }
+
+// The slowest, smallest method: pages are encoded once and kept by name.
+std::vector<std::uint8_t> encodeWebp(const std::vector<std::uint8_t>& rgba, int w, int h, int quality, int alphaQuality) {
+  WebPConfig config;
+  if (!WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, static_cast<float>(quality))) return {};
+  config.method = 6;
+  config.alpha_quality = alphaQuality;
+  WebPPicture pic;
+  if (!WebPPictureInit(&pic)) return {};
+  pic.width = w;
+  pic.height = h;
+  pic.use_argb = 1;
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  pic.writer = WebPMemoryWrite;
+  pic.custom_ptr = &writer;
+  bool ok = WebPPictureImportRGBA(&pic, rgba.data(), w * 4) && WebPEncode(&config, &pic);
+  std::vector<std::uint8_t> out;
+  if (ok) out.assign(writer.mem, writer.mem + writer.size);
+  WebPPictureFree(&pic);
+  WebPMemoryWriterClear(&writer);
+  return out;
+}
+
 std::vector<std::uint8_t> unpremultiply(std::vector<std::uint8_t> px) {
   for (std::size_t i = 0; i < px.size(); i += 4) {
     int a = px[i + 3];
@@ -575,6 +613,25 @@ int writeIcons(const fs::path& root, const fs::path& outDir) {
       static_cast<std::string*>(out)->append(reinterpret_cast<const char*>(data), size);
       return CAIRO_STATUS_SUCCESS;
     }, &png);
+    // Every icon is in the offline copy: a palette PNG where that is smaller.
+    cairo_surface_flush(surface);
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    const unsigned char* px = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) {
+        std::uint32_t v;
+        std::memcpy(&v, px + static_cast<std::size_t>(y) * stride + x * 4, 4);
+        const std::uint32_t a = v >> 24;
+        std::uint8_t* o = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+        for (int k = 0; k < 3; k++) {
+          const std::uint32_t c = (v >> (16 - 8 * k)) & 0xff;
+          o[k] = a ? static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (c * 255 + a / 2) / a)) : 0;
+        }
+        o[3] = static_cast<std::uint8_t>(a);
+      }
+    std::string indexed = jamboree::art::palettePng(rgba, w, h);
+    if (indexed.size() < png.size()) png = std::move(indexed);
     cairo_destroy(cr);
     cairo_surface_destroy(surface);
     g_object_unref(handle);
@@ -606,7 +663,7 @@ std::string cppString(const std::string& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  fs::path root = ".", pagesDir, source, titlePages, checked, iconsDir;
+  fs::path root = ".", pagesDir, source, titlePages, setPages, checked, iconsDir;
   std::vector<double> only;  // --resolutions: a subset of the manifest's sets
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string a = argv[i];
@@ -614,6 +671,7 @@ int main(int argc, char** argv) {
     else if (a == "--pages") pagesDir = argv[i + 1];
     else if (a == "--source") source = argv[i + 1];
     else if (a == "--title-pages") titlePages = argv[i + 1];
+    else if (a == "--set-pages") setPages = argv[i + 1];
     else if (a == "--check") checked = argv[i + 1];
     else if (a == "--icons") iconsDir = argv[i + 1];
     else if (a == "--resolutions") {
@@ -659,13 +717,15 @@ int main(int argc, char** argv) {
   checkLicences(root, manifest.sources, used, icons);
 
   // Unchanged sources: nothing to do.
-  std::string stampText = "artpack 3\n" + readFile(root / "art" / "pictures.kdl");
-  for (auto& r : resolutions) stampText += resKey(r.res) + ":" + std::to_string(r.astcW) + "x" + std::to_string(r.astcH) + "\n";
+  std::string stampText = "artpack 4\n" + readFile(root / "art" / "pictures.kdl");
+  for (auto& r : resolutions)
+    stampText += resKey(r.res) + ":" + std::to_string(r.astcW) + "x" + std::to_string(r.astcH) + " q" +
+                 std::to_string(webpQuality(r.res)) + "/" + std::to_string(webpAlphaQuality(r.res)) + "\n";
   for (auto& [name, svg] : svgs) stampText += name + "\n" + svg + "\n";
   std::string stamp = hex10(fnv1a(reinterpret_cast<const std::uint8_t*>(stampText.data()), stampText.size()));
   fs::path stampFile = pagesDir / ".artpack-stamp";
   if (fs::exists(stampFile) && readFile(stampFile) == stamp && fs::exists(source) &&
-      (titlePages.empty() || fs::exists(titlePages))) {
+      (titlePages.empty() || fs::exists(titlePages)) && (setPages.empty() || fs::exists(setPages))) {
     std::cout << "art: " << pictures.size() << " pictures, unchanged\n";
     return 0;
   }
@@ -682,6 +742,7 @@ int main(int argc, char** argv) {
       cpp << "    a.slices[" << cppString(p.name) << "] = {" << p.slice[0] << ", " << p.slice[1] << ", " << p.slice[2]
           << ", " << p.slice[3] << "};\n";
   nlohmann::json title = nlohmann::json::object();
+  nlohmann::json everySet = nlohmann::json::object();  // every page of each set, for the offline copy's size check
   std::set<std::string> keep;  // the page files of this build
   std::size_t encoded = 0, reused = 0;
 
@@ -732,6 +793,10 @@ int main(int argc, char** argv) {
     std::string key = resKey(res);
     cpp << "    {\n      ArtSet s;\n";
     nlohmann::json narrow = nlohmann::json::array(), wide = nlohmann::json::array();
+    nlohmann::json setFiles = nlohmann::json::array(), setTwins = nlohmann::json::array();
+    // The frames as a table read by one loop: a thousand map insertions written
+    // out one by one would cost the client some 100 KB of code.
+    std::ostringstream frameRows;
     for (std::size_t i = 0; i < pages.size(); i++) {
       auto& pg = pages[i].page;
       double pres = pages[i].group.res;
@@ -739,8 +804,11 @@ int main(int argc, char** argv) {
       auto premultiplied = compose(pg);
       bool twin = res >= 1 && set.astcW > 0;
       std::string kind = bootBundles.count(pg.bundle) ? "boot" : "later";
+      int quality = webpQuality(pres), alphaQuality = webpAlphaQuality(pres);
+      // The name follows the pixels and how they are coded, so a new quality is a new page.
       std::uint64_t h = fnv1a(premultiplied.data(), premultiplied.size()) ^
                         (static_cast<std::uint64_t>(pres * 1000) << 8) ^
+                        (static_cast<std::uint64_t>(quality * 101 + alphaQuality) << 24) ^
                         (twin ? static_cast<std::uint64_t>(astcW * 16 + astcH) << 40 : 0);
       std::string stem = "atlas-" + kind + "-" + hex10(h);
       pg.file = stem + ".webp";
@@ -753,11 +821,9 @@ int main(int argc, char** argv) {
       } else {
         encoded++;
         auto straight = unpremultiply(premultiplied);
-        std::uint8_t* out = nullptr;
-        std::size_t size = WebPEncodeRGBA(straight.data(), pg.w, pg.h, pg.w * 4, 90, &out);
-        if (!size) fail("art: WebP encoding failed for a page of " + pg.bundle);
-        writeBytes(pagesDir / pg.file, out, size);
-        WebPFree(out);
+        auto webp = encodeWebp(straight, pg.w, pg.h, quality, alphaQuality);
+        if (webp.empty()) fail("art: WebP encoding failed for a page of " + pg.bundle);
+        writeBytes(pagesDir / pg.file, webp.data(), webp.size());
         if (twin) {
           try {
             auto astc = jamboree::art::encodeAstcPage(premultiplied, pg.w, pg.h, threads, astcW, astcH);
@@ -771,14 +837,21 @@ int main(int argc, char** argv) {
           << (kind == "boot" ? "true" : "false") << ", " << cppString(pg.bundle) << ", " << pg.w << ", " << pg.h
           << "});\n";
       for (auto& it : pg.items)
-        cpp << "      s.frames[" << cppString(it.name) << "] = {" << i << ", " << it.x << ", " << it.y << ", "
-            << it.image->w << ", " << it.image->h << "};\n";
+        frameRows << "        {" << cppString(it.name) << ", " << i << ", " << it.x << ", " << it.y << ", " << it.image->w
+                  << ", " << it.image->h << "},\n";
+      setFiles.push_back(pg.file);
+      if (twin) setTwins.push_back(twinFile);
       if (pg.bundle == "chrome" || pg.bundle == "title") narrow.push_back(pg.file);
       if (pg.bundle == "title-wide") wide.push_back(pg.file);
     }
     nlohmann::json wideAll = narrow;
     for (auto& w : wide) wideAll.push_back(w);
     title[key] = {{"narrow", narrow}, {"wide", wideAll}};
+    everySet[key] = {{"pages", setFiles}, {"twins", setTwins}};
+    if (!frameRows.str().empty())
+      cpp << "      static const struct { const char* name; int page, x, y, w, h; } frames[] = {\n"
+          << frameRows.str() << "      };\n"
+          << "      for (const auto& f : frames) s.frames[f.name] = {f.page, f.x, f.y, f.w, f.h};\n";
     cpp << "      a.sets[" << cppString(key) << "] = std::move(s);\n    }\n";
   }
   cpp << "    return a;\n  }();\n  return &atlas;\n}\n\n}  // namespace jamboree::view\n";
@@ -793,6 +866,7 @@ int main(int argc, char** argv) {
   }
   writeIfChanged(source, cpp.str());
   if (!titlePages.empty()) writeIfChanged(titlePages, title.dump(2) + "\n");
+  if (!setPages.empty()) writeIfChanged(setPages, everySet.dump(2) + "\n");
   writeIfChanged(stampFile, stamp);
   std::cout << "art: " << pictures.size() << " pictures in " << resolutions.size() << " sets, " << encoded
             << " pages encoded, " << reused << " unchanged\n";

@@ -290,6 +290,16 @@ write('ui', 'ui-chip', 64, 64, `${defs()}<circle cx="32" cy="32" r="29" fill="${
 ${[0, 1, 2, 3, 4, 5].map((i) => `<rect x="28" y="5" width="8" height="10" fill="${P.text}" transform="rotate(${i * 60} 32 32)"/>`).join('')}
 <circle cx="32" cy="32" r="16" fill="${P.text}" stroke="${P.ink}" stroke-width="2"/><path d="${star(32, 32, 10)}" fill="${P.red}"/>`);
 write('ui', 'ui-pip', 16, 16, `${defs()}<circle cx="8" cy="8" r="7" fill="${P.bulb}" opacity=".45"/><circle cx="8" cy="8" r="4.5" fill="${P.bulb}" stroke="${P.ink}" stroke-width="1.4"/>`);
+// The white flag of surrender: a worn cloth waving from a wooden pole with a brass knob.
+write('ui', 'ui-white-flag', 96, 96, `${defs()}
+<path d="M24 12 L33 90" stroke="${P.ink}" stroke-width="9" stroke-linecap="round"/>
+<path d="M24 12 L33 90" stroke="#9a6230" stroke-width="4.5" stroke-linecap="round"/>
+<path d="M23.4 16 L31.6 86" stroke="#c98a4a" stroke-width="1.4" stroke-linecap="round"/>
+<path d="M28 19 C40 11 50 24 63 18 C72 14 80 11 91 15 L86 25 L92 32 L85 38 L90 46 C79 43 69 53 56 48 C45 44 38 48 32 54 Z" fill="#fbf6ea" stroke="${P.ink}" stroke-width="3" stroke-linejoin="round"/>
+<path d="M44 19 C47 28 45 37 48 45 L54 47 C51 38 53 28 50 21 Z M70 16 C73 25 69 35 73 45 L78 43 C75 34 79 24 76 14 Z" fill="#ddd2ba" opacity=".85"/>
+<path d="M31 26 C42 20 52 30 64 25 C73 21 80 19 87 21" fill="none" stroke="#fff" stroke-width="2" stroke-linecap="round" opacity=".8"/>
+<circle cx="23.5" cy="10" r="6" fill="url(#gold)" stroke="${P.ink}" stroke-width="2.5"/>
+<circle cx="21.8" cy="8.2" r="1.8" fill="#fff" opacity=".7"/>`);
 // The iris the fight opens through: a buffalo head, solid, so its outline cuts the hole.
 write('ui', 'ui-bison-iris', 96, 96, `<use href="icon:game-icons:buffalo-head" x="0" y="0" width="96" height="96" color="#ffffff"/>`);
 

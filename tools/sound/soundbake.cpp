@@ -1,7 +1,7 @@
 // soundbake: renders the baked sheets at build time with the game's own
 // synthesis and writes the sprite table the client is compiled with.
 //
-//   soundbake --samples DIR --sheets OUT_DIR --table OUT.cpp [--format mp3|wav] [--kbps 32]
+//   soundbake --samples DIR --sheets OUT_DIR --table OUT.cpp [--format mp3|wav] [--kbps 40]
 //
 // Each sheet is one mono (or stereo) file of takes separated by short
 // silences; each entry records where its variants start, how long each is,
@@ -72,7 +72,7 @@ bool writeText(const fs::path& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string samples, sheets, table, format = "mp3", kbps = "32";
+  std::string samples, sheets, table, format = "mp3", kbps = "40";
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i];
     if (a == "--samples") samples = argv[i + 1];
@@ -155,9 +155,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (format == "mp3") {
-      // At 32 kHz (MPEG-1 frames) browsers trim the encoder's delay exactly,
-      // so the takes stay where the table says; the samples hold nothing
-      // above 11 kHz anyway.
+      // At 32 kHz (MPEG-1 frames) and 40 kbps or more the first frame holds
+      // the LAME tag, from which browsers trim the encoder's delay exactly,
+      // so the takes stay where the table says (at 32 kbps it does not fit,
+      // and every take played 35 ms late); the samples hold nothing above
+      // 11 kHz anyway.
       const std::string cmd = "lame --quiet --noreplaygain --cbr -b " + kbps + " --resample 32 -m " +
                               (stereo ? "j" : "m") + " \"" + wav.string() + "\" \"" + file.string() + "\"";
       if (std::system(cmd.c_str()) != 0) {
