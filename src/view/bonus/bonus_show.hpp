@@ -36,6 +36,8 @@ struct BonusHooks {
   // A symbol kind's picture name ("symbol-...").
   std::function<std::string(const std::string& kind)> symbolPicture;
   std::function<void(const std::string& id, double pitch, double delay)> sound;
+  // How long a sound is said, in seconds: the beats after a sound wait this long.
+  std::function<double(const std::string& id)> saidLength;
   // A sound looped until the returned call stops it, fading over its seconds.
   std::function<std::function<void(double fade)>(const std::string& id)> loop;
   // A named flag that holds the music down while raised, fading it out or back in.
@@ -72,6 +74,8 @@ struct BonusHooks {
   std::function<void(const rules::Json& grid)> showGrid;
   // The reels drop a grid in reel by reel, the cells in `gone` shattered first.
   std::function<void(const rules::Json& grid, const std::vector<int>& gone)> tumbleGrid;
+  // The cells crumble away where they stand, leaving their slots empty.
+  std::function<void(const std::vector<int>& cells)> crumbleCells;
   std::function<void(const std::vector<int>& path)> lightLine;
   std::function<void(int cell, std::uint32_t colour)> flashCell;
   // What each cell of a board could make, as the machine's badges say it

@@ -4,6 +4,7 @@
 
 #include "decl/css/tokens.hpp"
 #include "view/bonus/bonus_words.hpp"
+#include "view/bonus/jump_tumble.hpp"
 #include "view/look.hpp"
 #include "view/render/graphics.hpp"
 
@@ -31,8 +32,46 @@ struct JumpShow::Impl {
   std::shared_ptr<render::Graphics> glow;
   bool up = false, lit = true, paid = true, shattered = true;
   rules::Json wave;
-  int reels = 5, step = 0;
+  int reels = 5, rows = 3, step = 0;
   double clock = 0, x = 1;
+  // The start: the old rows crumble from the bottom up, then the new grid drops in.
+  bool starting = false;
+  rules::Json startGrid;
+  int rowsCrumbled = 0;
+  double startClock = 0;
+
+  JumpTimings timings() const {
+    JumpTimings t;
+    t.afterLanding = look("JUMP_AFTER_LANDING_S");
+    t.clear = look("BUFFALO_CLEAR_S");
+    t.fall = look("TUMBLE_FALL_S");
+    t.rowHold = look("BUFFALO_ROW_HOLD_S");
+    t.gap = look("TUMBLE_GAP_S");
+    return t;
+  }
+
+  // The start's clock runs after "jump-setup" has been said.
+  JumpStart start() const {
+    return jumpStart(hooks.saidLength ? hooks.saidLength("jump-setup") : 0, rows, reels, timings());
+  }
+
+  // Crumbles the rows whose moment has come, then drops the new grid in.
+  void stepStart() {
+    const JumpStart s = start();
+    while (rowsCrumbled < rows && startClock >= s.rowClears[static_cast<std::size_t>(rows - 1 - rowsCrumbled)]) {
+      const int row = rows - 1 - rowsCrumbled;
+      std::vector<int> cells;
+      for (int n = 0; n < reels; ++n) cells.push_back(n * rows + row);
+      if (hooks.crumbleCells) hooks.crumbleCells(cells);
+      sound("crumble", 1 - 0.04 * rowsCrumbled);
+      ++rowsCrumbled;
+    }
+    if (rowsCrumbled < rows || startClock < s.drop) return;
+    starting = false;
+    std::vector<int> all;
+    for (int c = 0; c < reels * rows; ++c) all.push_back(c);
+    tumble(startGrid, all);
+  }
 
   Impl(render::Node& layer, BonusHooks h) : hooks(std::move(h)) { glow = layer.make<render::Graphics>(); }
 
@@ -145,8 +184,10 @@ JumpShow::~JumpShow() = default;
 void JumpShow::sync(const rules::Run& run, const rules::UiState& ui) {
   Impl& m = *impl_;
   m.reels = run.reels;
+  m.rows = run.rows;
   if (m.up && run.phase != "buffalo-jump" && ui.bonusMode != std::optional<std::string>("buffalo-jump")) {
     m.up = false;
+    m.starting = false;
     m.glow->clear();
   }
 }
@@ -154,6 +195,11 @@ void JumpShow::sync(const rules::Run& run, const rules::UiState& ui) {
 bool JumpShow::frame(double dt) {
   Impl& m = *impl_;
   if (!m.up) return false;
+  if (m.starting) {
+    m.startClock += dt;
+    m.stepStart();
+    return true;
+  }
   m.clock += dt;
   if (!m.lit && m.clock >= kLightAtS) {
     m.lit = true;
@@ -173,7 +219,7 @@ bool JumpShow::frame(double dt) {
 
 double JumpShow::hold(const rules::Json& e) const {
   const std::string type = e.value("type", "");
-  if (type == "buffalo-start") return look("JUMP_AFTER_LANDING_S") + 0.14 + (impl_->reels - 1) * look("TUMBLE_GAP_S") + look("TUMBLE_FALL_S") + 0.6;
+  if (type == "buffalo-start") return impl_->start().hold;
   if (type == "buffalo-wave") return kShatterAtS + impl_->tumbleS();
   if (type == "buffalo-end") return 0.6;
   return 0;
@@ -191,8 +237,14 @@ void JumpShow::play(const rules::Json& e) {
   if (type == "buffalo-start") {
     m.up = true;
     m.sound("slide");
-    m.tumble(e.value("grid", rules::Json::array()), {});
+    m.sound("jump-setup");
     if (m.hooks.shake && !m.calm()) m.hooks.shake(0.7);
+    m.startGrid = e.value("grid", rules::Json::array());
+    m.rowsCrumbled = 0;
+    m.startClock = 0;
+    // In calm mode the new grid shows at once.
+    m.starting = !m.calm();
+    if (!m.starting && m.hooks.showGrid) m.hooks.showGrid(m.startGrid);
   } else if (type == "buffalo-wave") {
     m.up = true;
     m.wave = e;

@@ -383,6 +383,7 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   if (client.hasSound()) {
     audio::GameAudio* sound = &client.sound();
     bh.loop = [sound](const std::string& id) -> std::function<void(double)> { return sound->loop(id, 120); };
+    bh.saidLength = [sound](const std::string& id) { return sound->saidLength(id); };
     bh.hush = [sound](const std::string& flag, bool raised, double fade) {
       if (raised) sound->hush(flag, true, 0, fade);
       else sound->hush(flag, false, fade);
@@ -415,6 +416,7 @@ FightApp::FightApp(Client& client, rules::GameSession& session, rules::GameFlow&
   bh.tumbleGrid = [&m](const rules::Json& grid, const std::vector<int>& gone) {
     if (auto shown = m.withGrid(m.run(), grid)) m.machine->tumbleGrid(*shown, gone);
   };
+  bh.crumbleCells = [&m](const std::vector<int>& cells) { m.machine->crumbleCells(cells); };
   bh.lightLine = [&m](const std::vector<int>& path) {
     m.machine->lightLine(path, path.empty() ? -1 : static_cast<int>(path.size()) - 1);
   };

@@ -11,6 +11,7 @@
 #include "rules/line/score.hpp"
 #include "rules/machine/rig.hpp"
 #include "view/atlas.hpp"
+#include "view/bonus/jump_tumble.hpp"
 #include "view/look.hpp"
 #include "view/fight/badge_art.hpp"
 #include "view/fight/charge_lamps.hpp"
@@ -38,6 +39,9 @@ struct MachineView::Reel {
   bool scroll = false;  // a nudge's or reroll's scroll: it lands without the stop sounds
   bool fall = false;    // a tumble: it falls in without a tick, gathering speed
   double bounce = 0;
+  // A jump's tumble: how many cells each row's symbol falls into place (the
+  // strip then holds the new column at rest), while `fall` is set.
+  std::vector<int> drops;
   int triggers = 0;  // bonus-trigger symbols it lands this spin
 };
 
@@ -468,8 +472,36 @@ double MachineView::tumbleGrid(const rules::Run& run, const std::vector<int>& go
   constexpr double kLead = 0.14;
   const double gap = look("TUMBLE_GAP_S"), fall = look("TUMBLE_FALL_S");
   double last = 0;
+  const std::vector<CellFall> plan = gone.empty() ? std::vector<CellFall>{} : planTumble(reelCount_, rows_, gone);
+  std::erase_if(crumbles_, [&](const Crumble& c) { return std::find(gone.begin(), gone.end(), c.cell) != gone.end(); });
   for (int n = 0; n < reelCount_; ++n) {
     Reel& reel = *reels_[static_cast<std::size_t>(n)];
+    reel.drops.clear();
+    // A reel cleared whole drops its new column in from above, as a fresh grid does.
+    const bool whole = std::all_of(plan.begin() + std::min<std::ptrdiff_t>(n * rows_, static_cast<std::ptrdiff_t>(plan.size())),
+                                   plan.begin() + std::min<std::ptrdiff_t>((n + 1) * rows_, static_cast<std::ptrdiff_t>(plan.size())),
+                                   [](const CellFall& c) { return c.fresh; });
+    if (!plan.empty() && !whole) {
+      // The new column stands at rest in the strip; each cell falls its own way into it.
+      reel.strip.assign(1, "");
+      for (int w = 0; w < rows_; ++w) {
+        const auto cell = static_cast<std::size_t>(n * rows_ + w);
+        const rules::Cell& c = cell < run.grid.size() ? run.grid[cell] : rules::Cell{};
+        const rules::SymbolDef* d = c ? catalog_.symbol(c->kind) : nullptr;
+        reel.strip.push_back(!c || (d && d->dust) ? "" : c->kind);
+        reel.drops.push_back(plan[cell].drop);
+      }
+      reel.strip.push_back("");
+      reel.from = reel.top = reel.to = 1;
+      reel.t = -(kLead + n * gap);
+      reel.dur = fall;
+      reel.moving = true;
+      reel.kick = reel.tease = false;
+      reel.scroll = reel.fall = true;
+      reel.triggers = 0;
+      last = kLead + n * gap + fall;
+      continue;
+    }
     std::vector<std::string> shown, fresh;
     const int fromTop = static_cast<int>(std::floor(reel.top));
     for (int w = 0; w < rows_; ++w) {
@@ -724,6 +756,17 @@ bool MachineView::frame(double dt) {
     }
   }
   (void)stoppedNow;
+  // Crumbling cells sink away, then leave their slots empty.
+  const double clearS = look("BUFFALO_CLEAR_S");
+  for (Crumble& c : crumbles_) {
+    c.t += dt;
+    busy = true;
+  }
+  std::erase_if(crumbles_, [&](const Crumble& c) {
+    if (c.t < clearS) return false;
+    blankCell(c.cell);
+    return true;
+  });
   drawReels();
   // Line and dimming.
   busy = drawLine(dt) || busy;
@@ -978,6 +1021,8 @@ void MachineView::drawReels() {
     Reel& r = *reels_[static_cast<std::size_t>(n)];
     const int first = static_cast<int>(std::floor(r.top));
     const double bounceY = std::sin(2 * M_PI * r.bounce) * r.bounce * 10;
+    const bool cellFall = r.fall && !r.drops.empty();
+    const double fallE = std::clamp(r.t / std::max(1e-6, r.dur), 0.0, 1.0);
     for (int i = 0; i <= rows_; ++i) {
       auto& s = r.sprites[static_cast<std::size_t>(i)];
       const int idx = first + i;
@@ -994,7 +1039,24 @@ void MachineView::drawReels() {
       const float k = kSymbol * 0.94f / 96 * (96 / size);
       s->x = kCell / 2;
       s->y = static_cast<float>((idx - r.top) * kPitch + kCell / 2 - kCell * 0.07 * 0 + bounceY);
+      s->rotation = 0;
       float scale = k;
+      if (cellFall && i < rows_) {
+        // Each cell falls its own drop (eased in); only the fallen ones bounce.
+        const int drop = r.drops[static_cast<std::size_t>(i)];
+        const double y = (i - drop * (1 - (r.moving ? fallE * fallE : 1))) * kPitch + kCell / 2;
+        s->y = static_cast<float>(y + (drop > 0 ? bounceY : 0));
+      }
+      if (!r.moving) {
+        const int at = n * rows_ + static_cast<int>(std::lround(idx - r.top));
+        for (const Crumble& c : crumbles_)
+          if (c.cell == at) {
+            const double u = std::clamp(c.t / std::max(1e-6, look("BUFFALO_CLEAR_S")), 0.0, 1.0);
+            scale *= static_cast<float>(1 - 0.55 * u);
+            s->rotation = static_cast<float>(((at % 2) ? 0.35 : -0.35) * u);
+            s->y += static_cast<float>(kCell * 0.3 * u * u);
+          }
+      }
       // Cells on the line stand 4% larger; others dim while a line is picked or fired.
       const int row = static_cast<int>(std::lround(idx - r.top));
       const int cell = n * rows_ + row;
@@ -1004,6 +1066,9 @@ void MachineView::drawReels() {
       s->scaleX = s->scaleY = scale;
       float d = (!r.moving && row >= 0 && row < rows_) ? dim_[static_cast<std::size_t>(cell)] : 0;
       s->alpha = 1 - d * (1 - pickDim);
+      if (!r.moving)
+        for (const Crumble& c : crumbles_)
+          if (c.cell == n * rows_ + row) s->alpha *= static_cast<float>(1 - std::clamp(c.t / look("BUFFALO_CLEAR_S"), 0.0, 1.0));
       s->tint = d > 0.2f ? 0x9a9a9a : 0xffffff;
     }
   }
@@ -1149,6 +1214,19 @@ void MachineView::outlawActed(render::Point from) {
     lipFlights_.push_back(std::move(l));
   }
   shownHearts_ = kept;
+}
+
+void MachineView::crumbleCells(const std::vector<int>& cells) {
+  const bool calm = hooks_.calm && hooks_.calm();
+  for (int cell : cells) {
+    if (cell < 0 || cell >= reelCount_ * rows_) continue;
+    if (calm) {
+      blankCell(cell);
+      continue;
+    }
+    crumbles_.push_back({cell, 0});
+    if (const auto p = slotPoint(cell)) puffs_.push_back({*p, 0});
+  }
 }
 
 // A symbol gone from the reel it stands on: the strip shows it blank. True

@@ -81,12 +81,17 @@ class MachineView {
   void flashCell(int cell, std::uint32_t colour);
   // The shown grid becomes the run's grid.
   void showGrid(const rules::Run& run);
-  // The run's grid tumbles in, reel by reel: each reel's new column falls in
-  // from above (eased in, as things fall) while the old one, the cells in
-  // `gone` already shattered, drops out below; the first reel starts after a
+  // The run's grid tumbles in, reel by reel; the first reel starts after a
   // short lead, each next one `TUMBLE_GAP_S` later, each falling over
-  // `TUMBLE_FALL_S` and landing with a bounce. Gives the time until the last lands.
+  // `TUMBLE_FALL_S` (eased in, as things fall) and landing with a bounce.
+  // With no cells `gone`, each reel's new column falls in from above while the
+  // old one drops out below; otherwise the `gone` cells have shattered, only
+  // the cells above a gap fall into it and new ones fall in to fill the top.
+  // Gives the time until the last lands.
   double tumbleGrid(const rules::Run& run, const std::vector<int>& gone = {});
+  // The cells crumble where they stand: each shrinks, tips and sinks away in
+  // a puff of dust over `BUFFALO_CLEAR_S`, leaving its slot empty.
+  void crumbleCells(const std::vector<int>& cells);
   void shake(double strength);
   // A jolt: the machine drops by `strength` × JOLT_PX and springs back (off in calm mode).
   void jolt(double strength);
@@ -238,6 +243,11 @@ class MachineView {
     double t = 0;
   };
   std::vector<Puff> puffs_;
+  struct Crumble {
+    int cell = 0;
+    double t = 0;
+  };
+  std::vector<Crumble> crumbles_;
   bool drawLipFlights(double dt);
   bool blankCell(int cell);
   std::shared_ptr<render::Graphics> burstG_;
