@@ -236,8 +236,9 @@ void JumpShow::play(const rules::Json& e) {
   const std::string type = e.value("type", "");
   if (type == "buffalo-start") {
     m.up = true;
+    // "jump-setup" itself was said as the bonus's intro began; saying it
+    // again here would double it.
     m.sound("slide");
-    m.sound("jump-setup");
     if (m.hooks.shake && !m.calm()) m.hooks.shake(0.7);
     m.startGrid = e.value("grid", rules::Json::array());
     m.rowsCrumbled = 0;
