@@ -507,7 +507,7 @@ std::vector<std::uint8_t> compose(const Page& page) {
 // of its pixels smaller, so it hides the same coding noise at a lower quality.
 // That keeps the offline copy of the 3x set under 10 MB.
 int webpQuality(double res) {
-  if (res >= 3) return 66;
+  if (res >= 3) return 60;
   if (res >= 2) return 80;
   return 90;
 }
