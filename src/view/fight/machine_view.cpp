@@ -432,6 +432,19 @@ double MachineView::spin(const rules::Run& run) {
   return plan.length;
 }
 
+// What reel `n` of the run's grid shows, from the top row down (dust and
+// empty cells as blanks).
+std::vector<std::string> MachineView::columnOf(const rules::Run& run, int n) const {
+  std::vector<std::string> column;
+  for (int w = 0; w < rows_; ++w) {
+    const auto idx = static_cast<std::size_t>(n * rows_ + w);
+    const rules::Cell& c = idx < run.grid.size() ? run.grid[idx] : rules::Cell{};
+    const rules::SymbolDef* d = c ? catalog_.symbol(c->kind) : nullptr;
+    column.push_back(!c || (d && d->dust) ? "" : c->kind);
+  }
+  return column;
+}
+
 double MachineView::scrollReel(const rules::Run& run, int n, bool nudge) {
   if (n < 0 || n >= reelCount_ || run.rows != rows_) return 0;
   Reel& reel = *reels_[static_cast<std::size_t>(n)];
@@ -442,14 +455,7 @@ double MachineView::scrollReel(const rules::Run& run, int n, bool nudge) {
     const auto idx = static_cast<std::size_t>(fromTop + w);
     shown.push_back(idx < reel.strip.size() ? reel.strip[idx] : "");
   }
-  std::vector<std::string> fresh;
-  for (int w = 0; w < rows_; ++w) {
-    const auto idx = static_cast<std::size_t>(n * rows_ + w);
-    const rules::Cell& c = idx < run.grid.size() ? run.grid[idx] : rules::Cell{};
-    const rules::SymbolDef* d = c ? catalog_.symbol(c->kind) : nullptr;
-    fresh.push_back(!c || (d && d->dust) ? "" : c->kind);
-  }
-  ReelScroll scroll = scrollOf(shown, fresh, nudge);
+  ReelScroll scroll = scrollOf(shown, columnOf(run, n), nudge);
   reel.strip = std::move(scroll.strip);
   reel.from = reel.top = scroll.from;
   reel.to = 1;
@@ -502,18 +508,14 @@ double MachineView::tumbleGrid(const rules::Run& run, const std::vector<int>& go
       last = kLead + n * gap + fall;
       continue;
     }
-    std::vector<std::string> shown, fresh;
+    std::vector<std::string> shown;
     const int fromTop = static_cast<int>(std::floor(reel.top));
     for (int w = 0; w < rows_; ++w) {
       const auto idx = static_cast<std::size_t>(fromTop + w);
       const bool shattered = std::find(gone.begin(), gone.end(), n * rows_ + w) != gone.end();
       shown.push_back(idx < reel.strip.size() && !shattered ? reel.strip[idx] : "");
-      const auto cell = static_cast<std::size_t>(n * rows_ + w);
-      const rules::Cell& c = cell < run.grid.size() ? run.grid[cell] : rules::Cell{};
-      const rules::SymbolDef* d = c ? catalog_.symbol(c->kind) : nullptr;
-      fresh.push_back(!c || (d && d->dust) ? "" : c->kind);
     }
-    ReelScroll scroll = scrollOf(shown, fresh, false);
+    ReelScroll scroll = scrollOf(shown, columnOf(run, n), false);
     reel.strip = std::move(scroll.strip);
     reel.from = reel.top = scroll.from;
     reel.to = 1;

@@ -194,6 +194,7 @@ class MachineView {
   bool drawFury();
   void snort(double dt);
   void setStripFromGrid(Reel& reel, const rules::Run& run, int n);
+  std::vector<std::string> columnOf(const rules::Run& run, int n) const;
   void showPlacedWild(const rules::Run& run);
   render::TextureRef symbolPicture(const std::string& kind);
   // Gestures.
