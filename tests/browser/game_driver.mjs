@@ -42,9 +42,14 @@ export async function tapUntil(page, part, taken, arg = null) {
     return (s.panel ? s.panelView.targets : s.view.targets).some((x) => x.id.includes(p));
   };
   for (let i = 0; i < 4; i++) {
-    for (let wait = 0; !(await page.evaluate(hasTarget, part)); wait += 100) {
+    // A scene change under way shows no targets: its time (up to a minute on
+    // a loaded machine) does not count against the target's ten seconds.
+    for (let wait = 0, changing = 0; !(await page.evaluate(hasTarget, part)); ) {
       if (await page.evaluate(taken, arg)) return;
-      assert.ok(wait < 10000, `no target ${part}, and the tap is not taken`);
+      const now = await page.evaluate(() => ({ screen: window.game().screen, changing: window.game().changing, panel: window.game().panel }));
+      if (now.changing && changing < 60000) changing += 100;
+      else wait += 100;
+      assert.ok(wait < 10000, `no target ${part}, and the tap is not taken (the game: ${JSON.stringify(now)})`);
       await page.waitForTimeout(100);
     }
     await tapTarget(page, part);

@@ -105,8 +105,10 @@ function next(g) {
     }
     case 'end': {
       const v = g.view;
+      // The end card is built once the change's cover is full: until then there is nothing to tap.
+      if (!v || !v.progress) return null;
       // A tap on the card finishes its show.
-      if (!v.progress.done) return { step: 'the end show', tap: { x: Math.round(innerWidth / 2), y: 24 }, taken: (s) => s.view.progress.done };
+      if (!v.progress.done) return { step: 'the end show', tap: { x: Math.round(innerWidth / 2), y: 24 }, taken: (s) => s.view?.progress?.done };
       if (!v.compared) return null;
       return tapOn('the main menu', 'main-menu', (s) => s.screen !== 'end');
     }
@@ -134,6 +136,16 @@ const where = (g) => {
     targets: names,
   });
 };
+// Whether a tap was taken. While a change builds the next screen, that screen
+// may not have its view yet: a sign read off it then counts as not yet.
+const taken = (p, g) => {
+  try {
+    return p.taken(g);
+  } catch (e) {
+    if (e instanceof TypeError) return false;
+    throw e;
+  }
+};
 const end = Date.now() + 120000;
 for (;;) {
   const g = game();
@@ -145,8 +157,10 @@ for (;;) {
       return { done: true, passed: run.passed, times: run.times, turns: run.turns, firstShot: run.firstShot, rows: g.panelView.rows, meta: JSON.parse(localStorage.getItem('gallowmere.meta')) };
     }
     // The finished end card, pictured once before the next tap.
-    if (g.screen === 'end' && !run.shot && g.view.progress.done && g.view.compared && !g.changing) {
+    if (g.screen === 'end' && !run.shot && g.view?.progress?.done && g.view.compared && !g.changing) {
       run.shot = true;
+      // The tap that finished the show pops the title in: let it and the rest come to rest.
+      window.gameClock(2, 1.5);
       await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
       return { shot: 'end-card', step: 'the end card', view: g.view, coins: g.coins, beaten: g.beaten };
     }
@@ -157,7 +171,7 @@ for (;;) {
       window.fightClock(2, 0.5);
     }
     const p = run.pending;
-    if (p && p.taken(g)) {
+    if (p && taken(p, g)) {
       run.last = p.step;
       run.pending = null;
     }
