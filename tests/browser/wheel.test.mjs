@@ -34,7 +34,14 @@ async function bustedInTheFirstFight(viewport, { still = false, seed = SEED } = 
   await page.goto(url);
   await page.waitForFunction(() => window.game && window.game() && window.game().screen === 'title', null, { timeout: 30000 });
   await page.waitForFunction(() => !document.getElementById('boot'), null, { timeout: 15000 });
-  await page.keyboard.press('Enter');
+  // Enter lifts the press-start layer; one pressed before the title takes keys is lost, so press again.
+  for (let i = 0; i < 5; i++) {
+    await page.keyboard.press('Enter');
+    try {
+      await page.waitForFunction(() => window.game().screen !== 'title' || window.game().view.targets.some((t) => t.id.includes('new-game')), null, { timeout: 2000 });
+      break;
+    } catch {}
+  }
   await page.waitForTimeout(600);
   // The signs may still be easing in: tap NEW GAME until the gunslingers come.
   await tapUntil(page, 'new-game', () => window.game().screen === 'gunslinger');
